@@ -1,0 +1,57 @@
+// kestactl info: presence, readiness and the detector's identity as the window shows it.
+#include "DeviceCommands.h"
+#include "Format.h"
+#include "Identity.h"
+#include "Json.h"
+#include "Verbs.h"
+
+#include <cstdio>
+#include <iostream>
+
+int RunInfo(TCliContext& ctx, const TArgs& args) {
+    if (!args.empty())
+        return ctx.Usage("info takes no arguments", "info");
+    int attached = ctx.Attach();
+    if (attached != ExitDone)
+        return attached;
+    bool ready = IsServiceReady(ctx.Usb);
+    if (!ready) {
+        if (ctx.Json)
+            std::cout << TJsonObject().Add("present", true).Add("ready", false).Text() << "\n";
+        else
+            std::cout << "Detector: present, not ready for service work\n";
+        return ExitDone;
+    }
+    TDeviceInfo info = QueryDeviceInfo(ctx.Usb);
+    TDeviceIdentity id = DescribeIdentity(info);
+    if (ctx.Json) {
+        TJsonObject o;
+        o.Add("present", true).Add("ready", true).Add("systemProgram", info.HasSystemProgram());
+        if (info.HasSystemProgram()) {
+            o.Add("serial", id.Serial)
+                .Add("manufactureDate", id.ManufactureDate)
+                .Add("loaderVersion", id.LoaderVersion)
+                .Add("fpgaVersion", id.FPGAVersion)
+                .Add("hardwareVersion", id.HardwareVersion);
+        }
+        o.Add("pageSize0", info.PageSize[0])
+            .Add("pageSize1", info.PageSize[1])
+            .Add("flashSize0", info.FlashSize[0])
+            .Add("flashSize1", info.FlashSize[1]);
+        std::cout << o.Text() << "\n";
+        return ExitDone;
+    }
+    std::printf("Detector:          present, ready\n");
+    if (info.HasSystemProgram()) {
+        std::printf("Serial number:     %s\n", id.Serial.c_str());
+        std::printf("Manufacture date:  %s\n", id.ManufactureDate.c_str());
+        std::printf("Loader version:    %s\n", id.LoaderVersion.c_str());
+        std::printf("FPGA version:      %s\n", id.FPGAVersion.c_str());
+        std::printf("Hardware version:  %u\n", id.HardwareVersion);
+    } else {
+        std::printf("System program:    not installed (no identity or program list to show)\n");
+    }
+    std::printf("Memory 0 (system): page %u bytes, %s kB\n", info.PageSize[0], FormatKB(info.FlashSize[0]).c_str());
+    std::printf("Memory 1 (programs): page %u bytes, %s kB\n", info.PageSize[1], FormatKB(info.FlashSize[1]).c_str());
+    return ExitDone;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// kestactl's verbs. Each verb lives in a file of its own and is listed once in Verbs.cpp.
+#include "CliContext.h"
+
+#include <string>
+#include <vector>
+
+using TArgs = std::vector<std::string>;
+
+struct TVerb {
+    const char* Name;
+    const char* Usage;   // arguments after the verb
+    const char* Summary; // one line for the help text
+    int (*Run)(TCliContext& ctx, const TArgs& args);
+};
+
+const std::vector<TVerb>& Verbs();
+
+int RunInfo(TCliContext& ctx, const TArgs& args);
+int RunReadMem(TCliContext& ctx, const TArgs& args);
+int RunSim(TCliContext& ctx, const TArgs& args);

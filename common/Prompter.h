@@ -1,0 +1,23 @@
+#pragma once
+// What a core operation needs from whoever runs it: show an error, ask a question, report
+// progress and keep the user interface alive between transfer pieces. The window answers with
+// message boxes and progress windows, kestactl with the terminal, tests with scripted answers.
+#include "Message.h"
+
+class TPrompter {
+public:
+    virtual ~TPrompter() = default;
+
+    virtual void ShowError(const TMessage& message) = 0;
+    virtual void ShowInfo(const TMessage& message) = 0;
+    // OK/Cancel question; true for OK.
+    virtual bool AskOkCancel(const TMessage& message) = 0;
+    // The update question with its "keep settings and archives" box. Returns false when declined;
+    // keepData carries the box in and out.
+    virtual bool AskUpdate(const TMessage& message, bool& keepData) = 0;
+
+    virtual void SetItemProgress(int percent) = 0;
+    virtual void SetTotalProgress(int percent) = 0;
+    // Runs pending user-interface events between transfer pieces.
+    virtual void Pump() {}
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Byte-addressed data sources: device memory over USB (TArcFlash) and images of device bytes in
+// PC memory (TRAMFlash). The record store works on either through ReadAt and WriteAt.
+#include <cstdint>
+
+class TItemBase {
+public:
+    virtual ~TItemBase() = default;
+    virtual void ReadAt(int32_t address, uint8_t* buffer, int32_t length) = 0;
+    virtual void WriteAt(int32_t address, const uint8_t* buffer, int32_t length) = 0;
+};
+
+class TUDataSource : public TItemBase {
+public:
+    uint16_t PageSize = 0;
+    uint16_t MemID = 0;
+    int32_t Size = 0;
+};

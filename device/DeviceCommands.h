@@ -1,0 +1,54 @@
+#pragma once
+// One small function per device command, over TUSBConnection::SendCommand. Queries that read an
+// answer refuse to run while the detector is absent; notifications are silently skipped then.
+#include "DeviceInfo.h"
+
+#include <cstdint>
+
+class TUSBConnection;
+
+struct TArchiveLocation {
+    uint32_t Address = 0;
+    uint32_t Length = 0;
+};
+
+struct TScreenInfo {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t BytesPerPixel = 0;
+};
+
+struct TDefragProgress {
+    uint32_t Total = 0;
+    uint32_t File = 0;
+};
+
+bool IsServiceReady(TUSBConnection& usb);
+TDeviceInfo QueryDeviceInfo(TUSBConnection& usb);
+TArchiveLocation QueryArchiveInfo(TUSBConnection& usb, uint16_t archiveNumber, uint32_t programId);
+uint32_t QueryProgramAddr(TUSBConnection& usb, uint32_t programIndex);
+bool QueryScreenShotsSupported(TUSBConnection& usb);
+TScreenInfo QueryScreenInfo(TUSBConnection& usb);
+
+void SendBeginExchange(TUSBConnection& usb);
+void SendEndExchange(TUSBConnection& usb);
+void SendProgramsChanged(TUSBConnection& usb);
+void SendSystemUpdated(TUSBConnection& usb);
+void SendStartDefrag(TUSBConnection& usb);
+// Goes out with the raw primitives, whether or not the connection flag is set.
+TDefragProgress PollDefragProgress(TUSBConnection& usb);
+
+// Writes the whole record to address 0 of memory 0 in one exchange.
+void WriteDeviceInfo(TUSBConnection& usb, const TDeviceInfo& info);
+
+// Keeps CmdBeginExchange ... CmdEndExchange around a scope, early exits and errors included.
+class TExchangeBracket {
+public:
+    explicit TExchangeBracket(TUSBConnection& usb);
+    ~TExchangeBracket();
+    TExchangeBracket(const TExchangeBracket&) = delete;
+    TExchangeBracket& operator=(const TExchangeBracket&) = delete;
+
+private:
+    TUSBConnection& Usb;
+};

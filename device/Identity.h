@@ -1,0 +1,22 @@
+#pragma once
+// The detector's identity as people read it, and the factory's edits of it. The loader version
+// field (VersionA) is also where the factory writes the hardware version number; VersionB is what
+// the hardware version field shows.
+#include "DeviceInfo.h"
+
+#include <string>
+
+struct TDeviceIdentity {
+    std::string Serial;          // "00042"
+    std::string ManufactureDate; // "09.06.2008"
+    std::string LoaderVersion;   // "1.13"
+    std::string FPGAVersion;     // "1.02"
+    uint32_t HardwareVersion = 0;
+};
+
+TDeviceIdentity DescribeIdentity(const TDeviceInfo& info);
+
+void SetSerialNumber(TDeviceInfo& info, uint32_t serial);
+// Date bits replaced (each cut to its field width), time bits cleared.
+void SetManufactureDate(TDeviceInfo& info, int day, int month, int year);
+void SetHardwareVersion(TDeviceInfo& info, uint32_t version);

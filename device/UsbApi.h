@@ -1,0 +1,23 @@
+#pragma once
+// The eleven libusb-0.1 calls the transport uses, as a table of function pointers. The production
+// table comes from the shared library; the simulator supplies its own with the same types.
+#include <usb.h>
+
+#include <string>
+
+struct TUsbApi {
+    void (*Init)(void) = nullptr;
+    int (*FindBusses)(void) = nullptr;
+    int (*FindDevices)(void) = nullptr;
+    struct usb_bus* (*GetBusses)(void) = nullptr;
+    usb_dev_handle* (*Open)(struct usb_device* dev) = nullptr;
+    int (*SetConfiguration)(usb_dev_handle* dev, int configuration) = nullptr;
+    int (*ClaimInterface)(usb_dev_handle* dev, int interface) = nullptr;
+    int (*BulkWrite)(usb_dev_handle* dev, int ep, const char* bytes, int size, int timeout) = nullptr;
+    int (*BulkRead)(usb_dev_handle* dev, int ep, char* bytes, int size, int timeout) = nullptr;
+    int (*ReleaseInterface)(usb_dev_handle* dev, int interface) = nullptr;
+    int (*Close)(usb_dev_handle* dev) = nullptr;
+};
+
+// Loads libusb-0.1.so.4 once and returns its table, or nullptr with a reason in error.
+const TUsbApi* LoadLibUsb(std::string& error);

@@ -1,0 +1,81 @@
+#pragma once
+// The USB link to the detector: finds it on the bus, opens it, moves bytes over its two bulk
+// endpoints and cuts large memory transfers into pieces with progress.
+//
+// BulkWrite and ReadReply return libusb's results unchanged. Everything above them checks: a
+// failed or short transfer throws TDeviceError, a chunked transfer stops at its first failed
+// piece, and nothing reports success after a failure.
+#include "ByteVec.h"
+#include "CmdHeader.h"
+#include "UsbApi.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+using TProgressFn = std::function<void(int32_t)>;
+
+class TUSBConnection {
+public:
+    static constexpr uint16_t VendorId = 0x1333;
+    static constexpr uint16_t ProductId = 0x0001;
+    static constexpr int Configuration = 1;
+    static constexpr int Interface = 0;
+    static constexpr int EndpointOut = 0x02;
+    static constexpr int EndpointIn = 0x81;
+    static constexpr int TimeoutMs = 5000;
+    static constexpr int PacketSize = 64;
+    static constexpr int ChunkThreshold = 512;
+
+    explicit TUSBConnection(const TUsbApi* api = nullptr) : Api(api) {}
+    TUSBConnection(const TUSBConnection&) = delete;
+    TUSBConnection& operator=(const TUSBConnection&) = delete;
+
+    void SetApi(const TUsbApi* api) { Api = api; }
+    const TUsbApi* GetApi() const { return Api; }
+
+    bool Connected = false;
+    bool UseProgressHook = false;
+    usb_dev_handle* Handle = nullptr;
+    TProgressFn ProgressHook;
+    TByteVec Reply;
+    // Runs the user interface's pending events between the pieces of a chunked transfer.
+    std::function<void()> MessagePump;
+
+    bool IsDevicePresent();
+    bool OpenDevice();
+    // True when presence changed since the last call.
+    bool CheckConnection();
+    void Close();
+
+    int BulkWrite(const uint8_t* data, int len);
+    int ReadReply(TByteVec& buffer, int len);
+
+    // Sends nothing while the device is absent; Reply then keeps its contents.
+    void SendCommand(TCmdHeader header);
+    int32_t ReplyDword(int i) const;
+    const TByteVec& ReplyData() const { return Reply; }
+
+    int WriteBlock(const uint8_t* data, int len, uint32_t addr, uint16_t memID);
+    void WriteData(const uint8_t* data, int len, uint32_t addr, uint16_t memID, const TProgressFn& progress = {});
+    void ReadBlock(uint8_t* buffer, int len, uint32_t addr, uint16_t memID);
+    void ReadData(TByteVec& target, uint32_t addr, uint16_t memID, const TProgressFn& progress = {});
+
+    void SetProgressHook(TProgressFn fn);
+    void ClearProgressHook();
+
+private:
+    bool FindDevice(struct usb_device** found);
+    void Pump();
+    void RequireConnected(const char* what) const;
+    void CheckedWrite(const uint8_t* data, int len, const std::string& what);
+    void CheckedRead(TByteVec& buffer, int len, const std::string& what);
+
+    const TUsbApi* Api;
+};
+
+// Reads a whole file into target; returns the number of bytes read, or -1 when it cannot be read.
+int LoadFile(const std::string& path, TByteVec& target);
+
+// "timed out (-110)" and the like, for messages.
+std::string UsbErrorText(int code);

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the normal build and the
+# address+undefined sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+for flavour in release asan; do
+    echo "== $flavour build"
+    tools/build.sh "$flavour"
+    dir=build; [ "$flavour" = asan ] && dir=build-asan
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+done
