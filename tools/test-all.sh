@@ -11,3 +11,8 @@ for flavour in release asan; do
     dir=build; [ "$flavour" = asan ] && dir=build-asan
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 done
+# The fuzz targets, each for a bounded time, in their own clang build.
+if [ -x tools/fuzz.sh ]; then
+    echo "== fuzz"
+    tools/fuzz.sh
+fi
