@@ -48,7 +48,9 @@ void TCliContext::Finish() {
     }
 }
 
-void TCliContext::Error(const std::string& text) const { std::cerr << Program << ": " << text << "\n"; }
+void TCliContext::Error(const std::string& text) const {
+    std::cerr << Program << ": " << text << "\n";
+}
 
 int TCliContext::Usage(const std::string& text, const std::string& usage) const {
     Error(text);

@@ -51,7 +51,9 @@ int RunInfo(TCliContext& ctx, const TArgs& args) {
     } else {
         std::printf("System program:    not installed (no identity or program list to show)\n");
     }
-    std::printf("Memory 0 (system): page %u bytes, %s kB\n", info.PageSize[0], FormatKB(info.FlashSize[0]).c_str());
-    std::printf("Memory 1 (programs): page %u bytes, %s kB\n", info.PageSize[1], FormatKB(info.FlashSize[1]).c_str());
+    std::printf("Memory 0 (system): page %u bytes, %s kB\n", info.PageSize[0],
+                FormatKB(info.FlashSize[0]).c_str());
+    std::printf("Memory 1 (programs): page %u bytes, %s kB\n", info.PageSize[1],
+                FormatKB(info.FlashSize[1]).c_str());
     return ExitDone;
 }

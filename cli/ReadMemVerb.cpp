@@ -38,7 +38,8 @@ int RunReadMem(TCliContext& ctx, const TArgs& args) {
             pos.push_back(args[i]);
     }
     int64_t mem, addr, len;
-    if (pos.size() != 3 || !ParseNumber(pos[0], mem) || !ParseNumber(pos[1], addr) || !ParseNumber(pos[2], len))
+    if (pos.size() != 3 || !ParseNumber(pos[0], mem) || !ParseNumber(pos[1], addr) ||
+        !ParseNumber(pos[2], len))
         return ctx.Usage("read-mem needs a memory number, an address and a length", usage);
     if (mem < 0 || mem > 1 || addr < 0 || addr > 0xFFFFFFFFll || len < 0 || len > 0x7FFFFFFFll)
         return ctx.Usage("memory is 0 or 1; address and length are positive 32-bit numbers", usage);

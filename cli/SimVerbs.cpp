@@ -19,8 +19,9 @@ int Change(TCliContext& ctx, const std::string& dir, void (*change)(TSimDevice&)
 } // namespace
 
 int RunSim(TCliContext& ctx, const TArgs& args) {
-    const char* usage = "sim init DIR [--preset factory-fresh|system|demo] | sim plug|unplug|ready|not-ready DIR | "
-                        "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug N | sim corrupt-chain DIR";
+    const char* usage =
+        "sim init DIR [--preset factory-fresh|system|demo] | sim plug|unplug|ready|not-ready DIR | "
+        "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug N | sim corrupt-chain DIR";
     if (args.size() < 2)
         return ctx.Usage("sim needs an action and a folder", usage);
     const std::string& action = args[0];

@@ -4,9 +4,9 @@
 #include <ctime>
 
 TPackedDateTime TPackedDateTime::Pack(int year, int month, int day, int hour, int minute, int second) {
-    uint32_t v = (uint32_t(second) & 0x3F) | ((uint32_t(minute) & 0x3F) << 6) | ((uint32_t(hour) & 0x1F) << 12) |
-                 ((uint32_t(day - 1) & 0x1F) << 17) | ((uint32_t(month - 1) & 0x0F) << 22) |
-                 ((uint32_t(year - 2000) & 0x3F) << 26);
+    uint32_t v = (uint32_t(second) & 0x3F) | ((uint32_t(minute) & 0x3F) << 6) |
+                 ((uint32_t(hour) & 0x1F) << 12) | ((uint32_t(day - 1) & 0x1F) << 17) |
+                 ((uint32_t(month - 1) & 0x0F) << 22) | ((uint32_t(year - 2000) & 0x3F) << 26);
     return TPackedDateTime(v);
 }
 
@@ -14,7 +14,8 @@ TPackedDateTime TPackedDateTime::Now() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    return Pack(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return Pack(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec);
 }
 
 std::string TPackedDateTime::Text() const {

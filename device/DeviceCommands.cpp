@@ -9,7 +9,8 @@ namespace {
 // Sends a query and insists on its answer.
 void Query(TUSBConnection& usb, TCmdHeader header) {
     if (!usb.Connected)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "command " + std::to_string(header.Cmd) + ": no detector"));
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, "command " + std::to_string(header.Cmd) + ": no detector"));
     usb.SendCommand(header);
 }
 
@@ -45,21 +46,33 @@ TScreenInfo QueryScreenInfo(TUSBConnection& usb) {
     return {usb.ReplyDword(0), usb.ReplyDword(1), usb.ReplyDword(2)};
 }
 
-void SendBeginExchange(TUSBConnection& usb) { usb.SendCommand(TCmdHeader(CmdBeginExchange, 0, 0, 0)); }
-void SendEndExchange(TUSBConnection& usb) { usb.SendCommand(TCmdHeader(CmdEndExchange, 0, 0, 0)); }
-void SendProgramsChanged(TUSBConnection& usb) { usb.SendCommand(TCmdHeader(CmdProgramsChanged, 0, 0, 0)); }
-void SendSystemUpdated(TUSBConnection& usb) { usb.SendCommand(TCmdHeader(CmdSystemUpdated, 0, 0, 0)); }
-void SendStartDefrag(TUSBConnection& usb) { Query(usb, TCmdHeader(CmdStartDefrag, 1, 0, 4)); }
+void SendBeginExchange(TUSBConnection& usb) {
+    usb.SendCommand(TCmdHeader(CmdBeginExchange, 0, 0, 0));
+}
+void SendEndExchange(TUSBConnection& usb) {
+    usb.SendCommand(TCmdHeader(CmdEndExchange, 0, 0, 0));
+}
+void SendProgramsChanged(TUSBConnection& usb) {
+    usb.SendCommand(TCmdHeader(CmdProgramsChanged, 0, 0, 0));
+}
+void SendSystemUpdated(TUSBConnection& usb) {
+    usb.SendCommand(TCmdHeader(CmdSystemUpdated, 0, 0, 0));
+}
+void SendStartDefrag(TUSBConnection& usb) {
+    Query(usb, TCmdHeader(CmdStartDefrag, 1, 0, 4));
+}
 
 TDefragProgress PollDefragProgress(TUSBConnection& usb) {
     auto header = TCmdHeader(CmdGetDefragProgress, 0, 0, 8).Bytes();
     int sent = usb.BulkWrite(header.data(), TCmdHeader::Size);
     if (sent != TCmdHeader::Size)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "failed to ask for defragmentation progress: " + UsbErrorText(sent)));
+        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
+                                    "failed to ask for defragmentation progress: " + UsbErrorText(sent)));
     TByteVec answer;
     int got = usb.ReadReply(answer, 8);
     if (got < 8)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "failed to read defragmentation progress: " + UsbErrorText(got)));
+        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
+                                    "failed to read defragmentation progress: " + UsbErrorText(got)));
     return {GetU32(answer.data()), GetU32(answer.data() + 4)};
 }
 
@@ -70,7 +83,9 @@ void WriteDeviceInfo(TUSBConnection& usb, const TDeviceInfo& info) {
     usb.WriteBlock(bytes.data(), TDeviceInfo::Size, 0, 0);
 }
 
-TExchangeBracket::TExchangeBracket(TUSBConnection& usb) : Usb(usb) { SendBeginExchange(Usb); }
+TExchangeBracket::TExchangeBracket(TUSBConnection& usb) : Usb(usb) {
+    SendBeginExchange(Usb);
+}
 
 TExchangeBracket::~TExchangeBracket() {
     try {

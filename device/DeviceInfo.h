@@ -11,19 +11,19 @@
 struct TDeviceInfo {
     static constexpr int Size = 82;
 
-    uint32_t Reserved0 = 0xFFFFFFFF;              // 0x00
-    uint32_t LoaderDataAddr = 0;                  // 0x04: 0 = no system program
-    uint16_t Flags = 0x0012;                      // 0x08
-    uint32_t SerialNo = 0;                        // 0x0A
-    TPackedDateTime MadeAt;                       // 0x0E
-    uint32_t VersionA = 0;                        // 0x12: loader version, hundredths
-    std::array<uint32_t, 2> PageSize{};           // 0x16: memory 0, memory 1
-    uint32_t FPGAVersion = 0;                     // 0x1E
-    uint32_t LoaderAddr = 0;                      // 0x22
-    std::array<uint32_t, 2> FlashSize{};          // 0x26: memory 0, memory 1
-    uint32_t Reserved2E = 0;                      // 0x2E
-    uint32_t VersionB = 0;                        // 0x32: hardware version field
-    std::array<uint8_t, 28> Reserved36{};         // 0x36
+    uint32_t Reserved0 = 0xFFFFFFFF;      // 0x00
+    uint32_t LoaderDataAddr = 0;          // 0x04: 0 = no system program
+    uint16_t Flags = 0x0012;              // 0x08
+    uint32_t SerialNo = 0;                // 0x0A
+    TPackedDateTime MadeAt;               // 0x0E
+    uint32_t VersionA = 0;                // 0x12: loader version, hundredths
+    std::array<uint32_t, 2> PageSize{};   // 0x16: memory 0, memory 1
+    uint32_t FPGAVersion = 0;             // 0x1E
+    uint32_t LoaderAddr = 0;              // 0x22
+    std::array<uint32_t, 2> FlashSize{};  // 0x26: memory 0, memory 1
+    uint32_t Reserved2E = 0;              // 0x2E
+    uint32_t VersionB = 0;                // 0x32: hardware version field
+    std::array<uint8_t, 28> Reserved36{}; // 0x36
 
     static TDeviceInfo FromBytes(const uint8_t* p);
     static TDeviceInfo FromBytes(const TByteVec& bytes); // shorter input reads as zeros

@@ -12,10 +12,14 @@ TDeviceIdentity DescribeIdentity(const TDeviceInfo& info) {
     return id;
 }
 
-void SetSerialNumber(TDeviceInfo& info, uint32_t serial) { info.SerialNo = serial; }
+void SetSerialNumber(TDeviceInfo& info, uint32_t serial) {
+    info.SerialNo = serial;
+}
 
 void SetManufactureDate(TDeviceInfo& info, int day, int month, int year) {
     info.MadeAt = TPackedDateTime::Pack(year, month, day);
 }
 
-void SetHardwareVersion(TDeviceInfo& info, uint32_t version) { info.VersionA = version; }
+void SetHardwareVersion(TDeviceInfo& info, uint32_t version) {
+    info.VersionA = version;
+}

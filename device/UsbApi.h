@@ -21,3 +21,5 @@ struct TUsbApi {
 
 // Loads libusb-0.1.so.4 once and returns its table, or nullptr with a reason in error.
 const TUsbApi* LoadLibUsb(std::string& error);
+// Fills api from the named library; false with a reason when it cannot be loaded or lacks a call.
+bool LoadUsbLibrary(const char* name, TUsbApi& api, std::string& error);

@@ -11,8 +11,8 @@
 namespace {
 
 std::string MemText(const char* verb, uint16_t memID, uint32_t addr, int len) {
-    return std::string(verb) + " " + std::to_string(len) + " bytes of memory " + std::to_string(memID) + " @" +
-           FormatHex(addr);
+    return std::string(verb) + " " + std::to_string(len) + " bytes of memory " + std::to_string(memID) +
+           " @" + FormatHex(addr);
 }
 
 } // namespace
@@ -102,18 +102,21 @@ int TUSBConnection::ReadReply(TByteVec& buffer, int len) {
 void TUSBConnection::CheckedWrite(const uint8_t* data, int len, const std::string& what) {
     int result = BulkWrite(data, len);
     if (result != len)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
 }
 
 void TUSBConnection::CheckedRead(TByteVec& buffer, int len, const std::string& what) {
     int result = ReadReply(buffer, len);
     if (result < len)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
 }
 
 void TUSBConnection::RequireConnected(const char* what) const {
     if (!Connected)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, std::string("failed to ") + what + ": no detector"));
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, std::string("failed to ") + what + ": no detector"));
 }
 
 void TUSBConnection::SendCommand(TCmdHeader header) {
@@ -139,11 +142,13 @@ int TUSBConnection::WriteBlock(const uint8_t* data, int len, uint32_t addr, uint
     CheckedWrite(header.data(), TCmdHeader::Size, what);
     int result = BulkWrite(data, len);
     if (result != len)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
     // The acknowledgement's contents mean nothing, but a missing one means the write did not end.
     int ack = ReadReply(Reply, PacketSize);
     if (ack < 0)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "no acknowledgement to " + what + ": " + UsbErrorText(ack)));
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, "no acknowledgement to " + what + ": " + UsbErrorText(ack)));
     return result;
 }
 
@@ -210,7 +215,9 @@ void TUSBConnection::SetProgressHook(TProgressFn fn) {
     UseProgressHook = true;
 }
 
-void TUSBConnection::ClearProgressHook() { UseProgressHook = false; }
+void TUSBConnection::ClearProgressHook() {
+    UseProgressHook = false;
+}
 
 int LoadFile(const std::string& path, TByteVec& target) {
     std::ifstream in(path, std::ios::binary);

@@ -57,7 +57,8 @@ public:
     const TByteVec& ReplyData() const { return Reply; }
 
     int WriteBlock(const uint8_t* data, int len, uint32_t addr, uint16_t memID);
-    void WriteData(const uint8_t* data, int len, uint32_t addr, uint16_t memID, const TProgressFn& progress = {});
+    void WriteData(const uint8_t* data, int len, uint32_t addr, uint16_t memID,
+                   const TProgressFn& progress = {});
     void ReadBlock(uint8_t* buffer, int len, uint32_t addr, uint16_t memID);
     void ReadData(TByteVec& target, uint32_t addr, uint16_t memID, const TProgressFn& progress = {});
 

@@ -3,9 +3,12 @@
 namespace {
 
 uint32_t U32(const std::vector<uint8_t>& m, uint32_t a) {
-    return uint32_t(m[a]) | (uint32_t(m[a + 1]) << 8) | (uint32_t(m[a + 2]) << 16) | (uint32_t(m[a + 3]) << 24);
+    return uint32_t(m[a]) | (uint32_t(m[a + 1]) << 8) | (uint32_t(m[a + 2]) << 16) |
+           (uint32_t(m[a + 3]) << 24);
 }
-uint16_t U16(const std::vector<uint8_t>& m, uint32_t a) { return uint16_t(m[a] | (m[a + 1] << 8)); }
+uint16_t U16(const std::vector<uint8_t>& m, uint32_t a) {
+    return uint16_t(m[a] | (m[a + 1] << 8));
+}
 
 } // namespace
 

@@ -8,7 +8,7 @@ struct TSimRecord {
     uint32_t Address = 0;
     uint32_t Length = 0;
     uint16_t Flags = 0;
-    uint16_t Kind = 0;      // from item 0, when present
+    uint16_t Kind = 0; // from item 0, when present
     uint16_t ProgramId = 0;
     uint16_t Version = 0;
     uint32_t ArchiveNumber = 0;

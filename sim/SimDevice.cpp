@@ -45,7 +45,9 @@ double TSimBusAccount::LimitUs() const {
     return packets * 1000.0 / PacketsPerFrame;
 }
 
-TSimDevice::TSimDevice() { Reset(); }
+TSimDevice::TSimDevice() {
+    Reset();
+}
 
 void TSimDevice::Reset() {
     for (int m = 0; m < 2; ++m)
@@ -61,7 +63,8 @@ void TSimDevice::DrawScreen() {
             // A dark-blue field with a bright frame and a signal trace, like an instrument screen.
             uint16_t r = 2, g = 6, b = 10;
             bool frame = x < 2 || y < 2 || x >= w - 2 || y >= h - 2 || y == 20;
-            int trace = h / 2 + int((h / 4) * ((x % 80) < 40 ? (x % 40) / 40.0 : 1 - (x % 40) / 40.0)) - h / 8;
+            int trace =
+                h / 2 + int((h / 4) * ((x % 80) < 40 ? (x % 40) / 40.0 : 1 - (x % 40) / 40.0)) - h / 8;
             if (frame)
                 r = 31, g = 63, b = 31;
             else if (std::abs(y - trace) < 2)
@@ -226,7 +229,8 @@ void TSimDevice::WriteMemory(uint16_t memID, uint32_t addr, const uint8_t* data,
         // Flash only clears bits between erases; the workstation appends and clears flags only.
         for (uint32_t i = 0; i < len; ++i) {
             if (~mem[addr + i] & data[i]) {
-                Violations.push_back("write at " + std::to_string(addr + i) + " of memory 1 sets cleared bits");
+                Violations.push_back("write at " + std::to_string(addr + i) +
+                                     " of memory 1 sets cleared bits");
                 break;
             }
         }
@@ -327,7 +331,9 @@ void TSimDevice::Execute(const TCmdHeader& h) {
         uint32_t total = Defrag.Total ? uint32_t(Defrag.Done * 100 / Defrag.Total) : 100;
         uint32_t file = 100;
         if (Defrag.Active && Defrag.Next < Defrag.Moves.size())
-            file = Defrag.Moves[Defrag.Next].second ? Defrag.NextOffset * 100 / Defrag.Moves[Defrag.Next].second : 100;
+            file = Defrag.Moves[Defrag.Next].second
+                       ? Defrag.NextOffset * 100 / Defrag.Moves[Defrag.Next].second
+                       : 100;
         if (!Defrag.Active)
             total = 100;
         AnswerWords({total, file});

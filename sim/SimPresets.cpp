@@ -44,7 +44,9 @@ void WriteSystemProgram(TSimDevice& d) {
 
 } // namespace
 
-std::vector<std::string> SimPresetNames() { return {"factory-fresh", "system", "demo"}; }
+std::vector<std::string> SimPresetNames() {
+    return {"factory-fresh", "system", "demo"};
+}
 
 bool ApplySimPreset(TSimDevice& device, const std::string& preset, std::string& error) {
     device.Settings = TSimSettings();

@@ -190,4 +190,6 @@ bool TSimSession::Open(std::string& error) {
     return true;
 }
 
-bool TSimSession::Save(std::string& error) { return SaveSimDevice(*Dev, Dir, error); }
+bool TSimSession::Save(std::string& error) {
+    return SaveSimDevice(*Dev, Dir, error);
+}

@@ -23,7 +23,9 @@ bool Alive(usb_dev_handle* h) {
 
 void SimInit() {}
 
-int SimFindBusses() { return 0; }
+int SimFindBusses() {
+    return 0;
+}
 
 int SimFindDevices() {
     std::memset(&Bus, 0, sizeof Bus);
@@ -108,9 +110,9 @@ int SimClose(usb_dev_handle* h) {
     return 0;
 }
 
-const TUsbApi SimApi = {SimInit,         SimFindBusses,      SimFindDevices, SimGetBusses,
-                        SimOpen,         SimSetConfiguration, SimClaimInterface, SimBulkWrite,
-                        SimBulkRead,     SimReleaseInterface, SimClose};
+const TUsbApi SimApi = {SimInit,     SimFindBusses,       SimFindDevices,    SimGetBusses,
+                        SimOpen,     SimSetConfiguration, SimClaimInterface, SimBulkWrite,
+                        SimBulkRead, SimReleaseInterface, SimClose};
 
 } // namespace
 
@@ -120,4 +122,6 @@ const TUsbApi* BindSimUsb(TSimDevice* device) {
     return &SimApi;
 }
 
-const TSimUsbState& SimUsbState() { return State; }
+const TSimUsbState& SimUsbState() {
+    return State;
+}

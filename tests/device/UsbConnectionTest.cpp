@@ -1,0 +1,269 @@
+#include "UsbConnection.h"
+#include "CmdHeader.h"
+#include "Error.h"
+#include "FakeUsb.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class UsbConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fake().Reset();
+        Usb.CheckConnection();
+        Fake().Transfers.clear();
+    }
+    static TFakeUsb& Fake() { return TFakeUsb::Get(); }
+    TUSBConnection Usb{TFakeUsb::Get().Api()};
+};
+
+struct ChunkCase {
+    int Len;
+    std::vector<int> Pieces;
+    std::vector<int> Progress;
+};
+
+std::vector<int> Repeat(int value, int count, std::vector<int> tail = {}) {
+    std::vector<int> v(size_t(count), value);
+    v.insert(v.end(), tail.begin(), tail.end());
+    return v;
+}
+
+std::vector<int> Steps(int count) {
+    std::vector<int> v{0};
+    for (int i = 0; i < count; ++i)
+        v.push_back(i * 100 / (count - 1));
+    return v;
+}
+
+TEST_F(UsbConnectionTest, WriteDataCutsIntoTwentyOrTwentyOnePiecesWithProgress) {
+    const std::vector<ChunkCase> cases = {
+        {511, {511}, {}},
+        {512, Repeat(25, 20, {12}), Steps(21)},
+        {600, Repeat(30, 20), Steps(20)},
+        {601, Repeat(30, 20, {1}), Steps(21)},
+        {1000, Repeat(50, 20), Steps(20)},
+    };
+    for (const ChunkCase& c : cases) {
+        SCOPED_TRACE(c.Len);
+        Fake().Transfers.clear();
+        std::vector<uint8_t> data(size_t(c.Len));
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(i);
+        std::vector<int> progress;
+        int pumps = 0;
+        Usb.MessagePump = [&] { ++pumps; };
+        Usb.WriteData(data.data(), c.Len, 0x1000, 1, [&](int p) { progress.push_back(p); });
+        EXPECT_EQ(Fake().WriteDataSizes(), c.Pieces);
+        EXPECT_EQ(progress, c.Progress);
+        EXPECT_EQ(pumps, c.Len < 512 ? 0 : int(c.Pieces.size()));
+        // Each piece is header, data, 64-byte acknowledgement; addresses advance and the bytes arrive in
+        // order.
+        ASSERT_EQ(Fake().Transfers.size(), c.Pieces.size() * 3);
+        uint32_t addr = 0x1000;
+        std::vector<uint8_t> sent;
+        for (size_t i = 0; i < c.Pieces.size(); ++i) {
+            const TFakeTransfer& h = Fake().Transfers[3 * i];
+            TCmdHeader header = TCmdHeader::FromBytes(h.Data.data());
+            EXPECT_EQ(header.Cmd, CmdWriteMem);
+            EXPECT_EQ(header.MemID, 1);
+            EXPECT_EQ(header.Addr, addr);
+            EXPECT_EQ(header.Len, c.Pieces[i]);
+            addr += uint32_t(c.Pieces[i]);
+            const auto& d = Fake().Transfers[3 * i + 1].Data;
+            sent.insert(sent.end(), d.begin(), d.end());
+            EXPECT_EQ(Fake().Transfers[3 * i + 2].Endpoint, 0x81);
+            EXPECT_EQ(Fake().Transfers[3 * i + 2].Size, 64);
+        }
+        EXPECT_EQ(sent, data);
+    }
+}
+
+TEST_F(UsbConnectionTest, ProgressHookOverridesTheCallersFunctionUntilCleared) {
+    std::vector<uint8_t> data(1000);
+    int hookCalls = 0, callerCalls = 0;
+    Usb.SetProgressHook([&](int) { ++hookCalls; });
+    Usb.WriteData(data.data(), 1000, 0, 1, [&](int) { ++callerCalls; });
+    Usb.WriteData(data.data(), 1000, 0, 1);
+    EXPECT_EQ(hookCalls, 42);
+    EXPECT_EQ(callerCalls, 0);
+    Usb.ClearProgressHook();
+    Usb.WriteData(data.data(), 1000, 0, 1, [&](int) { ++callerCalls; });
+    EXPECT_EQ(hookCalls, 42);
+    EXPECT_EQ(callerCalls, 21);
+}
+
+TEST_F(UsbConnectionTest, RepliesAreOfferedInWholePackets) {
+    TByteVec buffer;
+    EXPECT_EQ(Usb.ReadReply(buffer, 82), 128);
+    EXPECT_EQ(Fake().Transfers.back().Size, 128);
+    EXPECT_EQ(Fake().Transfers.back().Endpoint, 0x81);
+    EXPECT_EQ(buffer.size(), 82u);
+    EXPECT_EQ(Usb.ReadReply(buffer, 64), 64);
+    EXPECT_EQ(Fake().Transfers.back().Size, 64);
+    EXPECT_EQ(Usb.ReadReply(buffer, 0), 0);
+    EXPECT_EQ(Fake().Transfers.back().Size, 0);
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST_F(UsbConnectionTest, PresenceTransitionsOpenOnceAndReportEachChange) {
+    TUSBConnection usb(Fake().Api());
+    Fake().Opens = 0;
+    EXPECT_TRUE(usb.CheckConnection());
+    EXPECT_TRUE(usb.Connected);
+    EXPECT_EQ(Fake().Opens, 1);
+    EXPECT_FALSE(usb.CheckConnection());
+    EXPECT_EQ(Fake().Opens, 1);
+    Fake().Present = false;
+    EXPECT_TRUE(usb.CheckConnection());
+    EXPECT_FALSE(usb.Connected);
+    EXPECT_FALSE(usb.CheckConnection());
+    Fake().Present = true;
+    EXPECT_TRUE(usb.CheckConnection());
+    EXPECT_EQ(Fake().Opens, 2);
+}
+
+TEST_F(UsbConnectionTest, DeviceThatCannotBeOpenedCountsAsPresentButEveryTransferFails) {
+    TUSBConnection usb(Fake().Api());
+    Fake().OpenFails = true;
+    EXPECT_TRUE(usb.CheckConnection());
+    EXPECT_TRUE(usb.Connected);
+    Fake().Transfers.clear();
+    EXPECT_EQ(usb.BulkWrite(reinterpret_cast<const uint8_t*>("x"), 1), -ENODEV);
+    EXPECT_THROW(usb.SendCommand(TCmdHeader(CmdGetState, 0, 0, 4)), TDeviceError);
+    EXPECT_TRUE(Fake().Transfers.empty()) << "libusb must never see a null handle";
+}
+
+TEST_F(UsbConnectionTest, SendCommandWhileAbsentSendsNothingAndKeepsTheReply) {
+    Usb.SendCommand(TCmdHeader(CmdGetState, 0, 0, 4));
+    TByteVec before = Usb.Reply;
+    Fake().Present = false;
+    Usb.CheckConnection();
+    Fake().Transfers.clear();
+    Usb.SendCommand(TCmdHeader(CmdGetDeviceInfo, 0, 0, 82));
+    EXPECT_TRUE(Fake().Transfers.empty());
+    EXPECT_EQ(Usb.Reply, before);
+    uint8_t out[8] = {};
+    EXPECT_THROW(Usb.ReadBlock(out, 8, 0, 1), TDeviceError);
+    TByteVec target(100);
+    EXPECT_THROW(Usb.ReadData(target, 0, 1), TDeviceError);
+}
+
+TEST_F(UsbConnectionTest, FailedPieceStopsAChunkedWriteAndIsReported) {
+    // 1000 bytes + 1 byte: 21 pieces of three transfers each; piece 7's data write times out.
+    const int failing = 6 * 3 + 2;
+    Fake().Result = [&](int n, const TFakeTransfer& t) { return n == failing ? -ETIMEDOUT : t.Size; };
+    std::vector<uint8_t> data(1001);
+    std::vector<int> progress;
+    try {
+        Usb.WriteData(data.data(), 1001, 0x200, 1, [&](int p) { progress.push_back(p); });
+        FAIL() << "a timed-out piece must not end in success";
+    } catch (const TDeviceError& e) {
+        std::string detail = e.Message.Detail;
+        EXPECT_NE(detail.find("memory 1"), std::string::npos) << detail;
+        EXPECT_NE(detail.find("0x0000032C"), std::string::npos) << detail; // 0x200 + 6 * 50
+        EXPECT_NE(detail.find("-110"), std::string::npos) << detail;
+    }
+    EXPECT_EQ(Fake().Transfers.size(), size_t(failing));
+    EXPECT_EQ(progress.size(), 7u); // the start and six finished pieces
+}
+
+TEST_F(UsbConnectionTest, ShortOrFailedAnswersAreErrorsNotData) {
+    struct Case {
+        const char* Name;
+        int ResultOfRead;
+    };
+    for (Case c : {Case{"short", 40}, Case{"timeout", -ETIMEDOUT}, Case{"gone", -ENODEV}}) {
+        SCOPED_TRACE(c.Name);
+        Fake().Result = [&](int, const TFakeTransfer& t) {
+            return t.Endpoint == 0x81 ? c.ResultOfRead : t.Size;
+        };
+        EXPECT_THROW(Usb.SendCommand(TCmdHeader(CmdGetDeviceInfo, 0, 0, 82)), TDeviceError);
+        uint8_t out[82];
+        EXPECT_THROW(Usb.ReadBlock(out, 82, 0, 0), TDeviceError);
+        TByteVec target(1000);
+        Fake().Transfers.clear();
+        EXPECT_THROW(Usb.ReadData(target, 0, 1), TDeviceError);
+        EXPECT_EQ(Fake().Transfers.size(), 2u) << "the first failed piece ends the read";
+    }
+}
+
+TEST_F(UsbConnectionTest, ReadDataPieces) {
+    struct Case {
+        int Total;
+        std::vector<int> Pieces;
+    };
+    const std::vector<Case> cases = {
+        {0, {}}, {1, {1}}, {19, {19}}, {20, Repeat(1, 20)}, {41, Repeat(2, 20, {1})}, {1000, Repeat(50, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Total);
+        Fake().Transfers.clear();
+        TByteVec target(size_t(c.Total), 0);
+        std::vector<int> progress;
+        Usb.ReadData(target, 0x40, 1, [&](int p) { progress.push_back(p); });
+        std::vector<int> pieces;
+        uint32_t addr = 0x40;
+        for (const TFakeTransfer& t : Fake().Transfers) {
+            if (t.Endpoint != 0x02)
+                continue;
+            TCmdHeader h = TCmdHeader::FromBytes(t.Data.data());
+            EXPECT_EQ(h.Cmd, CmdReadMem);
+            EXPECT_EQ(h.Addr, addr);
+            addr += uint32_t(h.Len);
+            pieces.push_back(h.Len);
+        }
+        EXPECT_EQ(pieces, c.Pieces);
+        if (c.Total == 0)
+            EXPECT_TRUE(progress.empty());
+        else
+            EXPECT_EQ(progress.back(), 100);
+        EXPECT_EQ(target, TByteVec(size_t(c.Total), Fake().Fill));
+    }
+}
+
+TEST_F(UsbConnectionTest, ReplyDwordReadsLittleEndianWordsAndNothingPastTheReply) {
+    Usb.Reply = {0xFC, 0x04, 0x58, 0x52, 0x01, 0x00, 0x00, 0x80, 0x07};
+    EXPECT_EQ(uint32_t(Usb.ReplyDword(0)), StateNotReady);
+    EXPECT_EQ(uint32_t(Usb.ReplyDword(1)), 0x80000001u);
+    EXPECT_EQ(Usb.ReplyDword(2), 0);
+}
+
+TEST(UsbLibrary, RealLibusbLoadsAndScansWithoutCrashing) {
+    std::string error;
+    const TUsbApi* api = LoadLibUsb(error);
+    ASSERT_NE(api, nullptr) << error;
+    TUSBConnection usb(api);
+    bool present = usb.IsDevicePresent();
+    usb.CheckConnection();
+    EXPECT_EQ(usb.Connected, present);
+    usb.Close();
+}
+
+TEST(UsbLibrary, MissingLibraryIsAClearError) {
+    TUsbApi api;
+    std::string error;
+    EXPECT_FALSE(LoadUsbLibrary("libusb-missing-for-test.so.9", api, error));
+    EXPECT_NE(error.find("libusb-missing-for-test.so.9"), std::string::npos) << error;
+    EXPECT_EQ(api.BulkWrite, nullptr);
+}
+
+TEST(LoadFile, ReadsTheWholeFile) {
+    auto path = std::filesystem::temp_directory_path() / "kesta-loadfile-test.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string("\x01\x02\x00\xFF", 4);
+    }
+    TByteVec bytes{9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(LoadFile(path.string(), bytes), 4);
+    EXPECT_EQ(bytes, (TByteVec{1, 2, 0, 0xFF}));
+    std::filesystem::remove(path);
+    EXPECT_EQ(LoadFile(path.string(), bytes), -1);
+}
+
+} // namespace
