@@ -73,6 +73,13 @@ bool TUSBConnection::CheckConnection() {
     return changed;
 }
 
+TUSBConnection::~TUSBConnection() {
+    if (Handle && Api) {
+        Api->ReleaseInterface(Handle, Interface);
+        Api->Close(Handle);
+    }
+}
+
 void TUSBConnection::Close() {
     if (Connected && Handle) {
         Api->ReleaseInterface(Handle, Interface);

@@ -28,6 +28,8 @@ public:
     static constexpr int ChunkThreshold = 512;
 
     explicit TUSBConnection(const TUsbApi* api = nullptr) : Api(api) {}
+    // Releases a handle still open, so no path out of the program leaves the device claimed.
+    ~TUSBConnection();
     TUSBConnection(const TUSBConnection&) = delete;
     TUSBConnection& operator=(const TUSBConnection&) = delete;
 

@@ -187,10 +187,11 @@ int TSimDevice::BulkRead(uint8_t* data, int size) {
     if ((faulted && fault == TSimFaultKind::ShortAnswer) || ShortNext) {
         n /= 2;
         ShortNext = false;
-        remaining = n; // the rest is lost
+        // The rest of the answer is lost.
         AnswerPos = AnswerBytes.size() - n;
     }
-    std::memcpy(data, AnswerBytes.data() + AnswerPos, n);
+    if (n)
+        std::memcpy(data, AnswerBytes.data() + AnswerPos, n);
     AnswerPos += n;
     Bus.Add(n);
     if (AnswerPos >= AnswerBytes.size())
@@ -235,7 +236,8 @@ void TSimDevice::WriteMemory(uint16_t memID, uint32_t addr, const uint8_t* data,
             }
         }
     }
-    std::memcpy(mem.data() + addr, data, len);
+    if (len)
+        std::memcpy(mem.data() + addr, data, len);
 }
 
 TSimBytes TSimDevice::DeviceInfoAnswer() const {
