@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST(UsbLibrary, MissingLibraryIsAClearError) {
 }
 
 TEST(LoadFile, ReadsTheWholeFile) {
-    auto path = std::filesystem::temp_directory_path() / "kesta-loadfile-test.bin";
+    auto path = std::filesystem::temp_directory_path() / ("kesta-loadfile-test-" + std::to_string(getpid()));
     {
         std::ofstream out(path, std::ios::binary);
         out << std::string("\x01\x02\x00\xFF", 4);

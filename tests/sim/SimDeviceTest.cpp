@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST(SimUsb, BusListHandlesAndEndpoints) {
 }
 
 TEST(SimStore, StateSurvivesBetweenRuns) {
-    auto dir = std::filesystem::temp_directory_path() / "kesta-sim-store-test";
+    auto dir = std::filesystem::temp_directory_path() / ("kesta-sim-store-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::string error;
     ASSERT_TRUE(InitSimFolder(dir.string(), "system", error)) << error;
