@@ -1,0 +1,70 @@
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace {
+
+// Permission bits say little (root, network shares, read-only mounts): try it.
+bool CanWriteIn(const QString& dir) {
+    if (!QDir().mkpath(dir))
+        return false;
+    QTemporaryFile probe(QDir(dir).filePath(".kesta-write-probe-XXXXXX"));
+    return probe.open();
+}
+
+bool CanWriteFile(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return true;
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite | QIODevice::Append);
+}
+
+} // namespace
+
+TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfigDir,
+                         const QString& userDataDir) {
+    QFileInfo exe(executablePath);
+    TAppPaths paths;
+    paths.ProgramDir = QDir::cleanPath(exe.absolutePath()) + "/";
+    QString iniName = exe.completeBaseName() + ".ini";
+    QString besideIni = paths.ProgramDir + iniName;
+
+    paths.Portable = CanWriteIn(paths.ProgramDir) && CanWriteFile(besideIni);
+    if (paths.Portable) {
+        paths.IniPath = besideIni;
+        paths.BasesDir = paths.ProgramDir + "Bases/";
+    } else {
+        QDir().mkpath(userConfigDir);
+        paths.IniPath = QDir(userConfigDir).filePath(iniName);
+        paths.BasesDir = QDir::cleanPath(userDataDir) + "/Bases/";
+        if (!QFileInfo::exists(paths.IniPath) && QFileInfo::exists(besideIni))
+            QFile::copy(besideIni, paths.IniPath);
+    }
+    QDir().mkpath(paths.BasesDir);
+    return paths;
+}
+
+TAppPaths LocateAppFiles(const QString& executablePath) {
+    return LocateAppFiles(executablePath, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString ToProgramRelative(const QString& path, const QString& programDir) {
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return path;
+    QString base = QDir::cleanPath(programDir) + "/";
+    QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(base))
+        return path;
+    return clean.mid(base.size());
+}
+
+QString ResolveProgramPath(const QString& path, const QString& programDir) {
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(QDir(programDir).filePath(path));
+}

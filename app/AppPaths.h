@@ -1,0 +1,24 @@
+#pragma once
+// Where the settings file and the local tables live. Portable use keeps both beside the
+// executable; when that folder cannot be written (an installed package) they move to the user's
+// configuration and data folders, so nothing the user changes is lost.
+#include <QString>
+
+struct TAppPaths {
+    QString ProgramDir; // the executable's folder, with a trailing separator
+    QString IniPath;
+    QString BasesDir;
+    bool Portable = true;
+};
+
+// userConfigDir and userDataDir are the fall-back folders (QStandardPaths in the program).
+// When falling back for the first time, a settings file beside the executable is copied over so
+// its keys (factory mode, the developer panel) still apply. Creates the Bases folder.
+TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfigDir,
+                         const QString& userDataDir);
+TAppPaths LocateAppFiles(const QString& executablePath);
+
+// Paths inside programDir become relative to it; others stay as they are.
+QString ToProgramRelative(const QString& path, const QString& programDir);
+// The inverse: relative paths are taken from programDir.
+QString ResolveProgramPath(const QString& path, const QString& programDir);

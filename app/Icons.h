@@ -1,0 +1,19 @@
+#pragma once
+// The program's own pictures, painted rather than loaded so they scale and need no files.
+// Tool bar icons are looked up by the names of the image list tables.
+#include <QIcon>
+#include <QPixmap>
+#include <QStringList>
+
+QPixmap DrawIcon(const QString& name, int size = 32);
+// One 32 x 32 image per name, in table order.
+QList<QPixmap> BuildImageList(const QStringList& names);
+// The detector as the progress and about windows show it.
+QPixmap DrawDetectorPicture(int width, int height);
+// Normal and disabled looks of a tool button from the two image lists.
+QIcon ToolIcon(const QPixmap& normal, const QPixmap& disabled);
+
+extern const QStringList MainToolImageNames;
+extern const QStringList MainToolDisabledImageNames;
+extern const QStringList ProgramImageNames;
+extern const QStringList ProgDisImageNames;

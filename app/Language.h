@@ -1,0 +1,20 @@
+#pragma once
+// The interface language: 1 Russian, 2 English. Installing a translator makes Qt send a
+// language-change event to every window, which re-applies its captions and hints.
+#include <QTranslator>
+
+#include <memory>
+
+class TLanguage {
+public:
+    static constexpr int Russian = 1;
+    static constexpr int English = 2;
+
+    // Any other number shows the Russian texts, the program's own language.
+    void Apply(int language);
+    int Active() const { return Current; }
+
+private:
+    int Current = 0;
+    std::unique_ptr<QTranslator> Translator;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Everything one run of the workstation owns, created in start-up order: the USB link (real or
+// simulated), device notifications, the language, then the windows. main() and the tests build
+// it the same way.
+#include "AppPaths.h"
+#include "DeviceWatcher.h"
+#include "Language.h"
+#include "UsbConnection.h"
+
+#include <QString>
+
+#include <memory>
+
+class TAboutForm;
+class TLoadArcsForm;
+class TMainForm;
+class TProgressForm1;
+class TSimSession;
+class TSimulatorMenu;
+
+struct TWorkstationOptions {
+    TAppPaths Paths;
+    QString SimulatorDir; // empty: the detector on the USB bus
+};
+
+class TWorkstation {
+public:
+    explicit TWorkstation(TWorkstationOptions options);
+    ~TWorkstation();
+
+    // Picks the USB call table and starts device notifications; a reason in error when the
+    // window will run without a detector link.
+    bool Open(QString& error);
+    // Saves the simulated detector, if any; false with a reason when that failed.
+    bool SaveSimulator(QString& error);
+
+    TWorkstationOptions Options;
+    TUSBConnection USBConnection;
+    std::unique_ptr<TSimSession> Sim;
+    TDeviceWatcher Watcher;
+    TLanguage Language;
+    TMainForm* MainForm = nullptr;
+    TProgressForm1* ProgressForm1 = nullptr;
+    TAboutForm* AboutForm = nullptr;
+    TLoadArcsForm* LoadArcsForm = nullptr;
+    TSimulatorMenu* SimulatorMenu = nullptr;
+
+private:
+    std::unique_ptr<TMainForm> MainWindow;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// The detector's installed programs as the workstation sees them: two record stores over memory 1,
+// ProgramView (program records only, with their display columns, in the byte order of their
+// Russian names) and StoreView (every live record, for the space figures). Names stay Windows-1251
+// bytes here; whoever shows them decodes.
+#include "Archive.h"
+#include "ProgramHeader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Column entries of a program: Russian name, English name, size (kB), version, load time, creation time.
+enum TProgramColumn { ColRussianName, ColEnglishName, ColSize, ColVersion, ColLoadTime, ColCreateTime };
+
+struct TSpaceFigures {
+    int64_t Capacity = 0;
+    int64_t Occupied = 0;
+    int64_t Free = 0;
+    int64_t Tail = 0;
+
+    // Percent occupied for the gauge; -1 with no capacity, when the gauge keeps what it showed.
+    int Percent() const { return Capacity ? int(Occupied * 100 / Capacity) : -1; }
+};
+
+// ProgramView's filter: the record's item 0 starts with Kind 3.
+bool IsProgramRecord(TArchive& store, int32_t address);
+// ProgramView's decoder: the six column entries of a newly listed program record.
+void DecodeProgramColumns(TArchive& store, int index);
+
+class TProgramList {
+public:
+    static constexpr int Russian = 1;
+
+    // Discards both views and scans memory 1 (from 0 to its size) anew. A damaged chain throws
+    // TKestaError and leaves the list empty.
+    void Load(TUDataSource& memory1);
+    void Clear();
+    bool Loaded() const { return StoreView != nullptr; }
+
+    int Count() const { return ProgramView ? ProgramView->Count() : 0; }
+    const std::string& Column(int i, TProgramColumn column) const;
+    // The name in the given language: 1 Russian, anything else English.
+    const std::string& ProgramName(int i, int language) const;
+    TProgramHeader ReadProgramHeader(int i);
+    TSpaceFigures Space() const;
+
+    std::unique_ptr<TArchive> ProgramView;
+    std::unique_ptr<TArchive> StoreView;
+};

@@ -1,0 +1,251 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB">
+<context>
+    <name></name>
+    <message id="IDS_MainCaption">
+        <source>АРМ КЕСТА-С</source>
+        <translation>AWP KESTA-C</translation>
+    </message>
+    <message id="IDS_HintConnect">
+        <source>Связь с прибором</source>
+        <translation>Connection state</translation>
+    </message>
+    <message id="IDS_HintSync">
+        <source>Синхронизировать архивы</source>
+        <translation>Archive syncronization</translation>
+    </message>
+    <message id="IDS_HintPreview">
+        <source>Предварительный просмотр протокола контроля</source>
+        <translation>Preview control protocol</translation>
+    </message>
+    <message id="IDS_HintPrint">
+        <source>Печать протокола контроля</source>
+        <translation>Print control protocol</translation>
+    </message>
+    <message id="IDS_HintScreenShot">
+        <source>Снять скриншот КЕСТА-С</source>
+        <translation>Take KESTA-C screenshot</translation>
+    </message>
+    <message id="IDS_MenuTools">
+        <source>Инструменты</source>
+        <translation>Tools</translation>
+    </message>
+    <message id="IDS_MenuLanguage">
+        <source>Язык</source>
+        <translation>Language</translation>
+    </message>
+    <message id="IDS_MenuSync">
+        <source>Синхронизация</source>
+        <translation>Syncronization</translation>
+    </message>
+    <message id="IDS_MenuHelp">
+        <source>Помощь</source>
+        <translation>Help</translation>
+    </message>
+    <message id="IDS_AboutCaption">
+        <source>О программе...</source>
+        <translation>About...</translation>
+    </message>
+    <message id="IDS_AboutProgName">
+        <source>АРМ КЕСТА v1.13</source>
+        <translation>AWP KESTA v1.13</translation>
+    </message>
+    <message id="IDS_DeviceSheet">
+        <source>Прибор</source>
+        <translation>Device</translation>
+    </message>
+    <message id="IDS_ImpedanceSheet">
+        <source>Импедансный дефектоскоп</source>
+        <translation>Impedance flaw detector</translation>
+    </message>
+    <message id="IDS_EddyCurrentSheet">
+        <source>Вихретоковый дефектоскоп</source>
+        <translation>Eddy current flaw detector</translation>
+    </message>
+    <message id="IDS_DeveloperSheet">
+        <source>Производство</source>
+        <translation>Производство</translation>
+    </message>
+    <message id="IDS_HintInstall">
+        <source>Установить программу</source>
+        <translation>Install program</translation>
+    </message>
+    <message id="IDS_HintRemove">
+        <source>Удалить программу</source>
+        <translation>Remove program</translation>
+    </message>
+    <message id="IDS_HintUpdateFileManager">
+        <source>Обновить файловый менеджер</source>
+        <translation>Update file manager</translation>
+    </message>
+    <message id="IDS_ColNumber">
+        <source>N</source>
+        <translation>#</translation>
+    </message>
+    <message id="IDS_ColName">
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message id="IDS_ColSize">
+        <source>Размер, кБ</source>
+        <translation>Size, kB</translation>
+    </message>
+    <message id="IDS_ColVersion">
+        <source>Версия</source>
+        <translation>Version</translation>
+    </message>
+    <message id="IDS_ColLoadDate">
+        <source>Дата записи</source>
+        <translation>Loading date</translation>
+    </message>
+    <message id="IDS_ColCreateDate">
+        <source>Дата создания</source>
+        <translation>Creation date</translation>
+    </message>
+    <message id="IDS_ProgramsBox">
+        <source>Программы</source>
+        <translation>Programs</translation>
+    </message>
+    <message id="IDS_DeviceInfoBox">
+        <source>О приборе</source>
+        <translation>Device info</translation>
+    </message>
+    <message id="IDS_ProgTotalCapt">
+        <source>Всего программ:</source>
+        <translation>Programs installed:</translation>
+    </message>
+    <message id="IDS_ProgCapacityCapt">
+        <source>Объём памяти, кБ:</source>
+        <translation>Capacity, kB:</translation>
+    </message>
+    <message id="IDS_ProgOccupCapt">
+        <source>Занято, кБ:</source>
+        <translation>Occupied, kB:</translation>
+    </message>
+    <message id="IDS_ProgFreeCapt">
+        <source>Свободно, кБ:</source>
+        <translation>Free, kB:</translation>
+    </message>
+    <message id="IDS_ProgGaugeCapt">
+        <source>Заполнение:</source>
+        <translation>Filled:</translation>
+    </message>
+    <message id="IDS_SerialCapt">
+        <source>Серийный номер:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message id="IDS_MadeAtCapt">
+        <source>Дата изготовления:</source>
+        <translation>Manufacture date:</translation>
+    </message>
+    <message id="IDS_LoaderCapt">
+        <source>Версия загрузчика:</source>
+        <translation>Loader version:</translation>
+    </message>
+    <message id="IDS_FPGACapt">
+        <source>Версия FPGA:</source>
+        <translation>FPGA version:</translation>
+    </message>
+    <message id="IDS_ResultsPlaceholder">
+        <source>Результаты контроля появятся здесь после синхронизации архивов.</source>
+        <translation>Inspection results appear here after archive synchronisation.</translation>
+    </message>
+    <message id="IDS_KBUnits">
+        <source>кБ</source>
+        <translation>kB</translation>
+    </message>
+    <message id="IDS_CurentItemSink">
+        <source>Текуший элемент: %d%%</source>
+        <translation>Current item: %d%%</translation>
+    </message>
+    <message id="IDS_DefragTotalPers">
+        <source>Общее выполнение: %d%%</source>
+        <translation>Total progress: %d%%</translation>
+    </message>
+    <message id="IDS_DefragFilePers">
+        <source>Перенос файла : %d%%</source>
+        <translation>Moving file: %d%%</translation>
+    </message>
+    <message id="IDS_PackageSink">
+        <source>Прошивка пакета:</source>
+        <translation>Downloading package :</translation>
+    </message>
+    <message id="IDS_PackageSinkSize">
+        <source>Размер:</source>
+        <translation>Size:</translation>
+    </message>
+    <message id="IDS_DeviceIOError">
+        <source>Ошибка обмена с прибором.</source>
+        <translation>Device communication error.</translation>
+    </message>
+    <message id="IDS_CorruptChain">
+        <source>Память прибора повреждена: цепочка записей нарушена.</source>
+        <translation>The detector's memory is damaged: the record chain is broken.</translation>
+    </message>
+    <message id="IDS_NotANumber">
+        <source>«%s» не является целым числом.</source>
+        <translation>'%s' is not a valid integer value.</translation>
+    </message>
+    <message id="IDS_NumberOutOfRange">
+        <source>Значение %s вне допустимых пределов (%s…%s).</source>
+        <translation>The value %s is out of range (%s to %s).</translation>
+    </message>
+    <message id="IDS_DateInvalid">
+        <source>Дата изготовления %s.%s.%s недопустима (день 1…31, месяц 1…12, год 2000…2063).</source>
+        <translation>The manufacture date %s.%s.%s is not valid (day 1 to 31, month 1 to 12, year 2000 to 2063).</translation>
+    </message>
+    <message id="IDS_IdentityWritten">
+        <source>Данные прибора записаны. Они будут показаны при следующем подключении.</source>
+        <translation>Device data written. They are shown at the next attach.</translation>
+    </message>
+    <message id="IDS_DeviceNoAnswer">
+        <source>Прибор не отвечает: %s</source>
+        <translation>The detector does not answer: %s</translation>
+    </message>
+    <message id="IDS_SimMenu">
+        <source>Симулятор</source>
+        <translation>Simulator</translation>
+    </message>
+    <message id="IDS_SimPlug">
+        <source>Подключить прибор</source>
+        <translation>Plug in the detector</translation>
+    </message>
+    <message id="IDS_SimUnplug">
+        <source>Отключить прибор</source>
+        <translation>Unplug the detector</translation>
+    </message>
+    <message id="IDS_SimNotReady">
+        <source>Прибор не готов к обмену</source>
+        <translation>Detector not ready for service</translation>
+    </message>
+    <message id="IDS_SimScreenShots">
+        <source>Прибор поддерживает скриншоты</source>
+        <translation>Detector supports screenshots</translation>
+    </message>
+    <message id="IDS_SimReset">
+        <source>Заменить прибор заготовкой</source>
+        <translation>Replace the detector with a preset</translation>
+    </message>
+    <message id="IDS_SimStatus">
+        <source>Симулятор: %s</source>
+        <translation>Simulator: %s</translation>
+    </message>
+    <message id="IDS_SimSaveError">
+        <source>Не удалось сохранить состояние симулятора: %s</source>
+        <translation>Could not save the simulated detector: %s</translation>
+    </message>
+    <message id="IDS_SettingsWriteError">
+        <source>Не удалось записать настройки в %s.</source>
+        <translation>Could not write the settings to %s.</translation>
+    </message>
+    <message id="IDS_AboutLinkText">
+        <source>Сайт программы</source>
+        <translation>Program web site</translation>
+    </message>
+    <message id="IDS_KeepSettings">
+        <source>Сохранить настройки и результаты</source>
+        <translation>Keep settings and results</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,251 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name></name>
+    <message id="IDS_MainCaption">
+        <source>АРМ КЕСТА-С</source>
+        <translation>АРМ КЕСТА-С</translation>
+    </message>
+    <message id="IDS_HintConnect">
+        <source>Связь с прибором</source>
+        <translation>Связь с прибором</translation>
+    </message>
+    <message id="IDS_HintSync">
+        <source>Синхронизировать архивы</source>
+        <translation>Синхронизировать архивы</translation>
+    </message>
+    <message id="IDS_HintPreview">
+        <source>Предварительный просмотр протокола контроля</source>
+        <translation>Предварительный просмотр протокола контроля</translation>
+    </message>
+    <message id="IDS_HintPrint">
+        <source>Печать протокола контроля</source>
+        <translation>Печать протокола контроля</translation>
+    </message>
+    <message id="IDS_HintScreenShot">
+        <source>Снять скриншот КЕСТА-С</source>
+        <translation>Снять скриншот КЕСТА-С</translation>
+    </message>
+    <message id="IDS_MenuTools">
+        <source>Инструменты</source>
+        <translation>Инструменты</translation>
+    </message>
+    <message id="IDS_MenuLanguage">
+        <source>Язык</source>
+        <translation>Язык</translation>
+    </message>
+    <message id="IDS_MenuSync">
+        <source>Синхронизация</source>
+        <translation>Синхронизация</translation>
+    </message>
+    <message id="IDS_MenuHelp">
+        <source>Помощь</source>
+        <translation>Помощь</translation>
+    </message>
+    <message id="IDS_AboutCaption">
+        <source>О программе...</source>
+        <translation>О программе...</translation>
+    </message>
+    <message id="IDS_AboutProgName">
+        <source>АРМ КЕСТА v1.13</source>
+        <translation>АРМ КЕСТА v1.13</translation>
+    </message>
+    <message id="IDS_DeviceSheet">
+        <source>Прибор</source>
+        <translation>Прибор</translation>
+    </message>
+    <message id="IDS_ImpedanceSheet">
+        <source>Импедансный дефектоскоп</source>
+        <translation>Импедансный дефектоскоп</translation>
+    </message>
+    <message id="IDS_EddyCurrentSheet">
+        <source>Вихретоковый дефектоскоп</source>
+        <translation>Вихретоковый дефектоскоп</translation>
+    </message>
+    <message id="IDS_DeveloperSheet">
+        <source>Производство</source>
+        <translation>Производство</translation>
+    </message>
+    <message id="IDS_HintInstall">
+        <source>Установить программу</source>
+        <translation>Установить программу</translation>
+    </message>
+    <message id="IDS_HintRemove">
+        <source>Удалить программу</source>
+        <translation>Удалить программу</translation>
+    </message>
+    <message id="IDS_HintUpdateFileManager">
+        <source>Обновить файловый менеджер</source>
+        <translation>Обновить файловый менеджер</translation>
+    </message>
+    <message id="IDS_ColNumber">
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message id="IDS_ColName">
+        <source>Название</source>
+        <translation>Название</translation>
+    </message>
+    <message id="IDS_ColSize">
+        <source>Размер, кБ</source>
+        <translation>Размер, кБ</translation>
+    </message>
+    <message id="IDS_ColVersion">
+        <source>Версия</source>
+        <translation>Версия</translation>
+    </message>
+    <message id="IDS_ColLoadDate">
+        <source>Дата записи</source>
+        <translation>Дата записи</translation>
+    </message>
+    <message id="IDS_ColCreateDate">
+        <source>Дата создания</source>
+        <translation>Дата создания</translation>
+    </message>
+    <message id="IDS_ProgramsBox">
+        <source>Программы</source>
+        <translation>Программы</translation>
+    </message>
+    <message id="IDS_DeviceInfoBox">
+        <source>О приборе</source>
+        <translation>О приборе</translation>
+    </message>
+    <message id="IDS_ProgTotalCapt">
+        <source>Всего программ:</source>
+        <translation>Всего программ:</translation>
+    </message>
+    <message id="IDS_ProgCapacityCapt">
+        <source>Объём памяти, кБ:</source>
+        <translation>Объём памяти, кБ:</translation>
+    </message>
+    <message id="IDS_ProgOccupCapt">
+        <source>Занято, кБ:</source>
+        <translation>Занято, кБ:</translation>
+    </message>
+    <message id="IDS_ProgFreeCapt">
+        <source>Свободно, кБ:</source>
+        <translation>Свободно, кБ:</translation>
+    </message>
+    <message id="IDS_ProgGaugeCapt">
+        <source>Заполнение:</source>
+        <translation>Заполнение:</translation>
+    </message>
+    <message id="IDS_SerialCapt">
+        <source>Серийный номер:</source>
+        <translation>Серийный номер:</translation>
+    </message>
+    <message id="IDS_MadeAtCapt">
+        <source>Дата изготовления:</source>
+        <translation>Дата изготовления:</translation>
+    </message>
+    <message id="IDS_LoaderCapt">
+        <source>Версия загрузчика:</source>
+        <translation>Версия загрузчика:</translation>
+    </message>
+    <message id="IDS_FPGACapt">
+        <source>Версия FPGA:</source>
+        <translation>Версия FPGA:</translation>
+    </message>
+    <message id="IDS_ResultsPlaceholder">
+        <source>Результаты контроля появятся здесь после синхронизации архивов.</source>
+        <translation>Результаты контроля появятся здесь после синхронизации архивов.</translation>
+    </message>
+    <message id="IDS_KBUnits">
+        <source>кБ</source>
+        <translation>кБ</translation>
+    </message>
+    <message id="IDS_CurentItemSink">
+        <source>Текуший элемент: %d%%</source>
+        <translation>Текуший элемент: %d%%</translation>
+    </message>
+    <message id="IDS_DefragTotalPers">
+        <source>Общее выполнение: %d%%</source>
+        <translation>Общее выполнение: %d%%</translation>
+    </message>
+    <message id="IDS_DefragFilePers">
+        <source>Перенос файла : %d%%</source>
+        <translation>Перенос файла : %d%%</translation>
+    </message>
+    <message id="IDS_PackageSink">
+        <source>Прошивка пакета:</source>
+        <translation>Прошивка пакета:</translation>
+    </message>
+    <message id="IDS_PackageSinkSize">
+        <source>Размер:</source>
+        <translation>Размер:</translation>
+    </message>
+    <message id="IDS_DeviceIOError">
+        <source>Ошибка обмена с прибором.</source>
+        <translation>Ошибка обмена с прибором.</translation>
+    </message>
+    <message id="IDS_CorruptChain">
+        <source>Память прибора повреждена: цепочка записей нарушена.</source>
+        <translation>Память прибора повреждена: цепочка записей нарушена.</translation>
+    </message>
+    <message id="IDS_NotANumber">
+        <source>«%s» не является целым числом.</source>
+        <translation>«%s» не является целым числом.</translation>
+    </message>
+    <message id="IDS_NumberOutOfRange">
+        <source>Значение %s вне допустимых пределов (%s…%s).</source>
+        <translation>Значение %s вне допустимых пределов (%s…%s).</translation>
+    </message>
+    <message id="IDS_DateInvalid">
+        <source>Дата изготовления %s.%s.%s недопустима (день 1…31, месяц 1…12, год 2000…2063).</source>
+        <translation>Дата изготовления %s.%s.%s недопустима (день 1…31, месяц 1…12, год 2000…2063).</translation>
+    </message>
+    <message id="IDS_IdentityWritten">
+        <source>Данные прибора записаны. Они будут показаны при следующем подключении.</source>
+        <translation>Данные прибора записаны. Они будут показаны при следующем подключении.</translation>
+    </message>
+    <message id="IDS_DeviceNoAnswer">
+        <source>Прибор не отвечает: %s</source>
+        <translation>Прибор не отвечает: %s</translation>
+    </message>
+    <message id="IDS_SimMenu">
+        <source>Симулятор</source>
+        <translation>Симулятор</translation>
+    </message>
+    <message id="IDS_SimPlug">
+        <source>Подключить прибор</source>
+        <translation>Подключить прибор</translation>
+    </message>
+    <message id="IDS_SimUnplug">
+        <source>Отключить прибор</source>
+        <translation>Отключить прибор</translation>
+    </message>
+    <message id="IDS_SimNotReady">
+        <source>Прибор не готов к обмену</source>
+        <translation>Прибор не готов к обмену</translation>
+    </message>
+    <message id="IDS_SimScreenShots">
+        <source>Прибор поддерживает скриншоты</source>
+        <translation>Прибор поддерживает скриншоты</translation>
+    </message>
+    <message id="IDS_SimReset">
+        <source>Заменить прибор заготовкой</source>
+        <translation>Заменить прибор заготовкой</translation>
+    </message>
+    <message id="IDS_SimStatus">
+        <source>Симулятор: %s</source>
+        <translation>Симулятор: %s</translation>
+    </message>
+    <message id="IDS_SimSaveError">
+        <source>Не удалось сохранить состояние симулятора: %s</source>
+        <translation>Не удалось сохранить состояние симулятора: %s</translation>
+    </message>
+    <message id="IDS_SettingsWriteError">
+        <source>Не удалось записать настройки в %s.</source>
+        <translation>Не удалось записать настройки в %s.</translation>
+    </message>
+    <message id="IDS_AboutLinkText">
+        <source>Сайт программы</source>
+        <translation>Сайт программы</translation>
+    </message>
+    <message id="IDS_KeepSettings">
+        <source>Сохранить настройки и результаты</source>
+        <translation>Сохранить настройки и результаты</translation>
+    </message>
+</context>
+</TS>
