@@ -4,6 +4,16 @@
 // message boxes and progress windows, kestactl with the terminal, tests with scripted answers.
 #include "Message.h"
 
+#include <functional>
+#include <string>
+
+// What the package progress window shows while a long write runs.
+struct TProgressJob {
+    TMessage Caption;  // "IDS_PackageSink"
+    std::string Path;  // the file being written
+    TMessage SizeLine; // "IDS_PackageSinkSize" followed by the size
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter() = default;
@@ -20,4 +30,10 @@ public:
     virtual void SetTotalProgress(int percent) = 0;
     // Runs pending user-interface events between transfer pieces.
     virtual void Pump() {}
+    // Runs work while showing its progress (the window: modally, not closable). Errors of work
+    // pass through.
+    virtual void RunWithProgress(const TProgressJob& job, const std::function<void()>& work) {
+        (void)job;
+        work();
+    }
 };
