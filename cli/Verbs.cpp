@@ -3,6 +3,9 @@
 const std::vector<TVerb>& Verbs() {
     static const std::vector<TVerb> verbs = {
         {"info", "", "show whether a detector is attached and its identity", RunInfo},
+        {"pack", "MANIFEST -o FILE", "build a package or FPGA image record from a text manifest", RunPack},
+        {"check-pkg", "FILE [--page N]", "validate a package and list its records, items and write streams",
+         RunCheckPkg},
         {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file", RunReadMem},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "

@@ -16,6 +16,8 @@ struct TVerb {
 
 const std::vector<TVerb>& Verbs();
 
+int RunCheckPkg(TCliContext& ctx, const TArgs& args);
 int RunInfo(TCliContext& ctx, const TArgs& args);
+int RunPack(TCliContext& ctx, const TArgs& args);
 int RunReadMem(TCliContext& ctx, const TArgs& args);
 int RunSim(TCliContext& ctx, const TArgs& args);

@@ -18,8 +18,9 @@ TRecHeader ReadHeader(TUDataSource& source, int32_t address) {
     return TRecHeader::FromBytes(b);
 }
 
-// Header address and header of item id, Address -1 when absent.
-TItemInfo Locate(TUDataSource& source, int32_t record, int16_t id) {
+// Walks the items of the record in order until visit returns true; returns that item, or an
+// absent one.
+template <class TVisit> TItemInfo Walk(TUDataSource& source, int32_t record, TVisit visit) {
     if (record < 0)
         Corrupt(record, "record address below 0");
     TRecHeader rec = ReadHeader(source, record);
@@ -34,14 +35,17 @@ TItemInfo Locate(TUDataSource& source, int32_t record, int16_t id) {
         if (item.Length < TRecHeader::ByteSize || p + item.Length > end)
             Corrupt(int32_t(p), "item Length " + std::to_string(item.Length) + " in a record of " +
                                     std::to_string(rec.Length) + " bytes");
-        if (item.Id == id) {
-            info.Header = item;
-            info.Address = int32_t(p);
+        info.Header = item;
+        info.Address = int32_t(p);
+        if (visit(info))
             return info;
-        }
         p += item.Length;
     }
-    return info;
+    return TItemInfo();
+}
+
+TItemInfo Locate(TUDataSource& source, int32_t record, int16_t id) {
+    return Walk(source, record, [id](const TItemInfo& item) { return item.Header.Id == id; });
 }
 
 TByteVec ReadRaw(TUDataSource& source, const TItemInfo& at) {
@@ -108,4 +112,13 @@ TItemInfo ItemInfo(TUDataSource& source, int32_t record, int16_t id) {
         at.Header.Length -= TRecHeader::ByteSize;
     }
     return at;
+}
+
+std::vector<TItemInfo> ListItems(TUDataSource& source, int32_t record) {
+    std::vector<TItemInfo> items;
+    Walk(source, record, [&](const TItemInfo& item) {
+        items.push_back(item);
+        return false;
+    });
+    return items;
 }

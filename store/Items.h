@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TItemInfo {
     // Length is the uncompressed data length, not the item's Length.
@@ -28,3 +29,5 @@ int32_t ReadItemBytes(TUDataSource& source, int32_t record, int16_t id, TByteVec
 // byte (a lone NUL) leaves text as it was.
 int32_t ReadItemText(TUDataSource& source, int32_t record, int16_t id, std::string& text);
 TItemInfo ItemInfo(TUDataSource& source, int32_t record, int16_t id);
+// Every item the walk sees, in order, with their headers as stored (Length included).
+std::vector<TItemInfo> ListItems(TUDataSource& source, int32_t record);

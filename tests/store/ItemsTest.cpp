@@ -43,6 +43,10 @@ TEST(Items, FindItemWalksToTheFirstMatch) {
     EXPECT_EQ(FindItem(s, 0, 0), 8);
     EXPECT_EQ(FindItem(s, 0, 4), 18);
     EXPECT_EQ(FindItem(s, 0, 7), -1);
+    std::vector<std::pair<int32_t, int16_t>> listed;
+    for (const TItemInfo& item : ListItems(s, 0))
+        listed.emplace_back(item.Address, item.Header.Id);
+    EXPECT_EQ(listed, (std::vector<std::pair<int32_t, int16_t>>{{8, 0}, {18, 4}, {27, 4}}));
 }
 
 TEST(Items, ItemStartingInTheLastEightBytesIsAbsent) {
