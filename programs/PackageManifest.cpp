@@ -230,10 +230,6 @@ bool BuildPackage(const TPackageManifest& m, const std::string& folder, TByteVec
         names.push_back(0);
         AppendBytes(r0, ItemNames, names);
         AppendBytes(r0, ItemArchiveSizes, Table(m.Archives, [](auto& a, size_t) { return a.Size; }));
-        TByteVec settings;
-        if (!m.Settings.empty() && !ReadFile(folder, m.Settings, settings, error))
-            return false;
-        AppendBytes(r0, ItemSettings, settings);
         auto any = [&](auto has) {
             for (auto& a : m.Archives)
                 if (has(a))
@@ -249,6 +245,12 @@ bool BuildPackage(const TPackageManifest& m, const std::string& folder, TByteVec
                         Table(m.Archives, [](auto& a, size_t) { return a.Kind.value_or(0); }));
         if (!AppendRecordItems(r0, TManifestRecord{0, {}, {}, m.Records[0].Items}, false, folder, error))
             return false;
+        // Settings last: once padded they end the record on a page boundary, so whatever follows
+        // the program record on the device starts on one too.
+        TByteVec settings;
+        if (!m.Settings.empty() && !ReadFile(folder, m.Settings, settings, error))
+            return false;
+        AppendBytes(r0, ItemSettings, settings);
         Close(r0, out);
         for (size_t i = 1; i < m.Records.size(); ++i) {
             TArcStream r(true);

@@ -15,6 +15,7 @@
 //   archive SIZE [NUMBER [KIND]]  one line per archive, in order: item 3, and items 11 and 14
 //                                 when any line gives a number or a kind
 //   item ID FILE [compressed]     a further item of the current record
+//   The program record holds items 0, 1, 2, 3, 11, 14, further items, then 4 (settings) last.
 //   record KIND                   starts a further record: item 0 is a 22-byte header of that
 //                                 kind with the package's program id and version; body,
 //                                 compress-body and item lines that follow belong to it

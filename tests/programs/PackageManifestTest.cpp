@@ -57,6 +57,7 @@ TEST(PackageManifest, CommittedManifestsRoundTrip) {
         }
         ASSERT_TRUE(pack.LoadPackageBytes(file.Bytes, 256, m.Type == "system", prompter));
         EXPECT_EQ(pack.Header.Kind, 3);
+        EXPECT_EQ(pack.Streams[0].DeclaredLength() % 256, 0u) << "what follows starts on a page";
         EXPECT_EQ(pack.Header.ProgramId, m.Id());
         EXPECT_EQ(pack.Header.Version, m.Version);
         EXPECT_EQ(pack.Header.CreateTime, m.Created);
