@@ -27,6 +27,10 @@ bool TUSBConnection::FindDevice(struct usb_device** found) {
     *found = nullptr;
     if (!Api)
         return false;
+    // libusb-0.1 on Linux looks for the usbfs folder in usb_init only; without it a scan before
+    // the first open finds no bus, and a folder that appears later (the first device on a bus)
+    // stays unseen.
+    Api->Init();
     Api->FindBusses();
     Api->FindDevices();
     for (struct usb_bus* bus = Api->GetBusses(); bus; bus = bus->next) {
