@@ -1,5 +1,7 @@
 #include "SimRecordWriter.h"
 
+#include <algorithm>
+
 void SimPut16(TSimBytes& m, size_t at, uint16_t v) {
     m[at] = uint8_t(v);
     m[at + 1] = uint8_t(v >> 8);
@@ -30,7 +32,8 @@ void TSimRecordWriter::Header(uint16_t kind, uint16_t programId, uint16_t versio
     Item(0, h);
 }
 
-void TSimRecordWriter::ArchiveHeader(uint16_t kind, uint16_t programId, uint16_t version, uint32_t archiveNumber) {
+void TSimRecordWriter::ArchiveHeader(uint16_t kind, uint16_t programId, uint16_t version,
+                                     uint32_t archiveNumber) {
     TSimBytes h(22, 0);
     SimPut16(h, 0, kind);
     SimPut16(h, 2, programId);
@@ -52,12 +55,15 @@ uint32_t TSimRecordWriter::Item(int16_t id, const TSimBytes& data, bool pad) {
     return uint32_t(at + 8);
 }
 
-uint32_t TSimRecordWriter::AreaItem(int16_t id, uint32_t recordLength) {
+uint32_t TSimRecordWriter::AreaItem(int16_t id, uint32_t recordLength, const TSimBytes& chain) {
     size_t at = Bytes.size();
+    // The chain and its end mark must fit; a larger record is taken rather than a cut chain.
+    recordLength = std::max<uint32_t>(recordLength, uint32_t(at + 8 + chain.size() + 4));
     Bytes.resize(recordLength, 0xFF);
     SimPut32(Bytes, at, uint32_t(recordLength - at));
     SimPut16(Bytes, at + 4, uint16_t(id));
     SimPut16(Bytes, at + 6, 0x0005);
+    std::copy(chain.begin(), chain.end(), Bytes.begin() + at + 8);
     return uint32_t(at + 8);
 }
 
@@ -65,8 +71,9 @@ TSimBytes TSimRecordWriter::Finish() {
     SimPut32(Bytes, 0, uint32_t(Bytes.size()));
     SimPut16(Bytes, 4, 0);
     SimPut16(Bytes, 6, 0x0005);
-    // Item 0 of a program record carries the size of what was written from the package.
-    if (Bytes.size() >= 16 + 10 && Bytes[16] == 3)
+    // Item 0 of a program record (34 bytes, Kind 3) carries the size of what was written from
+    // the package; other records' item 0 may well start with a 3.
+    if (Bytes.size() >= 16 + 34 && Bytes[8] == 42 && Bytes[9] == 0 && Bytes[16] == 3 && Bytes[17] == 0)
         SimPut32(Bytes, 16 + 6, uint32_t(Bytes.size()));
     return Bytes;
 }

@@ -21,9 +21,9 @@ public:
     // Appends an item; returns the offset of its data inside the record. With pad, the item's
     // data is stretched so the record ends on a page boundary.
     uint32_t Item(int16_t id, const TSimBytes& data, bool pad = false);
-    // An item running to the record's end, sized so the record takes length bytes in all,
-    // its data starting with the end mark of an empty chain.
-    uint32_t AreaItem(int16_t id, uint32_t recordLength);
+    // An item running to the record's end, sized so the record takes length bytes in all; its
+    // data is the chain given (inspection records back to back) followed by the end mark.
+    uint32_t AreaItem(int16_t id, uint32_t recordLength, const TSimBytes& chain = {});
     TSimBytes Finish();
     size_t Size() const { return Bytes.size(); }
 

@@ -3,6 +3,8 @@
 #include "ArcFlash.h"
 #include "Archive.h"
 #include "ArchiveRecords.h"
+#include "Items.h"
+#include "ProgramHeader.h"
 #include "RecHeader.h"
 #include "SimDevice.h"
 #include "SimStore.h"
@@ -43,4 +45,54 @@ TEST(ArchiveArea, FetchesTheAreaTheDeviceNames) {
     // An archive the device does not know is an empty area, not an error.
     LoadArchiveArea(usb, 33, 2, image, uint32_t(flash.Size));
     EXPECT_TRUE(image.Image.empty());
+}
+
+TEST(ArchiveArea, DemoDetectorReadsBackThroughTheStore) {
+    TSimDevice dev;
+    std::string err;
+    ASSERT_TRUE(ApplySimPreset(dev, "demo", err)) << err;
+    TUSBConnection usb(BindSimUsb(&dev));
+    usb.CheckConnection();
+    TArcFlash flash(usb);
+    flash.Init(1, uint16_t(dev.Settings.PageSize[1]), int32_t(dev.Settings.FlashSize[1]));
+
+    auto programs = [](TArchive& s, int32_t address) {
+        uint8_t kind = 0;
+        ReadItem(s.Source, address, 0, &kind, 1);
+        return kind == 3;
+    };
+    TArchive view(0, flash.Size, flash, {}, programs);
+    view.Load();
+    std::vector<int> ids;
+    for (int i = 0; i < view.Count(); ++i) {
+        uint8_t h[TProgramHeader::ByteSize];
+        view.ReadItem(i, 0, h, sizeof h);
+        TProgramHeader p = TProgramHeader::FromBytes(h);
+        ids.push_back(p.ProgramId * 1000 + p.Version);
+        EXPECT_EQ(view.Records[size_t(i)].Address % flash.PageSize, 0) << "records start on pages";
+    }
+    EXPECT_EQ(ids, (std::vector<int>{32105, 33110, 40101}));
+    EXPECT_GT(view.DeadBytes, 0) << "the replaced impedance program is still there, removed";
+
+    struct {
+        uint16_t program, archive;
+        int records;
+    } areas[] = {{32, 2, 4}, {33, 2, 3}, {33, 5, 0}};
+    for (auto a : areas) {
+        TRAMFlash image;
+        LoadArchiveArea(usb, a.program, a.archive, image, uint32_t(flash.Size));
+        TArchive store(0, int32_t(image.Image.size()), image);
+        store.Load();
+        EXPECT_EQ(store.Count(), a.records) << a.program << "/" << a.archive;
+        for (int i = 0; i < store.Count(); ++i) {
+            TByteVec cscan;
+            store.ReadItemBytes(i, 6, cscan);
+            uint8_t geometry[6] = {};
+            store.ReadItem(i, 1, geometry, 6);
+            EXPECT_EQ(cscan.size(), size_t(GetU16(geometry) * GetU16(geometry + 2)));
+            std::string name;
+            ReadItemText(image, store.Records[size_t(i)].Address, 2, name);
+            EXPECT_FALSE(name.empty());
+        }
+    }
 }
