@@ -67,7 +67,7 @@ void TUsbTestbed::AddDetector() {
     Handler.LiveNode = DevNode;
     Handler.LiveDevnum = devnum;
     Handler.Configuration = 0;
-    umockdev_testbed_uevent(Bed, SysPath.c_str(), "add");
+    // Adding the device to the testbed sends its "add" uevent.
 }
 
 void TUsbTestbed::RemoveDetector() {
