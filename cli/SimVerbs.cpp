@@ -21,7 +21,7 @@ int Change(TCliContext& ctx, const std::string& dir, void (*change)(TSimDevice&)
 int RunSim(TCliContext& ctx, const TArgs& args) {
     const char* usage =
         "sim init DIR [--preset factory-fresh|system|demo] | sim plug|unplug|ready|not-ready DIR | "
-        "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug N | sim corrupt-chain DIR";
+        "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug|corrupt N | sim corrupt-chain DIR";
     if (args.size() < 2)
         return ctx.Usage("sim needs an action and a folder", usage);
     const std::string& action = args[0];
@@ -69,6 +69,8 @@ int RunSim(TCliContext& ctx, const TArgs& args) {
             fault.Kind = TSimFaultKind::ShortAnswer;
         else if (args[2] == "unplug")
             fault.Kind = TSimFaultKind::Unplug;
+        else if (args[2] == "corrupt")
+            fault.Kind = TSimFaultKind::CorruptWrite;
         else
             return ctx.Usage("unknown fault '" + args[2] + "'", usage);
         std::string error;

@@ -9,7 +9,7 @@ const std::vector<TVerb>& Verbs() {
         {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file", RunReadMem},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "
-         "timeout|short|unplug N | corrupt-chain DIR",
+         "timeout|short|unplug|corrupt N | corrupt-chain DIR",
          "create and control a simulated detector", RunSim},
     };
     return verbs;

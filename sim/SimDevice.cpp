@@ -136,6 +136,8 @@ int TSimDevice::BulkWrite(const uint8_t* data, int size) {
             Unplug();
             return -ENODEV;
         }
+        if (faulted && fault == TSimFaultKind::CorruptWrite && !DataIn.empty())
+            DataIn[DataIn.size() - size_t(take) / 2 - 1] ^= 0x10;
         if (DataIn.size() >= size_t(std::max(Pending.Len, 0))) {
             ExpectData = false;
             WriteMemory(Pending.MemID, Pending.Addr, DataIn.data(), uint32_t(Pending.Len));

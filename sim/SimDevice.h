@@ -24,7 +24,8 @@ struct TSimBusAccount {
     double LimitUs() const;
 };
 
-enum class TSimFaultKind { Timeout, ShortAnswer, Unplug };
+// CorruptWrite: the data of a memory write lands with one byte changed, as failing flash would hold it.
+enum class TSimFaultKind { Timeout, ShortAnswer, Unplug, CorruptWrite };
 
 struct TSimFault {
     TSimFaultKind Kind = TSimFaultKind::Timeout;

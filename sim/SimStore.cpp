@@ -18,6 +18,8 @@ const char* FaultName(TSimFaultKind k) {
         return "short";
     case TSimFaultKind::Unplug:
         return "unplug";
+    case TSimFaultKind::CorruptWrite:
+        return "corrupt";
     }
     return "timeout";
 }
@@ -33,6 +35,8 @@ bool ParseFault(const std::string& text, TSimFault& fault) {
         fault.Kind = TSimFaultKind::ShortAnswer;
     else if (kind == "unplug")
         fault.Kind = TSimFaultKind::Unplug;
+    else if (kind == "corrupt")
+        fault.Kind = TSimFaultKind::CorruptWrite;
     else
         return false;
     fault.Transfer = std::stoull(text.substr(colon + 1));

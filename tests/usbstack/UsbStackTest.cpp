@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <tuple>
@@ -67,15 +68,20 @@ TEST_F(UsbStackTest, IdentityReadThroughLibusbIsTheSimulatorsAndComesInWholePack
     EXPECT_TRUE(info.HasSystemProgram());
 }
 
+// libusb moves at most 16 KiB per request, so a long answer arrives in several.
 TEST_F(UsbStackTest, ReadsOfferTheNextWholePacketAndKeepTheAskedBytes) {
-    for (int len : {1, 63, 64, 65, 82, 200}) {
+    for (size_t i = 0; i < 40000; ++i)
+        Sim.Memory[1][i] = uint8_t(i * 13 + i / 256);
+    for (int len : {1, 63, 64, 65, 82, 200, 40000}) {
         SCOPED_TRACE(len);
         Usbfs().Urbs.clear();
         std::vector<uint8_t> got(size_t(len), 0xEE);
-        Usb.ReadBlock(got.data(), len, 0, 0);
-        int offered = (len + 63) / 64 * 64;
-        EXPECT_EQ(Wire(), (std::vector<std::tuple<int, int, int>>{{0x02, 12, 12}, {0x81, offered, len}}));
-        EXPECT_EQ(got, std::vector<uint8_t>(Sim.Memory[0].begin(), Sim.Memory[0].begin() + len));
+        Usb.ReadBlock(got.data(), len, 0, 1);
+        std::vector<std::tuple<int, int, int>> wire{{0x02, 12, 12}};
+        for (int left = (len + 63) / 64 * 64, moved = len; left > 0; left -= 16384, moved -= 16384)
+            wire.emplace_back(0x81, std::min(left, 16384), std::min(moved, 16384));
+        EXPECT_EQ(Wire(), wire);
+        EXPECT_EQ(got, std::vector<uint8_t>(Sim.Memory[1].begin(), Sim.Memory[1].begin() + len));
     }
 }
 

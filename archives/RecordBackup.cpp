@@ -1,0 +1,110 @@
+#include "RecordBackup.h"
+
+#include "Archive.h"
+#include "Error.h"
+#include "Format.h"
+#include "LittleEndian.h"
+#include "RecHeader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t Slice = 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& id, const std::string& path, const std::string& why) {
+    throw TKestaError(TMessage(id, {path}, why));
+}
+
+} // namespace
+
+std::string BackupFileName(uint32_t serial, const std::string& program) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string safe;
+    for (char c : program)
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '-';
+    return FormatSerial(serial) + "_" + stamp + "_" + safe + ".kbak";
+}
+
+std::string SaveRecordBackup(TArchive& store, const std::vector<int>& indices, const std::string& folder,
+                             const std::string& name, TPrompter& prompter) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::path path = fs::path(folder) / name;
+    fs::path partial = path;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out)
+            Fail("IDS_BackupFailed", path.string(), "cannot create the file");
+        std::vector<uint8_t> buffer;
+        for (int index : indices) {
+            const TRecord& r = store.Records.at(size_t(index));
+            for (int32_t done = 0; done < r.Length; done += Slice) {
+                int32_t n = std::min(Slice, r.Length - done);
+                buffer.resize(size_t(n));
+                store.Source.ReadAt(r.Address + done, buffer.data(), n);
+                out.write(reinterpret_cast<const char*>(buffer.data()), n);
+                prompter.Pump();
+            }
+        }
+        uint8_t mark[4];
+        PutU32(mark, 0xFFFFFFFF);
+        out.write(reinterpret_cast<const char*>(mark), 4);
+        out.flush();
+        if (!out)
+            Fail("IDS_BackupFailed", path.string(), "cannot write the file");
+    }
+    // Only a complete file gets the final name.
+    fs::rename(partial, path, ec);
+    if (ec)
+        Fail("IDS_BackupFailed", path.string(), ec.message());
+    return path.string();
+}
+
+std::vector<TArcStream> LoadRecordBackup(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("IDS_FileNotFound", path, "cannot open the file");
+    TByteVec bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<TArcStream> records;
+    size_t at = 0;
+    while (true) {
+        if (at + 4 > bytes.size())
+            Fail("IDS_InvalidBackup", path, "no end mark");
+        uint32_t length = GetU32(&bytes[at]);
+        if (length == 0xFFFFFFFF)
+            break;
+        if (length < TRecHeader::ByteSize || length > bytes.size() - at)
+            Fail("IDS_InvalidBackup", path,
+                 "bad record length " + std::to_string(length) + " @" + FormatHex(uint32_t(at)));
+        records.emplace_back(TByteVec(bytes.begin() + at, bytes.begin() + at + length));
+        at += length;
+    }
+    return records;
+}
+
+void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter) {
+    std::vector<TArcStream> records = LoadRecordBackup(path);
+    int64_t need = 0;
+    for (const TArcStream& r : records)
+        need += r.DeclaredLength();
+    if (need > store.TailSpace())
+        throw TKestaError(TMessage("IDS_NotEnaphArcSpace", {path, std::to_string(need / 1024),
+                                                            std::to_string(store.TailSpace() / 1024)}));
+    for (size_t i = 0; i < records.size(); ++i) {
+        store.AppendRecord(records[i]);
+        prompter.SetTotalProgress(int((i + 1) * 100 / records.size()));
+    }
+}

@@ -1,0 +1,93 @@
+// Watching a defragmentation, and fitting a carried-over archive into a smaller area.
+#include "CarryOver.h"
+#include "Defragmentation.h"
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "SimStore.h"
+#include "SimUsb.h"
+#include "UsbConnection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DefragWatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(ApplySimPreset(Dev, "system", error)) << error;
+        // Something to move: a live record behind a removed one.
+        TSimBytes dead = {0x00, 0x10, 0, 0, 0, 0, 0, 0}, live = {0x00, 0x10, 0, 0, 0, 0, 5, 0};
+        std::copy(dead.begin(), dead.end(), Dev.Memory[1].begin());
+        std::copy(live.begin(), live.end(), Dev.Memory[1].begin() + 0x1000);
+        Dev.Settings.DefragStepBytes = 1024;
+        Usb.SetApi(BindSimUsb(&Dev));
+        ASSERT_TRUE(Usb.CheckConnection());
+        SendStartDefrag(Usb);
+    }
+    void TearDown() override { BindSimUsb(nullptr); }
+
+    TSimDevice Dev;
+    TUSBConnection Usb;
+};
+
+TEST_F(DefragWatch, FollowsTheDeviceToCompletion) {
+    TDefragWatch watch(Usb);
+    std::vector<uint32_t> totals;
+    for (int64_t t = 0; !watch.Done(); t += TDefragWatch::PollIntervalMs)
+        totals.push_back(watch.Poll(t).Total);
+    EXPECT_EQ(totals, (std::vector<uint32_t>{25, 50, 75, 100}));
+    EXPECT_EQ(Dev.Memory[1][6], 5) << "the live record moved to the front";
+}
+
+TEST_F(DefragWatch, StallEndsTheWait) {
+    Dev.Settings.DefragStalls = true;
+    TDefragWatch watch(Usb, 10000);
+    EXPECT_NO_THROW(watch.Poll(0));
+    EXPECT_NO_THROW(watch.Poll(9500));
+    try {
+        watch.Poll(10000);
+        FAIL() << "no progress for the limit must end the wait";
+    } catch (const TKestaError& e) {
+        EXPECT_EQ(e.Message.Id, "IDS_DefragStalled");
+    }
+}
+
+TEST_F(DefragWatch, DeviceGoneOrSilentEndsTheWait) {
+    for (TSimFaultKind fault : {TSimFaultKind::Timeout, TSimFaultKind::Unplug}) {
+        Dev.Faults.push_back({fault, Dev.TransferCount() + 2});
+        TDefragWatch watch(Usb);
+        EXPECT_THROW(watch.Poll(0), TDeviceError);
+        Dev.Plug();
+        Usb.CheckConnection();
+        Usb.CheckConnection();
+    }
+}
+
+TEST(FitArchiveArea, CutsAtARecordBoundaryAndEndsTheChain) {
+    // Two inspection records of 16 and 24 bytes, the end mark, erased space.
+    TByteVec area(100, 0xFF);
+    const uint8_t first[8] = {16, 0, 0, 0, 0, 0, 5, 0}, second[8] = {24, 0, 0, 0, 0, 0, 5, 0};
+    std::copy(first, first + 8, area.begin());
+    std::copy(second, second + 8, area.begin() + 16);
+    struct Case {
+        int64_t Room;
+        size_t Kept; // bytes of records kept before the end mark
+    };
+    for (Case c :
+         {Case{100, 100}, Case{60, 40}, Case{44, 40}, Case{43, 16}, Case{20, 16}, Case{19, 0}, Case{4, 0}}) {
+        SCOPED_TRACE(c.Room);
+        TByteVec fit = FitArchiveArea(area, c.Room);
+        ASSERT_LE(int64_t(fit.size()), c.Room);
+        if (c.Room >= 100) {
+            EXPECT_EQ(fit, area);
+            continue;
+        }
+        ASSERT_EQ(fit.size(), c.Kept + 4);
+        EXPECT_TRUE(std::equal(fit.begin(), fit.begin() + long(c.Kept), area.begin()));
+        EXPECT_EQ(TByteVec(fit.end() - 4, fit.end()), TByteVec(4, 0xFF));
+    }
+    EXPECT_TRUE(FitArchiveArea(area, 3).empty());
+}
+
+} // namespace
