@@ -119,7 +119,7 @@ public:
     QLabel* ManufDateLabel;
     QLabel* LoaderVersionLabel;
     QLabel* FPGAVersionLabel;
-    QWidget* Panel3;
+    QWidget* Panel3 = nullptr;
     QLabel* ResultsPlaceholder;
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;

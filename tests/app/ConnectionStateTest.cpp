@@ -1,0 +1,191 @@
+// What the window shows as the detector comes, goes and changes its state.
+#include "SimulatorMenu.h"
+#include "Station.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TShown {
+    int Indicator;
+    bool DeviceTab;
+    bool Sync;
+    bool ScreenShot;
+};
+
+TShown Shown(TMainForm& f) {
+    return {f.ConnectImageIndex(), f.TabShown(f.ProgramsSheet),
+            f.SyncToolBut->isEnabled() && f.SynkMenuItem->isEnabled(), f.TakeScreenShotBut->isEnabled()};
+}
+
+void ExpectShown(TMainForm& f, TShown want) {
+    TShown got = Shown(f);
+    EXPECT_EQ(got.Indicator, want.Indicator);
+    EXPECT_EQ(got.DeviceTab, want.DeviceTab);
+    EXPECT_EQ(got.Sync, want.Sync);
+    EXPECT_EQ(got.ScreenShot, want.ScreenShot);
+}
+
+const TShown NoDevice{0, false, false, false};
+const TShown NotReady{1, false, false, true};
+const TShown Ready{1, true, true, true};
+
+} // namespace
+
+TEST(ConnectionState, DetectorAttachedAtStartShowsTheFilledDevicePage) {
+    TStation s;
+    s.Start();
+    TMainForm& f = s.Form();
+    ExpectShown(f, Ready);
+    EXPECT_EQ(f.ProgramPages->currentWidget(), f.ProgramsSheet);
+    EXPECT_EQ(f.DeviceSNLabel->text(), "00042");
+    EXPECT_EQ(f.ManufDateLabel->text(), "09.06.2008");
+    EXPECT_EQ(f.LoaderVersionLabel->text(), "1.13");
+    EXPECT_EQ(f.FPGAVersionLabel->text(), "1.02");
+    EXPECT_EQ(f.DeviceSNEdit->text(), "00042");
+    EXPECT_EQ(f.DayEdit->text(), "9");
+    EXPECT_EQ(f.MonthEdit->text(), "6");
+    EXPECT_EQ(f.YearEdit->text(), "2008");
+    EXPECT_EQ(f.HWVersionEdit->text(), "100");
+}
+
+TEST(ConnectionState, StatesFollowTheTableAtStart) {
+    struct TCase {
+        const char* Name;
+        bool Plugged;
+        bool Ready;
+        TShown Want;
+    } cases[] = {
+        {"unplugged", false, true, NoDevice},
+        {"not ready", true, false, NotReady},
+        {"ready", true, true, Ready},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStation s;
+        s.Create();
+        s.Device().Settings.Plugged = c.Plugged;
+        s.Device().Settings.Ready = c.Ready;
+        s.Show();
+        ExpectShown(s.Form(), c.Want);
+    }
+}
+
+TEST(ConnectionState, UnplugHidesTheTabsAndReplugRefillsAndActivatesTheDevicePage) {
+    TStation s;
+    s.SetIni("Misc/factory", "qrsxt");
+    s.Start();
+    TMainForm& f = s.Form();
+    f.ProgramPages->setCurrentWidget(f.ImpedanceSheet);
+
+    s.Device().Unplug();
+    TStation::Settle();
+    ExpectShown(f, NoDevice);
+    EXPECT_FALSE(f.TabShown(f.DeveloperSheet));
+
+    // Another detector goes in: the page must show its identity, not the last one's.
+    s.Device().Memory[0][0x0A] = 7;
+    s.Device().Plug();
+    TStation::Settle();
+    ExpectShown(f, Ready);
+    EXPECT_TRUE(f.TabShown(f.DeveloperSheet));
+    EXPECT_EQ(f.ProgramPages->currentWidget(), f.ProgramsSheet);
+    EXPECT_EQ(f.DeviceSNLabel->text(), "00007");
+}
+
+TEST(ConnectionState, DetectorThatBecomesReadyLaterWaitsForReplug) {
+    TStation s;
+    s.Create();
+    s.Device().Settings.Ready = false;
+    s.Show();
+    ExpectShown(s.Form(), NotReady);
+
+    s.Device().Settings.Ready = true;
+    // A notice without a change of presence changes nothing.
+    s.Ws->Watcher.Notify();
+    TStation::Settle();
+    ExpectShown(s.Form(), NotReady);
+
+    s.Device().Unplug();
+    TStation::Settle();
+    ExpectShown(s.Form(), NoDevice);
+    s.Device().Plug();
+    TStation::Settle();
+    ExpectShown(s.Form(), Ready);
+    EXPECT_EQ(s.Form().DeviceSNLabel->text(), "00042");
+}
+
+TEST(ConnectionState, ProductionPageOnlyInFactoryModeAndPanelOnlyWhenAsked) {
+    struct TCase {
+        const char* Factory; // nullptr: key absent
+        const char* Panel;
+        bool Page;
+        bool DeveloperPanel;
+    } cases[] = {
+        {nullptr, nullptr, false, false}, {"", "1", false, true},     {"QRSXT", "1", false, true},
+        {"qrsxt", "0", true, false},      {"qrsxt", "1", true, true}, {"qrsxt ", "1", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Factory ? c.Factory : "(absent)") + " panel " + (c.Panel ? c.Panel : "-"));
+        TStation s;
+        if (c.Factory)
+            s.SetIni("Misc/factory", c.Factory);
+        if (c.Panel)
+            s.SetIni("Misc/Panel", c.Panel);
+        s.Start();
+        EXPECT_EQ(s.Form().TabShown(s.Form().DeveloperSheet), c.Page);
+        EXPECT_EQ(s.Form().FactoryMode, c.Page);
+        EXPECT_EQ(s.Form().DeveloperPanelShown(), c.DeveloperPanel);
+    }
+}
+
+TEST(ConnectionState, HardwareVersionAboveNineHundredNinetyNineShowsZero) {
+    struct TCase {
+        uint32_t VersionB;
+        const char* Shown;
+    } cases[] = {{999, "999"}, {1000, "0"}, {0xFFFFFFFF, "0"}, {0, "0"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.VersionB);
+        TStation s;
+        s.Create();
+        for (int i = 0; i < 4; ++i)
+            s.Device().Memory[0][size_t(0x32 + i)] = uint8_t(c.VersionB >> (8 * i));
+        s.Show();
+        EXPECT_EQ(s.Form().HWVersionEdit->text(), c.Shown);
+        EXPECT_EQ(s.Form().DevInfo.VersionB, c.VersionB > 999 ? 0u : c.VersionB);
+    }
+}
+
+TEST(ConnectionState, DetectorWithoutSystemProgramKeepsIdentityAndListEmpty) {
+    TStation s("factory-fresh");
+    s.Start();
+    TMainForm& f = s.Form();
+    ExpectShown(f, Ready);
+    EXPECT_EQ(f.LoaderVersionLabel->text(), "1.13");
+    EXPECT_EQ(f.DeviceSNLabel->text(), "");
+    EXPECT_EQ(f.DeviceSNEdit->text(), "08001");
+    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
+    EXPECT_EQ(f.FlashSize[1], s.Device().Settings.FlashSize[1]);
+}
+
+TEST(ConnectionState, SimulatorMenuPlugsThroughTheDeviceNotice) {
+    TStation s;
+    s.Start();
+    s.Ws->SimulatorMenu->Unplug();
+    TStation::Settle();
+    ExpectShown(s.Form(), NoDevice);
+    s.Ws->SimulatorMenu->SetNotReady(true);
+    s.Ws->SimulatorMenu->Plug();
+    TStation::Settle();
+    ExpectShown(s.Form(), NotReady);
+    s.Ws->SimulatorMenu->SetNotReady(false);
+    ASSERT_TRUE(s.Ws->SimulatorMenu->ResetToPreset("factory-fresh"));
+    TStation::Settle();
+    ExpectShown(s.Form(), Ready);
+}

@@ -1,0 +1,129 @@
+// The production page's identity writes: what reaches the detector, and what never does.
+#include "CmdHeader.h"
+#include "LittleEndian.h"
+#include "MessageBoxes.h"
+#include "Station.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IdentityWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        S.SetIni("Misc/factory", "qrsxt");
+        S.Start();
+        S.Device().CommandLog.clear();
+    }
+
+    uint32_t Field(size_t offset) { return GetU32(S.Device().Memory[0].data() + offset); }
+    size_t Writes() {
+        size_t n = 0;
+        for (const TCmdHeader& h : S.Device().CommandLog)
+            n += h.Cmd == CmdWriteMem;
+        return n;
+    }
+    void Replug() {
+        S.Device().Unplug();
+        TStation::Settle();
+        S.Device().Plug();
+        TStation::Settle();
+    }
+
+    TStation S;
+};
+
+} // namespace
+
+TEST_F(IdentityWrite, SerialNumberIsWrittenWholeAndShownAfterTheNextAttach) {
+    TMainForm& f = S.Form();
+    f.DeviceSNEdit->setText("123");
+    f.UpdateSNBut->click();
+    EXPECT_EQ(Writes(), 1u);
+    EXPECT_EQ(Field(0x0A), 123u);
+    EXPECT_EQ(Field(0x12), 113u) << "the rest of the record is sent back as read";
+    EXPECT_EQ(f.DeviceSNLabel->text(), "00042") << "nothing is read back before the next attach";
+    Replug();
+    EXPECT_EQ(f.DeviceSNLabel->text(), "00123");
+}
+
+TEST_F(IdentityWrite, ManufactureDatePacksDayMonthYearWithTimeCleared) {
+    TMainForm& f = S.Form();
+    S.Device().Memory[0][0x0E] = 0x3F; // seconds that must be cleared
+    f.DayEdit->setText("9");
+    f.MonthEdit->setText("6");
+    f.YearEdit->setText("2008");
+    f.UpdateManufDateBut->click();
+    EXPECT_EQ(Field(0x0E), 0x21500000u);
+
+    f.DayEdit->setText("31");
+    f.MonthEdit->setText("12");
+    f.YearEdit->setText("2063");
+    f.UpdateManufDateBut->click();
+    Replug();
+    EXPECT_EQ(f.ManufDateLabel->text(), "31.12.2063");
+}
+
+TEST_F(IdentityWrite, HardwareVersionGoesIntoTheLoaderVersionField) {
+    S.Form().HWVersionEdit->setText("250");
+    S.Form().UpdateHWBut->click();
+    EXPECT_EQ(Field(0x12), 250u);
+    EXPECT_EQ(Field(0x32), 100u);
+}
+
+TEST_F(IdentityWrite, BadNumbersAreRefusedWithAMessageAndNothingIsWritten) {
+    TMainForm& f = S.Form();
+    struct TCase {
+        QLineEdit* Edit;
+        QToolButton* Button;
+        const char* Text;
+        const char* Says;
+    } cases[] = {
+        {f.DeviceSNEdit, f.UpdateSNBut, "12a", "is not an integer"},
+        {f.DeviceSNEdit, f.UpdateSNBut, "", "is not an integer"},
+        {f.DeviceSNEdit, f.UpdateSNBut, "0x10", "is not an integer"},
+        {f.DeviceSNEdit, f.UpdateSNBut, "-1", "out of range"},
+        {f.DeviceSNEdit, f.UpdateSNBut, "4294967296", "out of range"},
+        {f.DayEdit, f.UpdateManufDateBut, "0", "out of range"},
+        {f.DayEdit, f.UpdateManufDateBut, "32", "out of range"},
+        {f.MonthEdit, f.UpdateManufDateBut, "13", "out of range"},
+        {f.YearEdit, f.UpdateManufDateBut, "2064", "out of range"},
+        {f.YearEdit, f.UpdateManufDateBut, "08", "out of range"},
+        {f.HWVersionEdit, f.UpdateHWBut, "1000", "out of range"},
+        {f.HWVersionEdit, f.UpdateHWBut, "1.5", "is not an integer"},
+    };
+    TSimBytes before = S.Device().Memory[0];
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " in " + c.Edit->objectName().toStdString());
+        QString good = c.Edit->text();
+        c.Edit->setText(c.Text);
+        TMessageBoxes boxes;
+        c.Button->click();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_EQ(boxes.Captions[0], "АРМ КЕСТА-С");
+        bool notNumber = std::string(c.Says) == "is not an integer";
+        EXPECT_EQ(boxes.Texts[0].contains("не является целым числом"), notNumber)
+            << boxes.Texts[0].toStdString();
+        EXPECT_EQ(boxes.Texts[0].contains("вне допустимых пределов"), !notNumber)
+            << boxes.Texts[0].toStdString();
+        c.Edit->setText(good);
+    }
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(S.Device().Memory[0], before);
+}
+
+TEST_F(IdentityWrite, AFailedWriteIsReportedAndTheWindowKeepsTheOldRecord) {
+    TMainForm& f = S.Form();
+    // The record's bytes time out after the command went through.
+    S.Device().Faults.push_back({TSimFaultKind::Timeout, S.Device().TransferCount() + 2});
+    f.DeviceSNEdit->setText("555");
+    TMessageBoxes boxes;
+    f.UpdateSNBut->click();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains("Ошибка обмена с прибором")) << boxes.Texts[0].toStdString();
+    EXPECT_EQ(f.DevInfo.SerialNo, 42u);
+    EXPECT_EQ(Field(0x0A), 42u);
+}

@@ -1,0 +1,104 @@
+// The device page's program list, figures and gauge, and the language switch over them.
+#include "Cp1251.h"
+#include "MessageBoxes.h"
+#include "Station.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Column(QTableWidget* list, int column) {
+    QStringList texts;
+    for (int r = 0; r < list->rowCount(); ++r)
+        texts << list->item(r, column)->text();
+    return texts;
+}
+
+std::string Cyr(const char* utf8) {
+    return EncodeCp1251(utf8);
+}
+
+} // namespace
+
+TEST(ProgramPage, EmptyArchiveGivesNoProgramsAndAFreeMemory) {
+    TStation s("system");
+    s.Create();
+    s.Form().ProgOccupSpaceGauge->setValue(50);
+    s.Show();
+    TMainForm& f = s.Form();
+    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
+    EXPECT_EQ(f.ProgTotalLable->text(), "0");
+    EXPECT_EQ(f.ProgOccupSpaceLabel->text(), "0.0");
+    EXPECT_EQ(f.ProgFreeSpaceLabel->text(), f.ProgCapacityLabel->text());
+    EXPECT_EQ(f.ProgCapacityLabel->text(), "8192.0"); // 8 MiB less the end mark's 4 bytes
+    EXPECT_EQ(f.ProgOccupSpaceGauge->value(), 0);
+    EXPECT_FALSE(f.RemoveProgToolBut->isEnabled());
+}
+
+TEST(ProgramPage, ProgramsAreListedInByteOrderOfTheirRussianNames) {
+    TStation s("system");
+    s.Create();
+    InstallPrograms(s.Device(), {
+                                    {Cyr("Вихретоковый дефектоскоп"), "Eddy current", 33, 113, 1536},
+                                    {"Zeta test", "A test", 40, 5, 1000},
+                                    {Cyr("Импедансный дефектоскоп"), "Impedance", 32, 100, 12800},
+                                });
+    s.Show();
+    TMainForm& f = s.Form();
+    ASSERT_EQ(f.ProgramListView->rowCount(), 3);
+    EXPECT_EQ(Column(f.ProgramListView, 0), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(Column(f.ProgramListView, 1),
+              QStringList({"Zeta test", "Вихретоковый дефектоскоп", "Импедансный дефектоскоп"}));
+    EXPECT_EQ(Column(f.ProgramListView, 2), QStringList({"1.0", "1.5", "12.5"}));
+    EXPECT_EQ(Column(f.ProgramListView, 3), QStringList({"0.05", "1.13", "1.00"}));
+    EXPECT_EQ(f.ProgramListView->item(0, 4)->text(), "09.06.2008 12:00:00");
+    EXPECT_EQ(f.ProgramListView->item(0, 5)->text(), "09.06.2008 00:00:00");
+    EXPECT_EQ(f.ProgTotalLable->text(), "3");
+    EXPECT_TRUE(f.RemoveProgToolBut->isEnabled());
+    EXPECT_GT(f.ProgOccupSpaceGauge->value(), -1);
+}
+
+TEST(ProgramPage, LanguageSwitchReplacesNamesInPlaceWithoutAskingTheDetector) {
+    TStation s("system");
+    s.Create();
+    InstallPrograms(s.Device(), {{Cyr("Импедансный дефектоскоп"), "Impedance", 32, 100, 1024},
+                                 {Cyr("Вихретоковый дефектоскоп"), "Eddy current", 33, 100, 1024}});
+    s.Show();
+    TMainForm& f = s.Form();
+    QTableWidgetItem* first = f.ProgramListView->item(0, 1);
+    f.ProgramListView->selectRow(1);
+    s.Device().CommandLog.clear();
+
+    f.ChangeLangClick(2);
+    TStation::Settle();
+    EXPECT_EQ(Column(f.ProgramListView, 1), QStringList({"Eddy current", "Impedance"}));
+    EXPECT_EQ(f.ProgramListView->item(0, 1), first) << "rows keep their places";
+    EXPECT_EQ(f.ProgramListView->currentRow(), 1);
+    EXPECT_EQ(f.ProgramListView->horizontalHeaderItem(2)->text(), "Size, kB");
+    EXPECT_TRUE(s.Device().CommandLog.empty());
+
+    f.ChangeLangClick(1);
+    TStation::Settle();
+    EXPECT_EQ(Column(f.ProgramListView, 1),
+              QStringList({"Вихретоковый дефектоскоп", "Импедансный дефектоскоп"}));
+    EXPECT_EQ(f.ProgramListView->horizontalHeaderItem(2)->text(), "Размер, кБ");
+}
+
+TEST(ProgramPage, DamagedChainIsReportedAndLeavesAnEmptyList) {
+    TStation s("system");
+    s.Create();
+    InstallPrograms(s.Device(), {{"Alpha", "Alpha", 32, 100, 1024}});
+    s.Device().CorruptChain();
+    TMessageBoxes boxes;
+    s.Show();
+    TMainForm& f = s.Form();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains("цепочка записей")) << boxes.Texts[0].toStdString();
+    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
+    EXPECT_EQ(f.ProgTotalLable->text(), "0");
+    EXPECT_FALSE(f.RemoveProgToolBut->isEnabled());
+}

@@ -1,0 +1,102 @@
+// Renders the main window offscreen in each state worth a look, one PNG per state and language,
+// on a simulated detector: tools/review-window.sh runs it.
+#include "AboutForm.h"
+#include "Cp1251.h"
+#include "ProgressForm1.h"
+#include "Station.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct TState {
+    const char* Name;
+    const char* Preset;
+    std::function<void(TStation&)> Before; // settings and detector before the first show
+    std::function<void(TStation&)> After;  // what the user did after it
+};
+
+void Demo(TStation& s) {
+    if (s.Device().Memory[1][0] == 0xFF && s.Device().Memory[1][1] == 0xFF)
+        InstallPrograms(
+            s.Device(),
+            {{EncodeCp1251("Импедансный дефектоскоп"), "Impedance flaw detector", 32, 205, 181248},
+             {EncodeCp1251("Вихретоковый дефектоскоп"), "Eddy current flaw detector", 33, 113, 97280},
+             {"Test signals", "Test signals", 40, 100, 20480}});
+}
+
+bool Save(QWidget& w, const QString& file) {
+    bool ok = w.grab().save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kesta-awp-review OUTDIR\n");
+        return 2;
+    }
+    QDir out(QString::fromLocal8Bit(argv[1]));
+    out.mkpath(".");
+    const TState states[] = {
+        {"no-device", "system", [](TStation& s) { s.Device().Settings.Plugged = false; }, {}},
+        {"not-ready", "system", [](TStation& s) { s.Device().Settings.Ready = false; }, {}},
+        {"ready-demo", "demo", Demo, {}},
+        {"production-panel", "demo",
+         [](TStation& s) {
+             Demo(s);
+             s.SetIni("Misc/factory", "qrsxt");
+             s.SetIni("Misc/Panel", "1");
+         },
+         [](TStation& s) { s.Form().ProgramPages->setCurrentWidget(s.Form().DeveloperSheet); }},
+        {"results-page", "demo", Demo,
+         [](TStation& s) { s.Form().ProgramPages->setCurrentWidget(s.Form().EddyCurrentSheet); }},
+    };
+    bool ok = true;
+    for (const char* lang : {"ru", "en"}) {
+        for (const TState& st : states) {
+            TStation s(st.Preset);
+            s.SetIni("Misc/Language", QString(lang) == "en" ? 2 : 1);
+            s.Create();
+            st.Before(s);
+            s.Show();
+            if (st.After)
+                st.After(s);
+            TStation::Settle();
+            ok &= Save(s.Form(), out.filePath(QString("%1-%2.png").arg(st.Name, lang)));
+            if (std::string(st.Name) == "ready-demo") {
+                TAboutForm& about = *s.Ws->AboutForm;
+                about.show();
+                TStation::Settle();
+                ok &= Save(about, out.filePath(QString("about-%1.png").arg(lang)));
+                about.hide();
+                TProgressForm1& progress = *s.Ws->ProgressForm1;
+                progress.MainCaptLabel->setText(qtTrId("IDS_PackageSink"));
+                progress.Image2->setPixmap(TProgressForm1::DrawPath(
+                    "/home/operator/packages/" + QString("long-folder-name/").repeated(6) +
+                        "impedance-2.05.pkg",
+                    progress.font(), progress.palette()));
+                progress.FileSizeLabel->setText(qtTrId("IDS_PackageSinkSize") + "177.0" +
+                                                qtTrId("IDS_KBUnits"));
+                progress.SetItemProgress(45);
+                progress.SetTotalProgress(20);
+                progress.show();
+                TStation::Settle();
+                ok &= Save(progress, out.filePath(QString("progress-%1.png").arg(lang)));
+                progress.hide();
+            }
+        }
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,164 @@
+// The settings file: what comes back after a restart, where it lives, and the language keys.
+#include "AppPaths.h"
+#include "SingleInstance.h"
+#include "Station.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+TEST(Settings, EditedFieldsSurviveARestart) {
+    TStation s;
+    s.Create();
+    // Unplugged, so no identity read overwrites the fields on the second start.
+    s.Device().Settings.Plugged = false;
+    s.Show();
+    s.Form().DeviceSNEdit->setText("31337");
+    s.Form().YearEdit->setText("2011");
+    s.Stop();
+    EXPECT_EQ(s.Ini("Strings/DeviceSNEdit").toString(), "31337");
+    EXPECT_EQ(s.Ini("Strings/ImageDirEdit").toString(), "");
+
+    s.Start();
+    EXPECT_EQ(s.Form().DeviceSNEdit->text(), "31337");
+    EXPECT_EQ(s.Form().YearEdit->text(), "2011");
+    EXPECT_EQ(s.Form().DayEdit->text(), "9");
+}
+
+TEST(Settings, EveryKeyIsWrittenAtClose) {
+    TStation s;
+    s.Start();
+    s.Stop();
+    for (const char* key :
+         {"Misc/LastPackagePath", "Misc/LastSysPackagePath", "Misc/LastScreenShotName", "Misc/Language",
+          "Strings/DeviceSNEdit", "Strings/PackageFileEdit", "Strings/DayEdit", "Strings/MonthEdit",
+          "Strings/YearEdit", "Strings/HWVersionEdit", "Strings/ProgIDEdit", "Strings/SinkFileEdit",
+          "Strings/FPGAFileEdit", "Strings/FPGAVersionEdit", "Strings/FlashPageSize1Edit",
+          "Strings/FlashPageSize2Edit", "Strings/ImageDirEdit"})
+        EXPECT_TRUE(s.Ini(key).isValid()) << key;
+    // Read-only keys are the installer's business.
+    EXPECT_FALSE(s.Ini("Misc/factory").isValid());
+    EXPECT_FALSE(s.Ini("Misc/Panel").isValid());
+}
+
+TEST(Settings, PackagePathsInsideTheProgramFolderComeBackRelative) {
+    TStation s;
+    s.SetIni("Misc/LastPackagePath", QDir(s.ProgramDir).filePath("packages/impedance.pkg"));
+    s.SetIni("Misc/LastSysPackagePath", "/opt/elsewhere/system.spg");
+    s.SetIni("Misc/LastScreenShotName", QDir(s.ProgramDir).filePath("shot.bmp"));
+    s.Start();
+    EXPECT_EQ(s.Form().LastPackagePath, "packages/impedance.pkg");
+    EXPECT_EQ(s.Form().LastSysPackagePath, "/opt/elsewhere/system.spg");
+    EXPECT_EQ(s.Form().LastScreenShotName, QDir(s.ProgramDir).filePath("shot.bmp"));
+    s.Stop();
+    EXPECT_EQ(s.Ini("Misc/LastPackagePath").toString(), "packages/impedance.pkg");
+}
+
+TEST(Settings, EnglishWithoutDetectorChangesCaptionsAndTitleAndSendsNothing) {
+    TStation s;
+    s.Create();
+    s.Device().Settings.Plugged = false;
+    s.Show();
+    TMainForm& f = s.Form();
+    EXPECT_EQ(f.windowTitle(), "АРМ КЕСТА-С");
+    EXPECT_TRUE(f.RussianCheck->isChecked());
+    s.Device().CommandLog.clear();
+    uint64_t transfers = s.Device().TransferCount();
+
+    f.EnglishCheck->trigger();
+    TStation::Settle();
+    EXPECT_EQ(f.windowTitle(), "AWP KESTA-C");
+    EXPECT_EQ(QApplication::applicationDisplayName(), "AWP KESTA-C");
+    EXPECT_TRUE(f.EnglishCheck->isChecked());
+    EXPECT_FALSE(f.RussianCheck->isChecked());
+    EXPECT_EQ(f.ProgramPages->tabText(f.ProgramPages->indexOf(f.ProgramsSheet)), "Device");
+    EXPECT_EQ(f.TakeScreenShotBut->toolTip(), "Take KESTA-C screenshot");
+    EXPECT_EQ(f.findChild<QLabel*>("ProgTotalCapt")->text(), "Programs installed:");
+    EXPECT_TRUE(s.Device().CommandLog.empty());
+    EXPECT_EQ(s.Device().TransferCount(), transfers);
+
+    s.Stop();
+    EXPECT_EQ(s.Ini("Misc/Language").toInt(), 2);
+    s.Start();
+    EXPECT_EQ(s.Form().windowTitle(), "AWP KESTA-C");
+}
+
+TEST(Settings, UnknownLanguageNumberShowsRussianAndIsKept) {
+    TStation s;
+    s.SetIni("Misc/Language", 7);
+    s.Start();
+    EXPECT_EQ(s.Form().windowTitle(), "АРМ КЕСТА-С");
+    s.Stop();
+    EXPECT_EQ(s.Ini("Misc/Language").toInt(), 7);
+}
+
+TEST(AppPaths, PortableBesideTheExecutableWhenItsFolderIsWritable) {
+    QTemporaryDir root;
+    TAppPaths p = LocateAppFiles(root.filePath("bin/kesta-awp"), root.filePath("cfg"), root.filePath("data"));
+    EXPECT_TRUE(p.Portable);
+    EXPECT_EQ(p.ProgramDir, root.filePath("bin") + "/");
+    EXPECT_EQ(p.IniPath, root.filePath("bin/kesta-awp.ini"));
+    EXPECT_TRUE(QDir(p.BasesDir).exists());
+    EXPECT_EQ(p.BasesDir, root.filePath("bin/Bases/"));
+}
+
+TEST(AppPaths, FallsBackToTheUserFoldersWhenTheExecutablesFolderCannotBeWritten) {
+    // Not even root can create files in /proc.
+    QTemporaryDir root;
+    TAppPaths p = LocateAppFiles("/proc/kesta-awp", root.filePath("cfg"), root.filePath("data"));
+    EXPECT_FALSE(p.Portable);
+    EXPECT_EQ(p.ProgramDir, "/proc/");
+    EXPECT_EQ(p.IniPath, root.filePath("cfg/kesta-awp.ini"));
+    EXPECT_EQ(p.BasesDir, root.filePath("data/Bases/"));
+    EXPECT_TRUE(QDir(p.BasesDir).exists());
+}
+
+TEST(AppPaths, RelativeOnlyInsideTheProgramFolder) {
+    struct TCase {
+        const char* Path;
+        const char* Want;
+    } cases[] = {
+        {"/opt/kesta/pkg/a.pkg", "pkg/a.pkg"},
+        {"/opt/kesta/a.pkg", "a.pkg"},
+        {"/opt/kesta2/a.pkg", "/opt/kesta2/a.pkg"},
+        {"/opt/a.pkg", "/opt/a.pkg"},
+        {"pkg/a.pkg", "pkg/a.pkg"},
+        {"", ""},
+        {"/opt/kesta/x/../b.pkg", "b.pkg"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ToProgramRelative(c.Path, "/opt/kesta/"), c.Want) << c.Path;
+    EXPECT_EQ(ResolveProgramPath("pkg/a.pkg", "/opt/kesta/"), "/opt/kesta/pkg/a.pkg");
+}
+
+TEST(SingleInstance, SecondCopyIsRefusedAndACrashedCopysLockIsTakenOver) {
+    QTemporaryDir root;
+    QString path = root.filePath("kesta.lock");
+    {
+        TSingleInstance first(path);
+        ASSERT_TRUE(first.Claim());
+        TSingleInstance second(path);
+        EXPECT_FALSE(second.Claim());
+    }
+    TSingleInstance afterExit(path);
+    EXPECT_TRUE(afterExit.Claim());
+}
+
+TEST(SingleInstance, LockLeftByAVanishedProcessIsStale) {
+    QTemporaryDir root;
+    QString path = root.filePath("kesta.lock");
+    // What a killed copy leaves: a lock file naming a process that no longer runs.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("999999999\nkesta-awp\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    f.close();
+    TSingleInstance next(path);
+    EXPECT_TRUE(next.Claim());
+}
