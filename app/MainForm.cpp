@@ -91,7 +91,7 @@ TMainForm::TMainForm(TUSBConnection& usb, TLanguage& language, const TAppPaths& 
     statusBar()->setObjectName("StatusBar");
     ApplyConnectionState(false, false);
     ApplyTexts();
-    resize(1000, 640);
+    resize(1120, 660);
 }
 
 TMainForm::~TMainForm() = default;
@@ -167,6 +167,7 @@ QWidget* TMainForm::BuildProgramsSheet() {
     ProgramListView->setSelectionMode(QAbstractItemView::SingleSelection);
     ProgramListView->setShowGrid(true);
     ProgramListView->verticalHeader()->hide();
+    ProgramListView->verticalHeader()->setDefaultSectionSize(ProgramListView->fontMetrics().height() + 6);
     ProgramListView->horizontalHeader()->setHighlightSections(false);
     ProgramListView->setWordWrap(false);
     const int widths[6] = {30, 300, 70, 0, 120, 120};

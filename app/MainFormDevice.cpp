@@ -142,6 +142,11 @@ void TMainForm::FillProgramList(bool rebuild) {
             item->setText(texts[c]);
         }
     }
+    // The widths are the layout's minimum; dates and names in a larger font must not be cut.
+    QAbstractItemView* view = ProgramListView;
+    for (int c = 1; c < 6; ++c)
+        ProgramListView->setColumnWidth(
+            c, std::max(ProgramListView->columnWidth(c), view->sizeHintForColumn(c)));
 }
 
 bool TMainForm::EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value) {

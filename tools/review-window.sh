@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Renders the workstation window offscreen on a simulated detector, one PNG per state and
+# language (no detector, not ready, ready with the demo programs, production page with the
+# developer panel, a results page, the about and progress windows), for a look before release.
+# Usage: tools/review-window.sh [OUTDIR]   (default build/review)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/review}
+build=${KESTA_BUILD_DIR:-build}
+if [ ! -x "$build/tests/app/kesta-awp-review" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    ninja -C "$build" kesta-awp-review
+fi
+mkdir -p "$out"
+QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false" "$build/tests/app/kesta-awp-review" "$out"
