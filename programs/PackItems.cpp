@@ -138,9 +138,12 @@ bool TPackItems::IsComplete(int index) const {
 
 int TPackItems::FindArchiveStream(uint32_t archiveNumber) {
     for (size_t i = 0; i < Streams.size(); ++i) {
-        uint8_t b[TArchiveHeader::ByteSize] = {};
-        if (ReadItem(Streams[i], 0, ItemHeader, b, sizeof b) < 0)
+        // Archive records carry a plain header; a later record's item 0 may be anything.
+        TItemInfo info = ItemInfo(Streams[i], 0, ItemHeader);
+        if (!info.Present() || info.Header.Compressed() || info.Header.Length < TArchiveHeader::ByteSize)
             continue;
+        uint8_t b[TArchiveHeader::ByteSize] = {};
+        ReadItem(Streams[i], 0, ItemHeader, b, sizeof b);
         TArchiveHeader h = TArchiveHeader::FromBytes(b);
         if (h.Kind == KindArchive && h.ArchiveNumber == archiveNumber)
             return int(i);

@@ -1,5 +1,8 @@
 #include "Items.h"
 
+#include "ArcStream.h"
+#include "RamFlash.h"
+
 #include "Error.h"
 #include "Format.h"
 #include "ItemCompression.h"
@@ -10,6 +13,16 @@ namespace {
 
 [[noreturn]] void Corrupt(int32_t at, const std::string& detail) {
     throw TKestaError(TMessage("IDS_CorruptChain", {}, detail + " @" + FormatHex(uint32_t(at))));
+}
+
+// How many bytes the source holds: in-memory sources know exactly, device memory by its size
+// (0 when unknown). A buffer is never sized from a stored Length the source cannot back.
+int64_t Extent(TUDataSource& source) {
+    if (auto* stream = dynamic_cast<TArcStream*>(&source))
+        return int64_t(stream->Bytes.size());
+    if (auto* image = dynamic_cast<TRAMFlash*>(&source))
+        return int64_t(image->Image.size());
+    return source.Size;
 }
 
 TRecHeader ReadHeader(TUDataSource& source, int32_t address) {
@@ -49,6 +62,10 @@ TItemInfo Locate(TUDataSource& source, int32_t record, int16_t id) {
 }
 
 TByteVec ReadRaw(TUDataSource& source, const TItemInfo& at) {
+    int64_t extent = Extent(source);
+    if (extent > 0 && int64_t(at.Address) + at.Header.Length > extent)
+        Corrupt(at.Address, "item of " + std::to_string(at.Header.Length) + " bytes runs past the " +
+                                std::to_string(extent) + " bytes held");
     TByteVec raw(at.Header.Length - TRecHeader::ByteSize);
     source.ReadAt(at.DataAddress(), raw.data(), int32_t(raw.size()));
     return raw;

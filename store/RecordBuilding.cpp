@@ -16,10 +16,16 @@ namespace {
     throw TKestaError(TMessage("IDS_CorruptChain", {}, detail));
 }
 
-uint32_t RecordLength(const TArcStream& stream, int32_t r) {
+// The Length of the record at offset r, which must be held whole by the stream: fitting a record
+// the stream holds only part of would write past its bytes.
+uint32_t HeldRecordLength(const TArcStream& stream, int32_t r) {
     if (r < 0 || size_t(r) + TRecHeader::ByteSize > stream.Bytes.size())
         Refuse("no record header at offset " + std::to_string(r));
-    return GetU32(stream.Bytes.data() + r);
+    uint32_t length = GetU32(stream.Bytes.data() + r);
+    if (length < TRecHeader::ByteSize || int64_t(r) + length > int64_t(stream.Bytes.size()))
+        Refuse("record Length " + std::to_string(length) + " at offset " + std::to_string(r) +
+               " in a stream of " + std::to_string(stream.Bytes.size()) + " bytes");
+    return length;
 }
 
 void CheckLength(int64_t length) {
@@ -69,9 +75,7 @@ void AddReservedItem(TArcStream& stream, int16_t id, int64_t length, uint32_t pa
 }
 
 void PadRecord(TArcStream& stream, int32_t r, uint32_t page) {
-    uint32_t length = RecordLength(stream, r);
-    if (length < TRecHeader::ByteSize || int64_t(r) + length > int64_t(stream.Bytes.size()))
-        Refuse("record Length " + std::to_string(length) + " at offset " + std::to_string(r));
+    uint32_t length = HeldRecordLength(stream, r);
     int64_t padded = AlignToPage(length, page);
     CheckLength(padded);
     stream.Bytes.insert(stream.Bytes.begin() + r + length, size_t(padded - length), 0xFF);
@@ -79,11 +83,11 @@ void PadRecord(TArcStream& stream, int32_t r, uint32_t page) {
 }
 
 void PadItem(TArcStream& stream, int16_t id, int32_t r, uint32_t page) {
+    uint32_t recordLength = HeldRecordLength(stream, r);
     int32_t h = RequireItem(stream, r, id);
     uint32_t itemLength = GetU32(stream.Bytes.data() + h);
     int64_t e = int64_t(h) + itemLength;
     int64_t grow = AlignToPage(e, page) - e;
-    uint32_t recordLength = RecordLength(stream, r);
     CheckLength(recordLength + grow);
     stream.Bytes.insert(stream.Bytes.begin() + e, size_t(grow), 0xFF);
     PutU32(stream.Bytes.data() + h, uint32_t(itemLength + grow));
@@ -91,8 +95,9 @@ void PadItem(TArcStream& stream, int16_t id, int32_t r, uint32_t page) {
 }
 
 void StretchItem(TArcStream& stream, int32_t r, int16_t id) {
+    uint32_t recordLength = HeldRecordLength(stream, r);
     int32_t h = RequireItem(stream, r, id);
-    int64_t stretched = int64_t(r) + RecordLength(stream, r) - h - TRecHeader::ByteSize;
+    int64_t stretched = int64_t(r) + recordLength - h - TRecHeader::ByteSize;
     if (stretched < int64_t(GetU32(stream.Bytes.data() + h)))
         Refuse("item " + std::to_string(id) + " would lose its last bytes");
     PutU32(stream.Bytes.data() + h, uint32_t(stretched));

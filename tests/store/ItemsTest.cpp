@@ -152,3 +152,12 @@ TEST(Items, DamagedItemWalksAreRefused) {
         EXPECT_EQ(ErrorId([&] { FindItem(s, 0, 3); }), "IDS_CorruptChain") << c.name;
     }
 }
+
+TEST(Items, ItemLongerThanTheBytesHeldIsRefusedBeforeReading) {
+    // A record and item declaring 1.6 GB in a 32-byte buffer: refused, not allocated.
+    TArcStream s(Bytes({0x57, 0x06, 0x00, 0xFF, 0, 0, 5, 0, 0x18, 0x00, 0x00, 0x64, 6, 0, 5, 0}));
+    s.Bytes.resize(32, 0);
+    TByteVec target;
+    EXPECT_EQ(ErrorId([&] { ReadItemBytes(s, 0, 6, target); }), "IDS_CorruptChain");
+    EXPECT_EQ(FindItem(s, 0, 6), 8) << "finding it reads only its header";
+}

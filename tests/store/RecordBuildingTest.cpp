@@ -113,6 +113,8 @@ TEST(RecordBuilding, PageFittingRefusesWhatWouldDamageTheRecord) {
         {"StretchItem cutting the item's last bytes", 256, [](TArcStream& s) { StretchItem(s, 0, 1); }},
         {"PadRecord on a record longer than the stream", 900, [](TArcStream& s) { PadRecord(s, 0, 256); }},
         {"PadRecord past the stream", 256, [](TArcStream& s) { PadRecord(s, 250, 256); }},
+        {"PadItem on a record longer than the stream", 900, [](TArcStream& s) { PadItem(s, 1, 0, 1024); }},
+        {"StretchItem on a record longer than the stream", 900, [](TArcStream& s) { StretchItem(s, 0, 1); }},
     };
     for (auto& c : cases) {
         TArcStream s = sample(c.declared);

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang-14 (libFuzzer, address + undefined) into build-fuzz/ and runs
+# each for a bounded time from its seed corpus. Any finding fails the script.
+#   tools/fuzz.sh [SECONDS]   (default 60 per target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+targets=(load_package archive_load item_reads)
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DKESTA_FUZZ=ON -DKESTA_GUI=OFF -DKESTA_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+rm -rf build-fuzz/findings
+mkdir -p build-fuzz/findings
+for t in "${targets[@]}"; do
+    echo "== fuzz_$t for ${seconds}s"
+    # Fresh inputs go to a scratch folder; the committed seeds stay as they are.
+    work=build-fuzz/corpus/$t
+    log=build-fuzz/findings/$t.log
+    mkdir -p "$work"
+    if ! build-fuzz/fuzz/fuzz_$t "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -max_len=16384 \
+        -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" >"$log" 2>&1; then
+        tail -n 40 "$log"
+        echo "fuzz_$t: finding, input saved as build-fuzz/findings/$t-*" >&2
+        exit 1
+    fi
+    grep -E '^stat::number_of_executed_units|^Done' "$log" || tail -n 3 "$log"
+done
