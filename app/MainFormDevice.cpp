@@ -176,7 +176,7 @@ void TMainForm::WriteDevInfo(const TDeviceInfo& changed) {
 
 void TMainForm::UpdateSNButClick() {
     int64_t serial;
-    if (!EditNumber(DeviceSNEdit, 0, 0xFFFFFFFFll, serial))
+    if (!EditNumber(DeviceSNEdit, 0, TIdentityLimits::MaxSerial, serial))
         return;
     TDeviceInfo changed = DevInfo;
     SetSerialNumber(changed, uint32_t(serial));
@@ -186,8 +186,9 @@ void TMainForm::UpdateSNButClick() {
 void TMainForm::UpdateManufDateButClick() {
     // Out-of-range parts would be cut to their bit fields and come back as another date.
     int64_t day, month, year;
-    if (!EditNumber(DayEdit, 1, 31, day) || !EditNumber(MonthEdit, 1, 12, month) ||
-        !EditNumber(YearEdit, 2000, 2063, year))
+    using L = TIdentityLimits;
+    if (!EditNumber(DayEdit, L::MinDay, L::MaxDay, day) || !EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) ||
+        !EditNumber(YearEdit, L::MinYear, L::MaxYear, year))
         return;
     TDeviceInfo changed = DevInfo;
     SetManufactureDate(changed, int(day), int(month), int(year));
@@ -196,7 +197,7 @@ void TMainForm::UpdateManufDateButClick() {
 
 void TMainForm::UpdateHWButClick() {
     int64_t version;
-    if (!EditNumber(HWVersionEdit, 0, 999, version))
+    if (!EditNumber(HWVersionEdit, 0, TIdentityLimits::MaxHardwareVersion, version))
         return;
     TDeviceInfo changed = DevInfo;
     SetHardwareVersion(changed, uint32_t(version));

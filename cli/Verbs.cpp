@@ -3,6 +3,10 @@
 const std::vector<TVerb>& Verbs() {
     static const std::vector<TVerb> verbs = {
         {"info", "", "show whether a detector is attached and its identity", RunInfo},
+        {"list", "[--english]", "list the detector's programs and the program archive's space", RunList},
+        {"set-serial", "NUMBER --factory", "write the detector's serial number (factory work)", RunSetSerial},
+        {"set-date", "DAY MONTH YEAR --factory", "write the detector's manufacture date (factory work)", RunSetDate},
+        {"set-hw", "VERSION --factory", "write the detector's hardware version (factory work)", RunSetHw},
         {"pack", "MANIFEST -o FILE", "build a package or FPGA image record from a text manifest", RunPack},
         {"check-pkg", "FILE [--page N]", "validate a package and list its records, items and write streams",
          RunCheckPkg},

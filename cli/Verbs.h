@@ -18,6 +18,10 @@ const std::vector<TVerb>& Verbs();
 
 int RunCheckPkg(TCliContext& ctx, const TArgs& args);
 int RunInfo(TCliContext& ctx, const TArgs& args);
+int RunList(TCliContext& ctx, const TArgs& args);
 int RunPack(TCliContext& ctx, const TArgs& args);
 int RunReadMem(TCliContext& ctx, const TArgs& args);
+int RunSetDate(TCliContext& ctx, const TArgs& args);
+int RunSetHw(TCliContext& ctx, const TArgs& args);
+int RunSetSerial(TCliContext& ctx, const TArgs& args);
 int RunSim(TCliContext& ctx, const TArgs& args);

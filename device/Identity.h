@@ -16,6 +16,16 @@ struct TDeviceIdentity {
 
 TDeviceIdentity DescribeIdentity(const TDeviceInfo& info);
 
+// What the factory may write: values outside would be cut to their bit fields and read back as
+// another date, or not be shown at all.
+struct TIdentityLimits {
+    static constexpr int64_t MaxSerial = 0xFFFFFFFF;
+    static constexpr int MinDay = 1, MaxDay = 31;
+    static constexpr int MinMonth = 1, MaxMonth = 12;
+    static constexpr int MinYear = 2000, MaxYear = 2063;
+    static constexpr int MaxHardwareVersion = 999;
+};
+
 void SetSerialNumber(TDeviceInfo& info, uint32_t serial);
 // Date bits replaced (each cut to its field width), time bits cleared.
 void SetManufactureDate(TDeviceInfo& info, int day, int month, int year);
