@@ -192,50 +192,56 @@ bool ApplyDemoPrograms(TSimDevice& device, std::string& error) {
     bool ok = chain.Put(fpga.Finish());
 
     const char* impedanceRu = "Дефектоскоп импедансный";
-    const char* eddyRu = "Вихретоковый дефектоскоп";
-    ok = ok && chain.Program({32,
-                              100,
-                              impedanceRu,
-                              "Impedance flaw detector",
-                              3000,
-                              Stamp(2009, 4, 20, 14, 30),
-                              Stamp(2009, 6, 1, 9, 0),
-                              {{2, 1, 65536, {}}}},
-                             false);
-    ok = ok && chain.Program(
-                   {32,
-                    105,
-                    impedanceRu,
-                    "Impedance flaw detector",
-                    3200,
-                    Stamp(2010, 1, 11, 8, 0, 30),
-                    Stamp(2010, 2, 3, 11, 12),
-                    {{2, 1, 98304,
-                      Chain({{Stamp(2010, 3, 15, 10, 20), 1201, 7, "Обшивка крыла, панель 3", "ИП-12", 2},
-                             {Stamp(2010, 3, 15, 10, 41, 12), 1201, 7, "Обшивка крыла, панель 4", "ИП-12", 0},
-                             {Stamp(2010, 3, 16, 9, 5, 40), 1202, 12, "Лонжерон 2", "ИП-12", 3},
-                             {Stamp(2010, 4, 2, 15, 58, 3), 87, 3, "Panel 7 (test piece)", "IP-8", 1}})}}});
-    ok =
-        ok && chain.Program({33,
-                             110,
-                             eddyRu,
-                             "Eddy-current flaw detector",
-                             4100,
-                             Stamp(2009, 11, 5, 16, 45, 10),
-                             Stamp(2010, 2, 3, 11, 20),
-                             {{2, 2, 131072,
-                               Chain({{Stamp(2010, 5, 20, 8, 30), 5012, 41, "Лопатка 12", "ВТП-5", 1},
-                                      {Stamp(2010, 5, 20, 8, 47, 55), 5012, 41, "Лопатка 13", "ВТП-5", 4},
-                                      {Stamp(2010, 6, 1, 13, 2, 9), 5020, 44, "Диск, ступица", "ВТП-7", 2}})},
-                              {5, 0xFF, 1000, {}}}});
-    ok = ok && chain.Program({40,
-                              101,
-                              "Толщиномер ультразвуковой",
-                              "Ultrasonic thickness gauge",
-                              2600,
-                              Stamp(2010, 7, 7, 12, 0),
-                              Stamp(2010, 8, 1, 10, 10),
-                              {}});
+    const char* impedanceEn = "Impedance flaw detector";
+    TSimBytes impedanceResults =
+        Chain({{Stamp(2010, 3, 15, 10, 20), 1201, 7, "Обшивка крыла, панель 3", "ИП-12", 2},
+               {Stamp(2010, 3, 15, 10, 41, 12), 1201, 7, "Обшивка крыла, панель 4", "ИП-12", 0},
+               {Stamp(2010, 3, 16, 9, 5, 40), 1202, 12, "Лонжерон 2", "ИП-12", 3},
+               {Stamp(2010, 4, 2, 15, 58, 3), 87, 3, "Panel 7 (test piece)", "IP-8", 1}});
+    TSimBytes eddyResults = Chain({{Stamp(2010, 5, 20, 8, 30), 5012, 41, "Лопатка 12", "ВТП-5", 1},
+                                   {Stamp(2010, 5, 20, 8, 47, 55), 5012, 41, "Лопатка 13", "ВТП-5", 4},
+                                   {Stamp(2010, 6, 1, 13, 2, 9), 5020, 44, "Диск, ступица", "ВТП-7", 2}});
+    // In chain order; the first impedance program was replaced by the second and is removed.
+    const std::pair<TProgramSpec, bool> programs[] = {
+        {{32,
+          100,
+          impedanceRu,
+          impedanceEn,
+          3000,
+          Stamp(2009, 4, 20, 14, 30),
+          Stamp(2009, 6, 1, 9, 0),
+          {{2, 1, 65536, {}}}},
+         false},
+        {{32,
+          105,
+          impedanceRu,
+          impedanceEn,
+          3200,
+          Stamp(2010, 1, 11, 8, 0, 30),
+          Stamp(2010, 2, 3, 11, 12),
+          {{2, 1, 98304, impedanceResults}}},
+         true},
+        {{33,
+          110,
+          "Вихретоковый дефектоскоп",
+          "Eddy-current flaw detector",
+          4100,
+          Stamp(2009, 11, 5, 16, 45, 10),
+          Stamp(2010, 2, 3, 11, 20),
+          {{2, 2, 131072, eddyResults}, {5, 0xFF, 1000, {}}}},
+         true},
+        {{40,
+          101,
+          "Толщиномер ультразвуковой",
+          "Ultrasonic thickness gauge",
+          2600,
+          Stamp(2010, 7, 7, 12, 0),
+          Stamp(2010, 8, 1, 10, 10),
+          {}},
+         true},
+    };
+    for (const auto& [program, live] : programs)
+        ok = ok && chain.Program(program, live);
     if (!ok)
         error = "memory 1 of " + std::to_string(device.Memory[1].size()) + " bytes is too small for the demo";
     return ok;

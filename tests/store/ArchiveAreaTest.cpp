@@ -13,14 +13,29 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A simulated detector from a preset, attached, with memory 1 as a data source.
+struct TSimMemory1 {
+    TSimDevice Device;
+    TUSBConnection Usb;
+    TArcFlash Flash{Usb};
+
+    explicit TSimMemory1(const char* preset) {
+        std::string err;
+        EXPECT_TRUE(ApplySimPreset(Device, preset, err)) << err;
+        Usb.SetApi(BindSimUsb(&Device));
+        Usb.CheckConnection();
+        Flash.Init(1, uint16_t(Device.Settings.PageSize[1]), int32_t(Device.Settings.FlashSize[1]));
+    }
+};
+
+} // namespace
+
 TEST(ArchiveArea, FetchesTheAreaTheDeviceNames) {
-    TSimDevice dev;
-    std::string err;
-    ASSERT_TRUE(ApplySimPreset(dev, "system", err)) << err;
-    TUSBConnection usb(BindSimUsb(&dev));
-    usb.CheckConnection();
-    TArcFlash flash(usb);
-    flash.Init(1, uint16_t(dev.Settings.PageSize[1]), int32_t(dev.Settings.FlashSize[1]));
+    TSimMemory1 sim("system");
+    TUSBConnection& usb = sim.Usb;
+    TArcFlash& flash = sim.Flash;
     TArchive view(0, flash.Size, flash);
     view.Load();
 
@@ -48,13 +63,9 @@ TEST(ArchiveArea, FetchesTheAreaTheDeviceNames) {
 }
 
 TEST(ArchiveArea, DemoDetectorReadsBackThroughTheStore) {
-    TSimDevice dev;
-    std::string err;
-    ASSERT_TRUE(ApplySimPreset(dev, "demo", err)) << err;
-    TUSBConnection usb(BindSimUsb(&dev));
-    usb.CheckConnection();
-    TArcFlash flash(usb);
-    flash.Init(1, uint16_t(dev.Settings.PageSize[1]), int32_t(dev.Settings.FlashSize[1]));
+    TSimMemory1 sim("demo");
+    TUSBConnection& usb = sim.Usb;
+    TArcFlash& flash = sim.Flash;
 
     auto programs = [](TArchive& s, int32_t address) {
         uint8_t kind = 0;

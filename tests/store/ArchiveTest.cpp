@@ -17,15 +17,6 @@ void PutRecord(TArcStream& m, size_t at, uint32_t length, uint16_t flags, uint8_
     m.Bytes[at + 16] = tag;
 }
 
-std::string ErrorId(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const TKestaError& e) {
-        return e.Message.Id;
-    }
-    return "none";
-}
-
 } // namespace
 
 TEST(Archive, ErasedChainIsEmpty) {

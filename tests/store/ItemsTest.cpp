@@ -27,15 +27,6 @@ TStreamVec Counting(size_t n) {
     return v;
 }
 
-std::string ErrorId(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const TKestaError& e) {
-        return e.Message.Id;
-    }
-    return "none";
-}
-
 } // namespace
 
 TEST(Items, FindItemWalksToTheFirstMatch) {

@@ -9,18 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace {
-
-std::string ErrorId(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const TKestaError& e) {
-        return e.Message.Id;
-    }
-    return "none";
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(RecordBuilding, ResetAndAppendPlainItems) {
     TArcStream s(TStreamVec{9, 9, 9});
