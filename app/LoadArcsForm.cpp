@@ -2,6 +2,7 @@
 
 #include "Icons.h"
 #include "Texts.h"
+#include "WindowPrompter.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -82,6 +83,8 @@ void TLoadArcsForm::RunWorker() {
         bool& Flag;
         ~TIdle() { Flag = false; }
     } idle{Busy};
+    TProgressRoute route(
+        Prompter, [this](int p) { SetCurrent(p); }, [this](int p) { SetTotal(p); });
     Done = Worker ? Worker() : true;
 }
 

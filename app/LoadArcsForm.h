@@ -9,6 +9,7 @@
 
 class QLabel;
 class QProgressBar;
+class TWindowPrompter;
 
 class TLoadArcsForm : public QDialog {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     void SetCurrent(int percent);
     void SetTotal(int percent);
     bool Working() const { return Busy; }
+    // While the worker runs, the prompter's progress reports come here.
+    TWindowPrompter* Prompter = nullptr;
 
     QLabel* MainMesLabel;
     QProgressBar* CurProgressBar;

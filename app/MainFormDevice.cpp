@@ -187,7 +187,8 @@ void TMainForm::UpdateManufDateButClick() {
     // Out-of-range parts would be cut to their bit fields and come back as another date.
     int64_t day, month, year;
     using L = TIdentityLimits;
-    if (!EditNumber(DayEdit, L::MinDay, L::MaxDay, day) || !EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) ||
+    if (!EditNumber(DayEdit, L::MinDay, L::MaxDay, day) ||
+        !EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) ||
         !EditNumber(YearEdit, L::MinYear, L::MaxYear, year))
         return;
     TDeviceInfo changed = DevInfo;

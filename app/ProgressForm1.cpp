@@ -2,6 +2,7 @@
 
 #include "Icons.h"
 #include "Texts.h"
+#include "WindowPrompter.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -121,6 +122,8 @@ void TProgressForm1::RunWorker() {
             Form->Done = true;
         }
     } done{this};
+    TProgressRoute route(
+        Prompter, [this](int p) { SetItemProgress(p); }, [this](int p) { SetTotalProgress(p); });
     if (Worker)
         Worker(*this);
 }

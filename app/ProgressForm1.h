@@ -8,6 +8,7 @@
 
 class QLabel;
 class QProgressBar;
+class TWindowPrompter;
 
 class TProgressForm1 : public QDialog {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     void SetTotalProgress(int percent);
 
     bool Working() const { return Busy; }
+    // While the worker runs, the prompter's progress reports come here.
+    TWindowPrompter* Prompter = nullptr;
     // The path as drawn: one line, shortened in the middle.
     static QPixmap DrawPath(const QString& path, const QFont& font, const QPalette& palette);
 

@@ -30,3 +30,22 @@ private:
     std::function<void(int)> Item;
     std::function<void(int)> Total;
 };
+
+// Routes the prompter's progress to a running progress window for as long as it lives.
+class TProgressRoute {
+public:
+    TProgressRoute(TWindowPrompter* prompter, std::function<void(int)> item, std::function<void(int)> total)
+        : Prompter(prompter) {
+        if (Prompter)
+            Prompter->SetProgressSink(std::move(item), std::move(total));
+    }
+    ~TProgressRoute() {
+        if (Prompter)
+            Prompter->SetProgressSink({}, {});
+    }
+    TProgressRoute(const TProgressRoute&) = delete;
+    TProgressRoute& operator=(const TProgressRoute&) = delete;
+
+private:
+    TWindowPrompter* Prompter;
+};

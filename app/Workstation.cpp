@@ -17,6 +17,8 @@ TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(opti
     AboutForm = new TAboutForm(MainForm);
     LoadArcsForm = new TLoadArcsForm(MainForm);
     MainForm->AboutForm = AboutForm;
+    ProgressForm1->Prompter = &MainForm->Prompter;
+    LoadArcsForm->Prompter = &MainForm->Prompter;
     QObject::connect(&Watcher, &TDeviceWatcher::DeviceChanged, MainForm, &TMainForm::UpdateUSBConTimerTimer);
     // Long transfers let the window repaint and take device notices between their pieces.
     USBConnection.MessagePump = [] { QCoreApplication::processEvents(); };

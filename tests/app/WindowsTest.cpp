@@ -31,7 +31,8 @@ TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughTheConnectionHook) {
             std::vector<uint8_t> data(512, 0x11);
             usb.WriteData(data.data(), int(data.size()), 0x1000, 1);
             usb.ClearProgressHook();
-            f.SetTotalProgress(100);
+            // Core operations report through the window's prompter.
+            s.Form().Prompter.SetTotalProgress(100);
             total.push_back(f.ProgressBar1->value());
             // The user tries to close the window while the job runs.
             QCloseEvent close;
@@ -48,6 +49,8 @@ TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughTheConnectionHook) {
     EXPECT_FALSE(form.isVisible()) << "the window closes itself once the job is done";
     EXPECT_EQ(form.CompleteLevelLabel->text(), "Текуший элемент: 100%");
     EXPECT_EQ(form.TotalLabel->text(), "Общее выполнение: 100%");
+    s.Form().Prompter.SetTotalProgress(10);
+    EXPECT_EQ(form.ProgressBar1->value(), 100) << "reports after the job reach no window";
 }
 
 TEST(ProgressForm1, LongPathIsShortenedInTheMiddleOnOneLine) {
