@@ -2,18 +2,13 @@
 
 #include "Icons.h"
 #include "Texts.h"
-#include "WindowPrompter.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 
-TLoadArcsForm::TLoadArcsForm(QWidget* parent) : QDialog(parent) {
-    setObjectName("LoadArcsForm");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(Tr("IDS_MainCaption"));
-
+TLoadArcsForm::TLoadArcsForm(QWidget* parent) : TWorkerDialog(parent, "LoadArcsForm", true) {
     auto* image1 = new QLabel(this);
     image1->setObjectName("Image1");
     image1->setPixmap(DrawDetectorPicture(64, 50));
@@ -21,18 +16,10 @@ TLoadArcsForm::TLoadArcsForm(QWidget* parent) : QDialog(parent) {
     MainMesLabel->setObjectName("MainMesLabel");
     MainMesLabel->setWordWrap(true);
     MainMesLabel->setMinimumWidth(280);
-    CurProgressLabel = new QLabel(this);
-    CurProgressLabel->setObjectName("CurProgressLabel");
-    CurProgressLabel->setAlignment(Qt::AlignRight);
-    CurProgressBar = new QProgressBar(this);
-    CurProgressBar->setObjectName("CurProgressBar");
-    CurProgressBar->setTextVisible(false);
-    TotalProgressLabel = new QLabel(this);
-    TotalProgressLabel->setObjectName("TotalProgressLabel");
-    TotalProgressLabel->setAlignment(Qt::AlignRight);
-    TotalProgressBar = new QProgressBar(this);
-    TotalProgressBar->setObjectName("TotalProgressBar");
-    TotalProgressBar->setTextVisible(false);
+    CurProgressLabel = MakePercentLabel("CurProgressLabel");
+    CurProgressBar = MakeBar("CurProgressBar");
+    TotalProgressLabel = MakePercentLabel("TotalProgressLabel");
+    TotalProgressBar = MakeBar("TotalProgressBar");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(image1, 0, 0, Qt::AlignTop);
@@ -52,7 +39,7 @@ TLoadArcsForm::TLoadArcsForm(QWidget* parent) : QDialog(parent) {
 void TLoadArcsForm::Prepare(const QString& message, TWorker worker) {
     MainMesLabel->setText(message);
     Worker = std::move(worker);
-    Started = false;
+    Rearm();
     SetCurrent(0);
     SetTotal(0);
 }
@@ -68,24 +55,9 @@ void TLoadArcsForm::SetTotal(int percent) {
         TrFormat("IDS_DefragTotalPers", {QString::number(TotalProgressBar->value())}));
 }
 
-void TLoadArcsForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!Started) {
-        Started = true;
-        QMetaObject::invokeMethod(this, &TLoadArcsForm::RunWorker, Qt::QueuedConnection);
-    }
-}
-
-void TLoadArcsForm::RunWorker() {
+void TLoadArcsForm::StartJob() {
     SinkCompleteTimer.start();
-    Busy = true;
-    struct TIdle {
-        bool& Flag;
-        ~TIdle() { Flag = false; }
-    } idle{Busy};
-    TProgressRoute route(
-        Prompter, [this](int p) { SetCurrent(p); }, [this](int p) { SetTotal(p); });
-    Done = Worker ? Worker() : true;
+    RunJob([this] { Done = Worker ? Worker() : true; });
 }
 
 void TLoadArcsForm::SinkCompleteTimerTimer() {
@@ -97,26 +69,13 @@ void TLoadArcsForm::SinkCompleteTimerTimer() {
 }
 
 void TLoadArcsForm::closeEvent(QCloseEvent* event) {
-    if (Busy) {
-        event->ignore();
-        return;
-    }
-    SinkCompleteTimer.stop();
-    QDialog::closeEvent(event);
-}
-
-void TLoadArcsForm::reject() {
-    if (!Busy) {
+    TWorkerDialog::closeEvent(event);
+    if (event->isAccepted())
         SinkCompleteTimer.stop();
-        QDialog::reject();
-    }
 }
 
-void TLoadArcsForm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        setWindowTitle(Tr("IDS_MainCaption"));
-        SetCurrent(CurProgressBar->value());
-        SetTotal(TotalProgressBar->value());
-    }
-    QDialog::changeEvent(event);
+void TLoadArcsForm::ApplyTexts() {
+    TWorkerDialog::ApplyTexts();
+    SetCurrent(CurProgressBar->value());
+    SetTotal(TotalProgressBar->value());
 }

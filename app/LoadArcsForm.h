@@ -2,16 +2,11 @@
 // The archive loading window: a message, the current transfer and the total progress. It runs
 // its worker once on screen and closes itself when the worker succeeds; after a failure it stays
 // open so the user can read where it stopped, and closes with its close box.
-#include <QDialog>
+#include "WorkerDialog.h"
+
 #include <QTimer>
 
-#include <functional>
-
-class QLabel;
-class QProgressBar;
-class TWindowPrompter;
-
-class TLoadArcsForm : public QDialog {
+class TLoadArcsForm : public TWorkerDialog {
     Q_OBJECT
 public:
     using TWorker = std::function<bool()>;
@@ -22,9 +17,6 @@ public:
     void Prepare(const QString& message, TWorker worker);
     void SetCurrent(int percent);
     void SetTotal(int percent);
-    bool Working() const { return Busy; }
-    // While the worker runs, the prompter's progress reports come here.
-    TWindowPrompter* Prompter = nullptr;
 
     QLabel* MainMesLabel;
     QProgressBar* CurProgressBar;
@@ -34,17 +26,15 @@ public:
     QTimer SinkCompleteTimer;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void StartJob() override;
+    void ApplyTexts() override;
+    void ItemProgress(int percent) override { SetCurrent(percent); }
+    void TotalProgress(int percent) override { SetTotal(percent); }
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void RunWorker();
     void SinkCompleteTimerTimer();
 
     TWorker Worker;
     bool Done = false;
-    bool Busy = false;
-    bool Started = false;
 };

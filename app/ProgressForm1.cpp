@@ -2,26 +2,18 @@
 
 #include "Icons.h"
 #include "Texts.h"
-#include "WindowPrompter.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int PathWidth = 273;
 constexpr int PathHeight = 18;
 } // namespace
 
-TProgressForm1::TProgressForm1(QWidget* parent) : QDialog(parent) {
-    setObjectName("ProgressForm1");
-    // No close box: the window goes away only when its job is done.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(Tr("IDS_MainCaption"));
-
+TProgressForm1::TProgressForm1(QWidget* parent) : TWorkerDialog(parent, "ProgressForm1", false) {
     auto* image1 = new QLabel(this);
     image1->setObjectName("Image1");
     image1->setPixmap(DrawDetectorPicture(64, 50));
@@ -36,18 +28,10 @@ TProgressForm1::TProgressForm1(QWidget* parent) : QDialog(parent) {
     Image2->setFixedSize(PathWidth, PathHeight);
     FileSizeLabel = new QLabel(this);
     FileSizeLabel->setObjectName("FileSizeLabel");
-    CompleteLevelLabel = new QLabel(this);
-    CompleteLevelLabel->setObjectName("CompleteLevelLabel");
-    CompleteLevelLabel->setAlignment(Qt::AlignRight);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName("ProgressBar");
-    ProgressBar->setTextVisible(false);
-    TotalLabel = new QLabel(this);
-    TotalLabel->setObjectName("TotalLabel");
-    TotalLabel->setAlignment(Qt::AlignRight);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setTextVisible(false);
+    CompleteLevelLabel = MakePercentLabel("CompleteLevelLabel");
+    ProgressBar = MakeBar("ProgressBar");
+    TotalLabel = MakePercentLabel("TotalLabel");
+    ProgressBar1 = MakeBar("ProgressBar1");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(image1, 0, 0, 3, 1, Qt::AlignTop);
@@ -83,7 +67,7 @@ void TProgressForm1::RunProgress(const QString& title, const QString& filePath, 
                                  const QString& sizeText) {
     Worker = std::move(worker);
     Done = false;
-    Started = false;
+    Rearm();
     MainCaptLabel->setText(title);
     FileSizeLabel->setText(sizeText);
     Image2->setPixmap(DrawPath(filePath, font(), palette()));
@@ -103,29 +87,16 @@ void TProgressForm1::SetTotalProgress(int percent) {
     TotalLabel->setText(TrFormat("IDS_DefragTotalPers", {QString::number(percent)}));
 }
 
-void TProgressForm1::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Start once the window is on screen, from the event loop the modal run has entered.
-    if (!Started) {
-        Started = true;
-        QMetaObject::invokeMethod(this, &TProgressForm1::RunWorker, Qt::QueuedConnection);
-    }
-}
-
-void TProgressForm1::RunWorker() {
-    Busy = true;
-    // The worker reports its own failures; the window only has to close afterwards.
+void TProgressForm1::StartJob() {
+    // The worker reports its own failures; whatever happens, the window closes afterwards.
     struct TDone {
-        TProgressForm1* Form;
-        ~TDone() {
-            Form->Busy = false;
-            Form->Done = true;
-        }
-    } done{this};
-    TProgressRoute route(
-        Prompter, [this](int p) { SetItemProgress(p); }, [this](int p) { SetTotalProgress(p); });
-    if (Worker)
-        Worker(*this);
+        bool& Flag;
+        ~TDone() { Flag = true; }
+    } done{Done};
+    RunJob([this] {
+        if (Worker)
+            Worker(*this);
+    });
 }
 
 void TProgressForm1::Timer1Timer() {
@@ -135,18 +106,8 @@ void TProgressForm1::Timer1Timer() {
     }
 }
 
-void TProgressForm1::closeEvent(QCloseEvent* event) {
-    if (Busy || isVisible())
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
-}
-
-// Escape must not end the window while the job runs.
-void TProgressForm1::reject() {}
-
-void TProgressForm1::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
-        setWindowTitle(Tr("IDS_MainCaption"));
-    QDialog::changeEvent(event);
+void TProgressForm1::ApplyTexts() {
+    TWorkerDialog::ApplyTexts();
+    SetItemProgress(ProgressBar->value());
+    SetTotalProgress(ProgressBar1->value());
 }

@@ -1,16 +1,11 @@
 #pragma once
 // The package download window: runs a worker while it is on screen, shows item and total
 // progress, and closes itself once the worker has returned. The user cannot close it meanwhile.
-#include <QDialog>
+#include "WorkerDialog.h"
+
 #include <QTimer>
 
-#include <functional>
-
-class QLabel;
-class QProgressBar;
-class TWindowPrompter;
-
-class TProgressForm1 : public QDialog {
+class TProgressForm1 : public TWorkerDialog {
     Q_OBJECT
 public:
     using TWorker = std::function<void(TProgressForm1&)>;
@@ -22,9 +17,6 @@ public:
     void SetItemProgress(int percent);
     void SetTotalProgress(int percent);
 
-    bool Working() const { return Busy; }
-    // While the worker runs, the prompter's progress reports come here.
-    TWindowPrompter* Prompter = nullptr;
     // The path as drawn: one line, shortened in the middle.
     static QPixmap DrawPath(const QString& path, const QFont& font, const QPalette& palette);
 
@@ -38,17 +30,14 @@ public:
     QTimer Timer1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    void changeEvent(QEvent* event) override;
+    void StartJob() override;
+    void ApplyTexts() override;
+    void ItemProgress(int percent) override { SetItemProgress(percent); }
+    void TotalProgress(int percent) override { SetTotalProgress(percent); }
 
 private:
-    void RunWorker();
     void Timer1Timer();
 
     TWorker Worker;
     bool Done = false;
-    bool Busy = false;
-    bool Started = false;
 };
