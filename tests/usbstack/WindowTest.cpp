@@ -1,0 +1,93 @@
+// The workstation window, offscreen, on the real libusb inside the testbed: its connection
+// indicator follows the detector being plugged in and pulled out.
+#include "UsbTestbed.h"
+
+#include "AppPaths.h"
+#include "MainForm.h"
+#include "SimDevice.h"
+#include "SimStore.h"
+#include "Workstation.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Lets the event loop run until the condition holds; false if it never does within the bound.
+bool RunUntil(const std::function<bool()>& done) {
+    QDeadlineTimer bound(20000);
+    while (!done()) {
+        if (bound.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// What the indicator shows: green or red, read from the icon the button displays.
+QString IndicatorColour(const TMainForm& form) {
+    const QToolButton* button = form.ConnectToolBut;
+    QIcon::Mode mode = button->isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    QImage image = button->icon().pixmap(QSize(32, 32), mode).toImage();
+    QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    if (c.green() > c.red() * 3 / 2)
+        return "green";
+    if (c.red() > c.green() * 3 / 2)
+        return "red";
+    return c.name();
+}
+
+TEST(WindowTest, IndicatorTurnsGreenWhenTheDetectorIsPluggedAndRedWhenPulledOut) {
+    std::string why;
+    ASSERT_TRUE(TUsbTestbed::InMockEnvironment(why)) << why;
+    TSimDevice sim;
+    ASSERT_TRUE(ApplySimPreset(sim, "system", why)) << why;
+    sim.Unplug();
+    TUsbTestbed bed(sim);
+
+    QTemporaryDir root;
+    TWorkstationOptions options;
+    QString program = root.filePath("program");
+    QDir().mkpath(program);
+    options.Paths = LocateAppFiles(QDir(program).filePath("kesta-awp"), root.filePath("user-config"),
+                                   root.filePath("user-data"));
+    TWorkstation station(options);
+    QString error;
+    ASSERT_TRUE(station.Open(error)) << error.toStdString();
+    // Without a udev daemon (/run/udev/control, which the testbed does not redirect) the window
+    // watches with its bus poll; the udev monitor itself is covered in UdevMonitorTest.
+    RecordProperty("notices", station.Watcher.Polling() ? "bus poll" : "udev monitor");
+    TMainForm& form = *station.MainForm;
+    form.show();
+    ASSERT_TRUE(RunUntil([&] { return form.isVisible(); }));
+    EXPECT_EQ(IndicatorColour(form), "red");
+
+    bed.Plug();
+    ASSERT_TRUE(RunUntil([&] { return form.ConnectImageIndex() == 1; })) << "no reaction to the plug";
+    EXPECT_EQ(IndicatorColour(form), "green");
+    EXPECT_EQ(bed.Usbfs().Configuration, 1);
+    EXPECT_TRUE(RunUntil([&] { return form.DeviceSNLabel->text().contains("00042"); }))
+        << form.DeviceSNLabel->text().toStdString();
+
+    bed.Unplug();
+    ASSERT_TRUE(RunUntil([&] { return form.ConnectImageIndex() == 0; })) << "no reaction to the removal";
+    EXPECT_EQ(IndicatorColour(form), "red");
+    form.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
