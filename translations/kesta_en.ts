@@ -191,10 +191,6 @@
         <source>Значение %s вне допустимых пределов (%s…%s).</source>
         <translation>The value %s is out of range (%s to %s).</translation>
     </message>
-    <message id="IDS_DateInvalid">
-        <source>Дата изготовления %s.%s.%s недопустима (день 1…31, месяц 1…12, год 2000…2063).</source>
-        <translation>The manufacture date %s.%s.%s is not valid (day 1 to 31, month 1 to 12, year 2000 to 2063).</translation>
-    </message>
     <message id="IDS_IdentityWritten">
         <source>Данные прибора записаны. Они будут показаны при следующем подключении.</source>
         <translation>Device data written. They are shown at the next attach.</translation>
@@ -239,13 +235,115 @@
         <source>Не удалось записать настройки в %s.</source>
         <translation>Could not write the settings to %s.</translation>
     </message>
-    <message id="IDS_AboutLinkText">
-        <source>Сайт программы</source>
-        <translation>Program web site</translation>
-    </message>
     <message id="IDS_KeepSettings">
         <source>Сохранить настройки и результаты</source>
         <translation>Keep settings and results</translation>
+    </message>
+    <message id="IDS_SelectPackage">
+        <source>Выберите файл пакета</source>
+        <translation>Select package file</translation>
+    </message>
+    <message id="IDS_FileNotFound">
+        <source>Файл: %s
+ не найден!</source>
+        <translation>File: %s
+ not found!</translation>
+    </message>
+    <message id="IDS_InvalidPackage">
+        <source>Файл не является пакетом или поврежден!</source>
+        <translation>The file may be corrupted or is not a packet!</translation>
+    </message>
+    <message id="IDS_EarlyVersion">
+        <source>Пакет "%s v%s" уже установлен! Обновить до версии %s?</source>
+        <translation>Package "%s v%s" is already installed! Update to version %s?</translation>
+    </message>
+    <message id="IDS_LoaderEarlyVersion">
+        <source>"%s v%s" будет обновлен до версии %s, продолжить?</source>
+        <translation>"%s v%s" will be updated to version %s, proceed?</translation>
+    </message>
+    <message id="IDS_SaveTunArcs">
+        <source>Сохранить настройки и архивы</source>
+        <translation>Save setings and archives</translation>
+    </message>
+    <message id="IDS_ProgAlreadyInstalled">
+        <source>"%s v%s" уже установлен!</source>
+        <translation>"%s v%s" is already installed!</translation>
+    </message>
+    <message id="IDS_LaterVersion">
+        <source>Пакет "%s v%s"
+ не может быть установлен, т.к установлен пакет более поздней версии v%s!</source>
+        <translation>Package "%s v%s"
+ cannot be installed, package of a later version v%s is already installed!</translation>
+    </message>
+    <message id="IDS_LoaderLaterVersion">
+        <source>"%s v%s"
+ не может быть обновлен, т.к установлен пакет более поздней версии v%s!</source>
+        <translation>"%s v%s"
+ cannot be updated, package of a later version v%s is already installed!</translation>
+    </message>
+    <message id="IDS_RemoveProgConf">
+        <source>Вы уверены что хотите удалить программу: 
+
+%s?
+
+Все данные программы будет потеряны!!!</source>
+        <translation>Are you sure you want to remove: 
+
+%s?
+
+All the program data will be lost!!!</translation>
+    </message>
+    <message id="IDS_NotEnaphArcSpace">
+        <source>Недостаточно места для записи архивов программы: 
+"%s"
+Требуется места: %dкБ
+Доступно места: %dкБ</source>
+        <translation>Not enaph space to write program archives: 
+"%s"
+Required space: %dкБ
+Free space: %dkB</translation>
+    </message>
+    <message id="IDS_StartDefrag">
+        <source>Для записи пакета  "%s"
+ необходимо произвести дефрагментацию архивов. Дефрагментация может занять несколько минут, начать?</source>
+        <translation>In order to write the package "%s"
+ program archives must be defragmented. I may take several minutes, begin defragmentation?</translation>
+    </message>
+    <message id="IDS_DefragProgArcMes">
+        <source>Производится дефрагментация архива программ, это может занять несколько минут...</source>
+        <translation>Defragmentation of program archive is in progress, it may take few minutes...</translation>
+    </message>
+    <message id="IDS_DefragStalled">
+        <source>Дефрагментация не продвигается (выполнено %d%%). Ожидание прекращено, список программ перечитан.</source>
+        <translation>Defragmentation makes no progress (%d%% done). Stopped waiting; the program list has been reread.</translation>
+    </message>
+    <message id="IDS_BackupFailed">
+        <source>Не удалось сохранить резервную копию записей в файл:
+%s
+Ничего не удалено.</source>
+        <translation>Could not save the backup of the records to:
+%s
+Nothing was removed.</translation>
+    </message>
+    <message id="IDS_InvalidBackup">
+        <source>Файл %s не является резервной копией записей прибора.</source>
+        <translation>%s is not a backup of detector records.</translation>
+    </message>
+    <message id="IDS_BackupKept">
+        <source>Удалённые записи программы сохранены в файле:
+%s
+Их можно записать обратно командой «kestactl restore».</source>
+        <translation>The removed records of the program are saved in:
+%s
+They can be written back with "kestactl restore".</translation>
+    </message>
+    <message id="IDS_BackupSaved">
+        <source>Резервная копия удалённых записей: %s</source>
+        <translation>Backup of the removed records: %s</translation>
+    </message>
+    <message id="IDS_VerifyFailed">
+        <source>Ошибка проверки записи: флэш-память по адресу %s не содержит записанных данных.</source>
+        <translation>Write check failed: the flash memory at %s does not hold what was written.</translation>
     </message>
 </context>
 </TS>

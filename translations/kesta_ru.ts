@@ -191,10 +191,6 @@
         <source>Значение %s вне допустимых пределов (%s…%s).</source>
         <translation>Значение %s вне допустимых пределов (%s…%s).</translation>
     </message>
-    <message id="IDS_DateInvalid">
-        <source>Дата изготовления %s.%s.%s недопустима (день 1…31, месяц 1…12, год 2000…2063).</source>
-        <translation>Дата изготовления %s.%s.%s недопустима (день 1…31, месяц 1…12, год 2000…2063).</translation>
-    </message>
     <message id="IDS_IdentityWritten">
         <source>Данные прибора записаны. Они будут показаны при следующем подключении.</source>
         <translation>Данные прибора записаны. Они будут показаны при следующем подключении.</translation>
@@ -239,13 +235,115 @@
         <source>Не удалось записать настройки в %s.</source>
         <translation>Не удалось записать настройки в %s.</translation>
     </message>
-    <message id="IDS_AboutLinkText">
-        <source>Сайт программы</source>
-        <translation>Сайт программы</translation>
-    </message>
     <message id="IDS_KeepSettings">
         <source>Сохранить настройки и результаты</source>
         <translation>Сохранить настройки и результаты</translation>
+    </message>
+    <message id="IDS_SelectPackage">
+        <source>Выберите файл пакета</source>
+        <translation>Выберите файл пакета</translation>
+    </message>
+    <message id="IDS_FileNotFound">
+        <source>Файл: %s
+ не найден!</source>
+        <translation>Файл: %s
+ не найден!</translation>
+    </message>
+    <message id="IDS_InvalidPackage">
+        <source>Файл не является пакетом или поврежден!</source>
+        <translation>Файл не является пакетом или поврежден!</translation>
+    </message>
+    <message id="IDS_EarlyVersion">
+        <source>Пакет "%s v%s" уже установлен! Обновить до версии %s?</source>
+        <translation>Пакет "%s v%s" уже установлен! Обновить до версии %s?</translation>
+    </message>
+    <message id="IDS_LoaderEarlyVersion">
+        <source>"%s v%s" будет обновлен до версии %s, продолжить?</source>
+        <translation>"%s v%s" будет обновлен до версии %s, продолжить?</translation>
+    </message>
+    <message id="IDS_SaveTunArcs">
+        <source>Сохранить настройки и архивы</source>
+        <translation>Сохранить настройки и архивы</translation>
+    </message>
+    <message id="IDS_ProgAlreadyInstalled">
+        <source>"%s v%s" уже установлен!</source>
+        <translation>"%s v%s" уже установлен!</translation>
+    </message>
+    <message id="IDS_LaterVersion">
+        <source>Пакет "%s v%s"
+ не может быть установлен, т.к установлен пакет более поздней версии v%s!</source>
+        <translation>Пакет "%s v%s"
+ не может быть установлен, т.к установлен пакет более поздней версии v%s!</translation>
+    </message>
+    <message id="IDS_LoaderLaterVersion">
+        <source>"%s v%s"
+ не может быть обновлен, т.к установлен пакет более поздней версии v%s!</source>
+        <translation>"%s v%s"
+ не может быть обновлен, т.к установлен пакет более поздней версии v%s!</translation>
+    </message>
+    <message id="IDS_RemoveProgConf">
+        <source>Вы уверены что хотите удалить программу: 
+
+%s?
+
+Все данные программы будет потеряны!!!</source>
+        <translation>Вы уверены что хотите удалить программу: 
+
+%s?
+
+Все данные программы будет потеряны!!!</translation>
+    </message>
+    <message id="IDS_NotEnaphArcSpace">
+        <source>Недостаточно места для записи архивов программы: 
+"%s"
+Требуется места: %dкБ
+Доступно места: %dкБ</source>
+        <translation>Недостаточно места для записи архивов программы: 
+"%s"
+Требуется места: %dкБ
+Доступно места: %dкБ</translation>
+    </message>
+    <message id="IDS_StartDefrag">
+        <source>Для записи пакета  "%s"
+ необходимо произвести дефрагментацию архивов. Дефрагментация может занять несколько минут, начать?</source>
+        <translation>Для записи пакета  "%s"
+ необходимо произвести дефрагментацию архивов. Дефрагментация может занять несколько минут, начать?</translation>
+    </message>
+    <message id="IDS_DefragProgArcMes">
+        <source>Производится дефрагментация архива программ, это может занять несколько минут...</source>
+        <translation>Производится дефрагментация архива программ, это может занять несколько минут...</translation>
+    </message>
+    <message id="IDS_DefragStalled">
+        <source>Дефрагментация не продвигается (выполнено %d%%). Ожидание прекращено, список программ перечитан.</source>
+        <translation>Дефрагментация не продвигается (выполнено %d%%). Ожидание прекращено, список программ перечитан.</translation>
+    </message>
+    <message id="IDS_BackupFailed">
+        <source>Не удалось сохранить резервную копию записей в файл:
+%s
+Ничего не удалено.</source>
+        <translation>Не удалось сохранить резервную копию записей в файл:
+%s
+Ничего не удалено.</translation>
+    </message>
+    <message id="IDS_InvalidBackup">
+        <source>Файл %s не является резервной копией записей прибора.</source>
+        <translation>Файл %s не является резервной копией записей прибора.</translation>
+    </message>
+    <message id="IDS_BackupKept">
+        <source>Удалённые записи программы сохранены в файле:
+%s
+Их можно записать обратно командой «kestactl restore».</source>
+        <translation>Удалённые записи программы сохранены в файле:
+%s
+Их можно записать обратно командой «kestactl restore».</translation>
+    </message>
+    <message id="IDS_BackupSaved">
+        <source>Резервная копия удалённых записей: %s</source>
+        <translation>Резервная копия удалённых записей: %s</translation>
+    </message>
+    <message id="IDS_VerifyFailed">
+        <source>Ошибка проверки записи: флэш-память по адресу %s не содержит записанных данных.</source>
+        <translation>Ошибка проверки записи: флэш-память по адресу %s не содержит записанных данных.</translation>
     </message>
 </context>
 </TS>
