@@ -157,6 +157,9 @@ void TPackItems::FillArchiveStream(uint32_t archiveNumber, const TByteVec& bytes
         return;
     TArcStream& s = Streams[size_t(index)];
     int32_t area = FindItem(s, 0, ItemBody);
+    if (area < 0 || size_t(area) + TRecHeader::ByteSize > s.Bytes.size())
+        throw TKestaError(TMessage("IDS_InvalidPackage", {},
+                                   "archive record " + std::to_string(archiveNumber) + " without its area"));
     uint32_t room = GetU32(&s.Bytes[size_t(area)]) - TRecHeader::ByteSize;
     if (bytes.size() > room)
         throw TKestaError(TMessage("IDS_NotEnaphArcSpace", {},
