@@ -113,11 +113,15 @@ TEST(ArchiveArea, AreaOutsideTheMemoryIsRefusedBeforeReading) {
     TSimMemory1 sim("system");
     // An archive record whose item 1 claims 256 MiB: the device reports that as the area.
     TSimBytes& m = sim.Device.Memory[1];
-    const uint8_t record[] = {0x00, 0x01, 0,  0, 0,   0,    5, 0,       // record of 256 bytes
-                              30,   0,    0,  0, 0,   0,    5, 0,       // item 0
-                              1,    0,    32, 0, 100, 0,    2, 0, 0, 0, // Kind 1, program 32, archive 2
-                              0,    0,    0,  0, 0,   0,    0, 0, 0, 0,
-                              0,    0,    0,  0, 0,   0x10, 1, 0, 5, 0}; // item 1 of 0x10000000 bytes
+    // clang-format off
+    const uint8_t record[] = {
+        0x00, 0x01, 0, 0, 0, 0, 5, 0,          // record of 256 bytes
+        30, 0, 0, 0, 0, 0, 5, 0,               // item 0
+        1, 0, 32, 0, 100, 0, 2, 0, 0, 0,       // Kind 1, program 32, version 100, archive 2
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    // reserved
+        0, 0, 0, 0x10, 1, 0, 5, 0,             // item 1 of 0x10000000 bytes
+    };
+    // clang-format on
     std::copy(std::begin(record), std::end(record), m.begin());
     TRAMFlash image;
     image.Image = {7};
