@@ -37,10 +37,12 @@ TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfi
     if (paths.Portable) {
         paths.IniPath = besideIni;
         paths.BasesDir = paths.ProgramDir + "Bases/";
+        paths.BackupsDir = paths.ProgramDir + "Backups/";
     } else {
         QDir().mkpath(userConfigDir);
         paths.IniPath = QDir(userConfigDir).filePath(iniName);
         paths.BasesDir = QDir::cleanPath(userDataDir) + "/Bases/";
+        paths.BackupsDir = QDir::cleanPath(userDataDir) + "/Backups/";
         if (!QFileInfo::exists(paths.IniPath) && QFileInfo::exists(besideIni))
             QFile::copy(besideIni, paths.IniPath);
     }

@@ -8,6 +8,7 @@ struct TAppPaths {
     QString ProgramDir; // the executable's folder, with a trailing separator
     QString IniPath;
     QString BasesDir;
+    QString BackupsDir; // records saved before an update or removal takes them off the detector
     bool Portable = true;
 };
 

@@ -1,7 +1,10 @@
 #include "CliContext.h"
 
+#include "AppPaths.h"
 #include "Error.h"
 #include "SimStore.h"
+
+#include <QCoreApplication>
 
 #include <cctype>
 #include <iostream>
@@ -46,6 +49,12 @@ void TCliContext::Finish() {
         if (!Sim->Save(error))
             Error(error);
     }
+}
+
+std::string TCliContext::BackupDir() const {
+    if (!BackupFolder.empty())
+        return BackupFolder;
+    return LocateAppFiles(QCoreApplication::applicationFilePath()).BackupsDir.toStdString();
 }
 
 void TCliContext::Error(const std::string& text) const {

@@ -17,6 +17,9 @@ struct TCliContext {
 
     std::string SimulatorDir; // empty: the real USB bus
     bool Json = false;
+    int Language = 2;         // 1 Russian, 2 English: the messages' language
+    bool Verify = true;       // read written records back
+    std::string BackupFolder; // empty: beside the program, or the user's data folder
     std::string Program = "kestactl";
 
     TUSBConnection Usb;
@@ -27,6 +30,9 @@ struct TCliContext {
     int Attach();
     // Saves the simulated detector's state, if any.
     void Finish();
+
+    // Where records removed from the detector are saved first.
+    std::string BackupDir() const;
 
     // Errors go to stderr, prefixed with the program name.
     void Error(const std::string& text) const;

@@ -17,10 +17,14 @@ struct TVerb {
 const std::vector<TVerb>& Verbs();
 
 int RunCheckPkg(TCliContext& ctx, const TArgs& args);
+int RunDefrag(TCliContext& ctx, const TArgs& args);
 int RunInfo(TCliContext& ctx, const TArgs& args);
+int RunInstall(TCliContext& ctx, const TArgs& args);
 int RunList(TCliContext& ctx, const TArgs& args);
 int RunPack(TCliContext& ctx, const TArgs& args);
 int RunReadMem(TCliContext& ctx, const TArgs& args);
+int RunRemove(TCliContext& ctx, const TArgs& args);
+int RunRestore(TCliContext& ctx, const TArgs& args);
 int RunSetDate(TCliContext& ctx, const TArgs& args);
 int RunSetHw(TCliContext& ctx, const TArgs& args);
 int RunSetSerial(TCliContext& ctx, const TArgs& args);

@@ -1,6 +1,10 @@
 // kestactl: the workstation's device operations for scripts and production lines.
 #include "Error.h"
+#include "Language.h"
+#include "TerminalPrompter.h"
 #include "Verbs.h"
+
+#include <QCoreApplication>
 
 #include <cstring>
 #include <iostream>
@@ -10,7 +14,10 @@ namespace {
 void PrintHelp(std::ostream& out) {
     out << "usage: kestactl [--simulator DIR] [--json] VERB [ARGS]\n\n"
            "  --simulator DIR  work with the simulated detector kept in DIR instead of the USB bus\n"
-           "  --json           print results as JSON\n\nverbs:\n";
+           "  --json           print results as JSON\n"
+           "  --lang ru|en     language of messages (default: from LANG)\n"
+           "  --no-verify      do not read written records back\n"
+           "  --backup-dir DIR where records are saved before they are removed from the detector\n\nverbs:\n";
     for (const TVerb& v : Verbs())
         out << "  " << v.Name << " " << v.Usage << "\n      " << v.Summary << "\n";
     out << "\nexit codes: 0 done, 1 failed, 2 usage, 3 no detector\n";
@@ -19,7 +26,10 @@ void PrintHelp(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     TCliContext ctx;
+    const char* lang = std::getenv("LANG");
+    ctx.Language = lang && std::strncmp(lang, "ru", 2) == 0 ? TLanguage::Russian : TLanguage::English;
     TArgs rest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -31,6 +41,15 @@ int main(int argc, char** argv) {
             ctx.SimulatorDir = a.substr(12);
         } else if (rest.empty() && a == "--json") {
             ctx.Json = true;
+        } else if (rest.empty() && a == "--no-verify") {
+            ctx.Verify = false;
+        } else if (rest.empty() && a == "--lang" && i + 1 < argc) {
+            std::string l = argv[++i];
+            if (l != "ru" && l != "en")
+                return ctx.Usage("--lang is ru or en", "--lang ru|en VERB ...");
+            ctx.Language = l == "ru" ? TLanguage::Russian : TLanguage::English;
+        } else if (rest.empty() && a == "--backup-dir" && i + 1 < argc) {
+            ctx.BackupFolder = argv[++i];
         } else if (rest.empty() && (a == "--help" || a == "-h")) {
             PrintHelp(std::cout);
             return ExitDone;
@@ -42,6 +61,8 @@ int main(int argc, char** argv) {
         PrintHelp(std::cerr);
         return ExitUsage;
     }
+    TLanguage language;
+    language.Apply(ctx.Language);
     for (const TVerb& v : Verbs()) {
         if (rest[0] != v.Name)
             continue;
@@ -51,7 +72,7 @@ int main(int argc, char** argv) {
             ctx.Finish();
             return code;
         } catch (const TKestaError& e) {
-            ctx.Error(e.what());
+            ctx.Error(TerminalText(e.Message));
             ctx.Finish();
             return ExitFailed;
         }

@@ -4,14 +4,16 @@
 // message boxes and progress windows, kestactl with the terminal, tests with scripted answers.
 #include "Message.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 // What the package progress window shows while a long write runs.
+// The size line is the text of "IDS_PackageSinkSize" followed by the size in kilobytes.
 struct TProgressJob {
-    TMessage Caption;  // "IDS_PackageSink"
-    std::string Path;  // the file being written
-    TMessage SizeLine; // "IDS_PackageSinkSize" followed by the size
+    TMessage Caption; // "IDS_PackageSink"
+    std::string Path; // the file being written
+    int64_t Bytes = 0;
 };
 
 class TPrompter {

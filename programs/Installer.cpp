@@ -250,8 +250,7 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
             return TInstallOutcome::Abandoned;
         env.Prompter.Pump();
         package.StampHeader();
-        TProgressJob job{TMessage("IDS_PackageSink"), path,
-                         TMessage("IDS_PackageSinkSize", {FormatKB(package.TotalSize())})};
+        TProgressJob job{TMessage("IDS_PackageSink"), path, package.TotalSize()};
         env.Prompter.RunWithProgress(job, [&] { WriteStreams(env, package); });
     } catch (const TKestaError&) {
         if (!backup.empty())

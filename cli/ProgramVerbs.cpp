@@ -1,0 +1,211 @@
+// kestactl install, remove, defrag and restore: the device page's program operations.
+#include "AppPaths.h"
+#include "Archive.h"
+#include "Cp1251.h"
+#include "Defragmentation.h"
+#include "DetectorState.h"
+#include "DeviceCommands.h"
+#include "Format.h"
+#include "Installer.h"
+#include "RecordBackup.h"
+#include "TerminalPrompter.h"
+#include "Texts.h"
+#include "Verbs.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Polls every half second, one redrawn line of progress.
+class TTerminalDefragWaiter : public TDefragWaiter {
+public:
+    void Wait(const TMessage& message, TDefragWatch& watch) override {
+        std::cout << TerminalText(message) << "\n" << std::flush;
+        auto start = std::chrono::steady_clock::now();
+        while (true) {
+            auto now = std::chrono::steady_clock::now();
+            TDefragProgress p =
+                watch.Poll(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+            if (isatty(STDERR_FILENO)) {
+                std::fprintf(
+                    stderr, "\r  %s  %s",
+                    TrFormat("IDS_DefragTotalPers", {QString::number(p.Total)}).toLocal8Bit().constData(),
+                    TrFormat("IDS_DefragFilePers", {QString::number(p.File)}).toLocal8Bit().constData());
+                std::fflush(stderr);
+            }
+            if (watch.Done())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(TDefragWatch::PollIntervalMs));
+        }
+        if (isatty(STDERR_FILENO))
+            std::fprintf(stderr, "\n");
+    }
+};
+
+// The detector attached, ready and carrying a system program, with everything an operation needs.
+struct TSession {
+    TCliContext& Ctx;
+    TDetectorState State;
+    TTerminalPrompter Prompter;
+    TTerminalDefragWaiter Waiter;
+
+    explicit TSession(TCliContext& ctx) : Ctx(ctx), State(ctx.Usb) {}
+
+    int Open() {
+        int attached = Ctx.Attach();
+        if (attached != ExitDone)
+            return attached;
+        if (!State.Attach()) {
+            Ctx.Error("the detector is not ready for service work");
+            return ExitFailed;
+        }
+        if (!State.DevInfo.HasSystemProgram()) {
+            Ctx.Error("the detector has no system program: install its system software first");
+            return ExitFailed;
+        }
+        return ExitDone;
+    }
+
+    TInstallEnv Env() {
+        return TInstallEnv{Ctx.Usb,
+                           State.Programs,
+                           State.ArcFlash[0],
+                           State.SystemRecordAddress(),
+                           State.DevInfo.PageSize[1],
+                           State.DevInfo.SerialNo,
+                           Prompter,
+                           Waiter,
+                           [this] { State.LoadProgramStore(); },
+                           Ctx.Language,
+                           Ctx.Verify,
+                           Ctx.BackupDir()};
+    }
+
+    void PrintSpace() {
+        TSpaceFigures s = State.Programs.Space();
+        std::cout << "Programs: " << State.Programs.Count() << ", capacity " << FormatKB(s.Capacity)
+                  << " kB, occupied " << FormatKB(s.Occupied) << " kB, free " << FormatKB(s.Free) << " kB\n";
+    }
+};
+
+// Pulls --yes, --keep-data and --no-keep-data out of args.
+bool TakeAnswers(TArgs& args, TTerminalPrompter& prompter) {
+    TArgs rest;
+    for (const std::string& a : args) {
+        if (a == "--yes" || a == "-y")
+            prompter.AssumeYes = true;
+        else if (a == "--keep-data")
+            prompter.KeepData = true;
+        else if (a == "--no-keep-data")
+            prompter.KeepData = false;
+        else if (a.rfind("--", 0) == 0)
+            return false;
+        else
+            rest.push_back(a);
+    }
+    args = rest;
+    return true;
+}
+
+} // namespace
+
+int RunInstall(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "install PKG [--keep-data|--no-keep-data] [--yes]";
+    TSession s(ctx);
+    TArgs args = input;
+    if (!TakeAnswers(args, s.Prompter) || args.size() != 1)
+        return ctx.Usage("install takes one package file", usage);
+    std::string path = args[0];
+    int opened = s.Open();
+    if (opened != ExitDone)
+        return opened;
+    TInstallEnv env = s.Env();
+    bool offered = false;
+    bool written = RunInstall(env, [&] { return std::exchange(offered, true) ? std::string() : path; });
+    if (!written)
+        return ExitFailed;
+    s.PrintSpace();
+    return ExitDone;
+}
+
+int RunRemove(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "remove NAME|--index N [--yes]";
+    TSession s(ctx);
+    TArgs args;
+    std::string indexText;
+    for (size_t i = 0; i < input.size(); ++i) {
+        if (input[i] == "--index" && i + 1 < input.size())
+            indexText = input[++i];
+        else
+            args.push_back(input[i]);
+    }
+    if (!TakeAnswers(args, s.Prompter) || args.size() + (indexText.empty() ? 0 : 1) != 1)
+        return ctx.Usage("remove takes a program name or --index N", usage);
+    int64_t number = 0;
+    if (!indexText.empty() && (!ParseNumber(indexText, number) || number < 1))
+        return ctx.Usage("--index counts from 1, as kestactl list shows", usage);
+    int opened = s.Open();
+    if (opened != ExitDone)
+        return opened;
+    TProgramList& list = s.State.Programs;
+    int index = -1;
+    if (!indexText.empty()) {
+        index = int(number) - 1;
+    } else {
+        for (int i = 0; i < list.Count() && index < 0; ++i)
+            if (DecodeCp1251(list.Column(i, ColRussianName)) == args[0] ||
+                DecodeCp1251(list.Column(i, ColEnglishName)) == args[0])
+                index = i;
+    }
+    if (index < 0 || index >= list.Count()) {
+        ctx.Error("no such program on the detector (see kestactl list)");
+        return ExitFailed;
+    }
+    TInstallEnv env = s.Env();
+    if (!RunRemove(env, index))
+        return ExitFailed;
+    s.State.LoadProgramStore();
+    s.PrintSpace();
+    return ExitDone;
+}
+
+int RunDefrag(TCliContext& ctx, const TArgs& args) {
+    if (!args.empty())
+        return ctx.Usage("defrag takes no arguments", "defrag");
+    TSession s(ctx);
+    int opened = s.Open();
+    if (opened != ExitDone)
+        return opened;
+    TInstallEnv env = s.Env();
+    DefragmentAndReload(env);
+    SendProgramsChanged(ctx.Usb);
+    s.PrintSpace();
+    return ExitDone;
+}
+
+int RunRestore(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "restore FILE [--yes]";
+    TSession s(ctx);
+    TArgs args = input;
+    if (!TakeAnswers(args, s.Prompter) || args.size() != 1)
+        return ctx.Usage("restore takes one backup file", usage);
+    std::vector<TArcStream> records = LoadRecordBackup(args[0]);
+    int opened = s.Open();
+    if (opened != ExitDone)
+        return opened;
+    std::cout << args[0] << ": " << records.size() << " records\n";
+    {
+        TExchangeBracket bracket(ctx.Usb);
+        RestoreRecordBackup(*s.State.Programs.StoreView, args[0], s.Prompter);
+        SendProgramsChanged(ctx.Usb);
+    }
+    s.State.LoadProgramStore();
+    s.PrintSpace();
+    return ExitDone;
+}

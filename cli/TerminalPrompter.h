@@ -1,0 +1,31 @@
+#pragma once
+// kestactl's side of the core operations' dialogue: messages on the terminal in the chosen
+// language, questions answered by --yes or at the prompt, progress on one redrawn line.
+#include "Prompter.h"
+
+#include <optional>
+
+class TTerminalPrompter : public TPrompter {
+public:
+    bool AssumeYes = false;
+    // --keep-data / --no-keep-data; unset: the update dialog's default, keep.
+    std::optional<bool> KeepData;
+
+    void ShowError(const TMessage& message) override;
+    void ShowInfo(const TMessage& message) override;
+    bool AskOkCancel(const TMessage& message) override;
+    bool AskUpdate(const TMessage& message, bool& keepData) override;
+    void SetItemProgress(int percent) override;
+    void SetTotalProgress(int percent) override;
+    void RunWithProgress(const TProgressJob& job, const std::function<void()>& work) override;
+
+private:
+    bool Ask(const std::string& question);
+    void DrawProgress();
+    int Item = -1;
+    int Total = -1;
+    bool Drawing = false;
+};
+
+// The message in the active language, its technical detail after it.
+std::string TerminalText(const TMessage& message);
