@@ -1,0 +1,118 @@
+// Installing a 1 MiB package with two archives on the simulated detector, with and without reading
+// every record back: the workstation's CPU time, the simulated bus time and its ratio to what USB
+// full speed needs for the same bytes.
+#include "Defragmentation.h"
+#include "DetectorState.h"
+#include "Installer.h"
+#include "PackageManifest.h"
+#include "SimStore.h"
+#include "SimUsb.h"
+#include "UsbConnection.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TSilentPrompter : public TPrompter {
+public:
+    void ShowError(const TMessage& m) override { throw std::runtime_error("unexpected message " + m.Id); }
+    void ShowInfo(const TMessage&) override {}
+    bool AskOkCancel(const TMessage&) override { return true; }
+    bool AskUpdate(const TMessage&, bool&) override { return true; }
+    void SetItemProgress(int) override {}
+    void SetTotalProgress(int) override {}
+};
+
+class TNoDefrag : public TDefragWaiter {
+public:
+    void Wait(const TMessage&, TDefragWatch&) override {}
+};
+
+void WriteFile(const fs::path& p, const TByteVec& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A program of 1 MiB in all: a 900 KiB body and two archives.
+std::string MakePackage(const fs::path& dir) {
+    fs::create_directories(dir);
+    TByteVec body(900 * 1024);
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = uint8_t(i * 31 + (i >> 9));
+    WriteFile(dir / "body.bin", body);
+    WriteFile(dir / "settings.bin", TByteVec(512, 0x5A));
+    TPackageManifest m;
+    m.ProgramId = 32;
+    m.Version = 100;
+    m.NameRu = "Бенчмарк";
+    m.NameEn = "Benchmark";
+    m.Records[0].Body = "body.bin";
+    m.Settings = "settings.bin";
+    m.Archives = {{64 * 1024, 1, 1}, {60 * 1024, 2, 1}};
+    TByteVec package;
+    std::string error;
+    if (!BuildPackage(m, dir.string(), package, error))
+        throw std::runtime_error(error);
+    WriteFile(dir / "bench.pkg", package);
+    return (dir / "bench.pkg").string();
+}
+
+void BM_Install1MiB(benchmark::State& state) {
+    bool verify = state.range(0) != 0;
+    fs::path dir = fs::temp_directory_path() / ("kesta-install-bench-" + std::to_string(getpid()));
+    std::string path = MakePackage(dir);
+    TSimDevice device;
+    std::string error;
+    ApplySimPreset(device, "system", error);
+    TUSBConnection usb(BindSimUsb(&device));
+    usb.CheckConnection();
+    TDetectorState detector(usb);
+    TSilentPrompter prompter;
+    TNoDefrag waiter;
+    TSimBusAccount bus;
+    int64_t written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(device.Memory[1].begin(), device.Memory[1].end(), 0xFF);
+        detector.Attach();
+        device.Bus = TSimBusAccount();
+        state.ResumeTiming();
+        TInstallEnv env{usb,
+                        detector.Programs,
+                        detector.ArcFlash[0],
+                        detector.SystemRecordAddress(),
+                        256,
+                        42,
+                        prompter,
+                        waiter,
+                        [&] { detector.LoadProgramStore(); },
+                        2,
+                        verify,
+                        (dir / "backups").string()};
+        if (InstallPackage(env, path) != TInstallOutcome::Installed)
+            state.SkipWithError("not installed");
+        written = detector.Programs.Space().Occupied;
+        bus.Transfers += device.Bus.Transfers;
+        bus.Bytes += device.Bus.Bytes;
+        bus.Packets += device.Bus.Packets;
+        bus.TimeUs += device.Bus.TimeUs;
+    }
+    double runs = double(state.iterations());
+    state.counters["bytes_on_device"] = double(written);
+    state.counters["bus_ms"] = bus.TimeUs / 1000.0 / runs;
+    state.counters["limit_ms"] = bus.LimitUs() / 1000.0 / runs;
+    state.counters["bus_vs_limit"] = bus.TimeUs / bus.LimitUs();
+    state.counters["bytes_moved"] = double(bus.Bytes) / runs;
+    BindSimUsb(nullptr);
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+BENCHMARK(BM_Install1MiB)->Arg(1)->Arg(0)->ArgName("verify")->Unit(benchmark::kMillisecond);
