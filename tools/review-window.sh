@@ -7,9 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/review}
 build=${KESTA_BUILD_DIR:-build}
-if [ ! -x "$build/tests/app/kesta-awp-review" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    ninja -C "$build" kesta-awp-review
-fi
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" kesta-awp-review >/dev/null
 mkdir -p "$out"
 QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.qpa.*=false" "$build/tests/app/kesta-awp-review" "$out"
