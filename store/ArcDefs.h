@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-// Fills the display columns of an inspection record listed by a store.
-using TRecordDecoder = void (*)(TArchive& store, int index);
+// Appends the summary texts of record index of a store (inspection date-time, name, probe, slider).
+using TRecordDecoder = void (*)(TArchive& store, uint32_t index, std::vector<std::string>& texts);
 
 struct TArcDefs {
     static constexpr int MaxArchives = 16;
