@@ -9,6 +9,7 @@
 #include "Texts.h"
 #include "UsbConnection.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -144,9 +145,11 @@ void TMainForm::FillProgramList(bool rebuild) {
     }
     // The widths are the layout's minimum; dates and names in a larger font must not be cut.
     QAbstractItemView* view = ProgramListView;
+    QHeaderView* header = ProgramListView->horizontalHeader();
     for (int c = 1; c < 6; ++c)
-        ProgramListView->setColumnWidth(
-            c, std::max(ProgramListView->columnWidth(c), view->sizeHintForColumn(c)));
+        ProgramListView->setColumnWidth(c,
+                                        std::max({ProgramListView->columnWidth(c), view->sizeHintForColumn(c),
+                                                  header->sectionSizeHint(c)}));
 }
 
 bool TMainForm::EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value) {
