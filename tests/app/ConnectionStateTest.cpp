@@ -1,4 +1,5 @@
 // What the window shows as the detector comes, goes and changes its state.
+#include "CmdHeader.h"
 #include "SimulatorMenu.h"
 #include "Station.h"
 
@@ -119,6 +120,26 @@ TEST(ConnectionState, DetectorThatBecomesReadyLaterWaitsForReplug) {
     TStation::Settle();
     ExpectShown(s.Form(), Ready);
     EXPECT_EQ(s.Form().DeviceSNLabel->text(), "00042");
+}
+
+TEST(ConnectionState, NoticeStormsReadTheDetectorOnce) {
+    TStation s;
+    s.Start();
+    s.Device().Unplug();
+    TStation::Settle();
+    s.Device().CommandLog.clear();
+    s.Device().Plug();
+    s.Ws->Watcher.Notify();
+    s.Ws->Watcher.Notify();
+    TStation::Settle();
+    size_t states = 0, infos = 0;
+    for (const TCmdHeader& h : s.Device().CommandLog) {
+        states += h.Cmd == CmdGetState;
+        infos += h.Cmd == CmdGetDeviceInfo;
+    }
+    EXPECT_EQ(states, 1u);
+    EXPECT_EQ(infos, 1u);
+    ExpectShown(s.Form(), Ready);
 }
 
 TEST(ConnectionState, ProductionPageOnlyInFactoryModeAndPanelOnlyWhenAsked) {
