@@ -2,15 +2,18 @@
 // libusb-0.1 like on a production line.
 #include "UsbTestbed.h"
 
+#include "CmdHeader.h"
 #include "SimDevice.h"
 #include "SimStore.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sys/wait.h>
 
 namespace {
@@ -75,6 +78,41 @@ TEST_F(KestactlTest, InfoWithTheDetectorUnpluggedSaysSoWithItsExitCode) {
     TRun r = Kestactl("info");
     EXPECT_EQ(r.Exit, 3);
     EXPECT_EQ(r.Out, "No detector connected.\n");
+}
+
+// A package installed over the system's libusb: written inside one exchange, announced, and the
+// program list read anew shows it, as with the built-in simulator.
+TEST_F(KestactlTest, InstallOverLibusbWritesTheProgramAndTheReloadedListShowsIt) {
+    std::string pkg = std::string(KESTA_TEST_DATA) + "/impedance-100.pkg";
+    Sim.CommandLog.clear();
+    TRun real = Kestactl("install " + pkg + " --yes");
+    TRun simulated = Kestactl("--simulator " + SimDir + " install " + pkg + " --yes");
+    EXPECT_EQ(real.Exit, 0) << real.Out;
+    EXPECT_EQ(real.Out, simulated.Out);
+    EXPECT_NE(real.Out.find("Programs: 1,"), std::string::npos) << real.Out;
+
+    std::vector<uint16_t> cmds;
+    for (const TCmdHeader& h : Sim.CommandLog)
+        cmds.push_back(h.Cmd);
+    auto first = [&](uint16_t cmd) { return std::find(cmds.begin(), cmds.end(), cmd) - cmds.begin(); };
+    auto last = [&](uint16_t cmd) { return cmds.rend() - std::find(cmds.rbegin(), cmds.rend(), cmd) - 1; };
+    ASSERT_FALSE(cmds.empty());
+    EXPECT_EQ(cmds.back(), CmdEndExchange);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdBeginExchange), 1);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdProgramsChanged), 1);
+    EXPECT_LT(first(CmdBeginExchange), first(CmdWriteMem));
+    EXPECT_LT(last(CmdWriteMem), first(CmdProgramsChanged));
+    EXPECT_TRUE(Sim.Violations.empty());
+
+    // The load time is the PC's clock, so the two lists may differ there only.
+    auto withoutTimes = [](std::string text) {
+        return std::regex_replace(text, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"), "<time>");
+    };
+    TRun list = Kestactl("list --english");
+    EXPECT_EQ(list.Exit, 0) << list.Out;
+    EXPECT_NE(list.Out.find("Impedance flaw detector"), std::string::npos) << list.Out;
+    EXPECT_EQ(withoutTimes(list.Out),
+              withoutTimes(Kestactl("--simulator " + SimDir + " list --english").Out));
 }
 
 } // namespace
