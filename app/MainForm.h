@@ -68,6 +68,7 @@ public:
     bool ReadDeviceInfo();
     void LoadProgramStore();
     void ShowProgramStore(bool rebuild);
+    void ForgetPrograms();
     void FillProgramList(bool rebuild);
     QString ProgramName(int i) const;
     void ProgramPagesChange();

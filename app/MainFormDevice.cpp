@@ -66,7 +66,19 @@ void TMainForm::UpdateUSBConTimerTimer() {
         Guard([this] {
             if (ReadDeviceInfo())
                 LoadProgramStore();
+            else
+                ForgetPrograms();
         });
+}
+
+void TMainForm::ForgetPrograms() {
+    // A detector without a system program must not show, or offer to remove, the programs and
+    // identity of the one attached before it.
+    Programs.Clear();
+    DeviceSNLabel->clear();
+    ManufDateLabel->clear();
+    ShowProgramStore(true);
+    ProgOccupSpaceGauge->setValue(0);
 }
 
 bool TMainForm::ReadDeviceInfo() {

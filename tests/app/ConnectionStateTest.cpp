@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -193,6 +194,25 @@ TEST(ConnectionState, DetectorWithoutSystemProgramKeepsIdentityAndListEmpty) {
     EXPECT_EQ(f.DeviceSNEdit->text(), "08001");
     EXPECT_EQ(f.ProgramListView->rowCount(), 0);
     EXPECT_EQ(f.FlashSize[1], s.Device().Settings.FlashSize[1]);
+}
+
+TEST(ConnectionState, DetectorWithoutSystemProgramDoesNotInheritThePreviousOnesPrograms) {
+    TStation s;
+    s.Create();
+    InstallPrograms(s.Device(), {{"Alpha", "Alpha", 32, 100, 1024}});
+    s.Show();
+    TMainForm& f = s.Form();
+    ASSERT_EQ(f.ProgramListView->rowCount(), 1);
+    ASSERT_TRUE(s.Ws->SimulatorMenu->ResetToPreset("factory-fresh"));
+    TStation::Settle();
+    ExpectShown(f, Ready);
+    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
+    EXPECT_EQ(f.Programs.Count(), 0);
+    EXPECT_FALSE(f.RemoveProgToolBut->isEnabled());
+    EXPECT_EQ(f.DeviceSNLabel->text(), "");
+    EXPECT_EQ(f.ManufDateLabel->text(), "");
+    EXPECT_EQ(f.ProgOccupSpaceGauge->value(), 0);
+    EXPECT_EQ(f.DeviceSNEdit->text(), "00042") << "the production fields keep what is to be written";
 }
 
 TEST(ConnectionState, SimulatorMenuPlugsThroughTheDeviceNotice) {
