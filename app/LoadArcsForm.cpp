@@ -74,6 +74,12 @@ void TLoadArcsForm::closeEvent(QCloseEvent* event) {
         SinkCompleteTimer.stop();
 }
 
+void TLoadArcsForm::reject() {
+    TWorkerDialog::reject();
+    if (!isVisible())
+        SinkCompleteTimer.stop();
+}
+
 void TLoadArcsForm::ApplyTexts() {
     TWorkerDialog::ApplyTexts();
     SetCurrent(CurProgressBar->value());

@@ -31,6 +31,7 @@ protected:
     void ItemProgress(int percent) override { SetCurrent(percent); }
     void TotalProgress(int percent) override { SetTotal(percent); }
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void SinkCompleteTimerTimer();

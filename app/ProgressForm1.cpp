@@ -46,7 +46,6 @@ TProgressForm1::TProgressForm1(QWidget* parent) : TWorkerDialog(parent, "Progres
 
     Timer1.setInterval(50);
     connect(&Timer1, &QTimer::timeout, this, &TProgressForm1::Timer1Timer);
-    Timer1.start();
     SetItemProgress(0);
     SetTotalProgress(0);
 }
@@ -74,7 +73,10 @@ void TProgressForm1::RunProgress(const QString& title, const QString& filePath, 
     Image2->setToolTip(filePath);
     SetItemProgress(0);
     SetTotalProgress(0);
+    // Ticks only while the window is up: an idle program should not wake twenty times a second.
+    Timer1.start();
     exec();
+    Timer1.stop();
 }
 
 void TProgressForm1::SetItemProgress(int percent) {
