@@ -1,6 +1,6 @@
 // kestactl run as its own process inside the testbed, reaching the detector through the system's
 // libusb-0.1 like on a production line.
-#include "UsbTestbed.h"
+#include "StackTestCase.h"
 
 #include "CmdHeader.h"
 #include "SimDevice.h"
@@ -38,22 +38,22 @@ TRun Kestactl(const std::string& args) {
     return r;
 }
 
-class KestactlTest : public ::testing::Test {
+class KestactlTest : public TStackTestCase {
 protected:
     void SetUp() override {
+        StartTestbed(true);
+        ASSERT_FALSE(HasFatalFailure());
         std::string why;
-        ASSERT_TRUE(TUsbTestbed::InMockEnvironment(why)) << why;
-        ASSERT_TRUE(ApplySimPreset(Sim, "system", why)) << why;
-        Bed = std::make_unique<TUsbTestbed>(Sim);
         char pattern[] = "/tmp/kesta-usbstack-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         SimDir = pattern;
         ASSERT_TRUE(InitSimFolder(SimDir, "system", why)) << why;
     }
-    void TearDown() override { std::filesystem::remove_all(SimDir); }
+    void TearDown() override {
+        TStackTestCase::TearDown();
+        std::filesystem::remove_all(SimDir);
+    }
 
-    TSimDevice Sim;
-    std::unique_ptr<TUsbTestbed> Bed;
     std::string SimDir;
 };
 

@@ -1,6 +1,6 @@
 // Plug and unplug as uevents on a libudev monitor, filtered as the window's watcher filters them,
 // and the connection check each event runs, through the real libusb.
-#include "UsbTestbed.h"
+#include "StackTestCase.h"
 
 #include "DeviceCommands.h"
 #include "Error.h"
@@ -59,24 +59,15 @@ private:
     udev_monitor* Monitor = nullptr;
 };
 
-class UdevMonitorTest : public ::testing::Test {
+class UdevMonitorTest : public TStackTestCase {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(TUsbTestbed::InMockEnvironment(why)) << why;
-        ASSERT_TRUE(ApplySimPreset(Sim, "system", why)) << why;
-        Sim.Unplug();
-        Bed = std::make_unique<TUsbTestbed>(Sim);
-        const TUsbApi* api = LoadLibUsb(why);
-        ASSERT_NE(api, nullptr) << why;
-        Usb.SetApi(api);
+        StartTestbed(false);
+        ASSERT_FALSE(HasFatalFailure());
         Monitor = std::make_unique<TUsbMonitor>();
         ASSERT_TRUE(Monitor->Ok);
     }
 
-    TSimDevice Sim;
-    std::unique_ptr<TUsbTestbed> Bed;
-    TUSBConnection Usb;
     std::unique_ptr<TUsbMonitor> Monitor;
 };
 
@@ -113,7 +104,6 @@ TEST_F(UdevMonitorTest, PlugEventsRunTheConnectionCheckWhichOpensAndDropsTheDete
         EXPECT_TRUE(Usb.CheckConnection());
         EXPECT_FALSE(Usb.Connected);
     }
-    EXPECT_TRUE(Bed->Usbfs().Unanswered.empty());
 }
 
 // A transfer that pulls the detector out sends the removal as the kernel would.

@@ -1,6 +1,6 @@
 // TUSBConnection over the production libusb-0.1 call table, with the simulated detector behind
 // usbfs in a testbed: what the library makes of the transport's calls on the wire.
-#include "UsbTestbed.h"
+#include "StackTestCase.h"
 
 #include "CmdHeader.h"
 #include "DeviceCommands.h"
@@ -19,23 +19,13 @@
 
 namespace {
 
-class UsbStackTest : public ::testing::Test {
+class UsbStackTest : public TStackTestCase {
 protected:
     void SetUp() override {
-        std::string why;
-        ASSERT_TRUE(TUsbTestbed::InMockEnvironment(why)) << why;
-        ASSERT_TRUE(ApplySimPreset(Sim, "system", why)) << why;
-        Bed = std::make_unique<TUsbTestbed>(Sim);
-        const TUsbApi* api = LoadLibUsb(why);
-        ASSERT_NE(api, nullptr) << why;
-        Usb.SetApi(api);
+        StartTestbed(true);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(Usb.CheckConnection());
         Usbfs().Urbs.clear();
-    }
-    void TearDown() override {
-        if (Bed) {
-            EXPECT_TRUE(Usbfs().Unanswered.empty()) << "a request the kernel would not answer so";
-        }
     }
     TUsbfsHandler& Usbfs() { return Bed->Usbfs(); }
 
@@ -46,10 +36,6 @@ protected:
             w.emplace_back(u.Endpoint, u.Length, u.Actual);
         return w;
     }
-
-    TSimDevice Sim;
-    std::unique_ptr<TUsbTestbed> Bed;
-    TUSBConnection Usb;
 };
 
 TEST_F(UsbStackTest, IdentityReadThroughLibusbIsTheSimulatorsAndComesInWholePackets) {

@@ -1,6 +1,6 @@
 // The workstation window, offscreen, on the real libusb inside the testbed: its connection
 // indicator follows the detector being plugged in and pulled out.
-#include "UsbTestbed.h"
+#include "StackTestCase.h"
 
 #include "AppPaths.h"
 #include "MainForm.h"
@@ -44,13 +44,12 @@ QString IndicatorColour(const TMainForm& form) {
     return c.name();
 }
 
-TEST(WindowTest, IndicatorTurnsGreenWhenTheDetectorIsPluggedAndRedWhenPulledOut) {
-    std::string why;
-    ASSERT_TRUE(TUsbTestbed::InMockEnvironment(why)) << why;
-    TSimDevice sim;
-    ASSERT_TRUE(ApplySimPreset(sim, "system", why)) << why;
-    sim.Unplug();
-    TUsbTestbed bed(sim);
+class WindowTest : public TStackTestCase {};
+
+TEST_F(WindowTest, IndicatorTurnsGreenWhenTheDetectorIsPluggedAndRedWhenPulledOut) {
+    StartTestbed(false);
+    ASSERT_FALSE(HasFatalFailure());
+    TUsbTestbed& bed = *Bed;
 
     QTemporaryDir root;
     TWorkstationOptions options;
@@ -83,11 +82,3 @@ TEST(WindowTest, IndicatorTurnsGreenWhenTheDetectorIsPluggedAndRedWhenPulledOut)
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
