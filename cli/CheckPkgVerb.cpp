@@ -10,6 +10,7 @@
 #include "PackItems.h"
 #include "PackageLayout.h"
 #include "StreamFiles.h"
+#include "TerminalPrompter.h"
 #include "Verbs.h"
 
 #include <algorithm>
@@ -17,25 +18,6 @@
 #include <iostream>
 
 namespace {
-
-// Errors of the package layer go to stderr; nothing here asks questions.
-class TCheckPrompter : public TPrompter {
-public:
-    explicit TCheckPrompter(TCliContext& ctx) : Ctx(ctx) {}
-    void ShowError(const TMessage& m) override {
-        std::string text =
-            m.Id == "IDS_InvalidPackage" ? "The file may be corrupted or is not a packet!" : m.Id;
-        Ctx.Error(text + (m.Detail.empty() ? "" : " (" + m.Detail + ")"));
-    }
-    void ShowInfo(const TMessage&) override {}
-    bool AskOkCancel(const TMessage&) override { return false; }
-    bool AskUpdate(const TMessage&, bool&) override { return false; }
-    void SetItemProgress(int) override {}
-    void SetTotalProgress(int) override {}
-
-private:
-    TCliContext& Ctx;
-};
 
 std::string JsonArray(const std::vector<std::string>& objects) {
     std::string s = "[";
@@ -96,7 +78,7 @@ int RunCheckPkg(TCliContext& ctx, const TArgs& args) {
         ctx.Error("cannot read " + path);
         return ExitFailed;
     }
-    TCheckPrompter prompter(ctx);
+    TTerminalPrompter prompter;
     TPackItems pack;
     TPackageLayout layout;
     bool image = IsImageRecord(file);
