@@ -3,6 +3,7 @@
 #include "KestaApplication.h"
 #include "MainForm.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "Texts.h"
 #include "Workstation.h"
 
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 
 int main(int argc, char** argv) {
+    CatchTerminationSignals();
     TKestaApplication app(argc, argv);
     QApplication::setApplicationName("kesta-awp");
     QApplication::setOrganizationName("kesta-awp");
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     QString error;
     if (!station.Open(error))
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), error);
+    CloseOnTerminationSignals(station.MainForm);
     station.MainForm->show();
     int code = app.exec();
     if (!station.SaveSimulator(error)) {
