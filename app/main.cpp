@@ -1,5 +1,6 @@
 // kesta-awp: the service workstation window.
 #include "AppPaths.h"
+#include "Icons.h"
 #include "KestaApplication.h"
 #include "MainForm.h"
 #include "SingleInstance.h"
@@ -15,8 +16,8 @@ int main(int argc, char** argv) {
     CatchTerminationSignals();
     TKestaApplication app(argc, argv);
     QApplication::setApplicationName("kesta-awp");
-    QApplication::setOrganizationName("kesta-awp");
     QApplication::setApplicationDisplayName("АРМ КЕСТА-С");
+    QApplication::setWindowIcon(QIcon(DrawDetectorPicture(64, 64)));
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Service workstation for KESTA-C flaw detectors");
