@@ -49,10 +49,16 @@ QLabel* ValueLabel(QWidget* parent, const char* name) {
     return l;
 }
 
-QLabel* CaptionLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    return l;
+// Caption beside value, one row each; the captions are named for their text identifiers.
+void CaptionedRows(QWidget* box, std::initializer_list<std::pair<const char*, QWidget*>> rows) {
+    auto* grid = new QGridLayout(box);
+    int r = 0;
+    for (auto [caption, value] : rows) {
+        auto* l = new QLabel(box);
+        l->setObjectName(caption);
+        grid->addWidget(l, r, 0);
+        grid->addWidget(value, r++, 1);
+    }
 }
 
 QPushButton* LaterButton(QWidget* parent, const char* name, const QString& text) {
@@ -185,15 +191,11 @@ QWidget* TMainForm::BuildProgramsSheet() {
     ProgOccupSpaceGauge->setObjectName("ProgOccupSpaceGauge");
     ProgOccupSpaceGauge->setRange(0, 100);
     ProgOccupSpaceGauge->setValue(0);
-    auto* figures = new QGridLayout(ProgramsBox);
-    const char* captions[] = {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt",
-                              "ProgGaugeCapt"};
-    QWidget* values[] = {ProgTotalLable, ProgCapacityLabel, ProgOccupSpaceLabel, ProgFreeSpaceLabel,
-                         ProgOccupSpaceGauge};
-    for (int r = 0; r < 5; ++r) {
-        figures->addWidget(CaptionLabel(ProgramsBox, captions[r]), r, 0);
-        figures->addWidget(values[r], r, 1);
-    }
+    CaptionedRows(ProgramsBox, {{"ProgTotalCapt", ProgTotalLable},
+                                {"ProgCapacityCapt", ProgCapacityLabel},
+                                {"ProgOccupCapt", ProgOccupSpaceLabel},
+                                {"ProgFreeCapt", ProgFreeSpaceLabel},
+                                {"ProgGaugeCapt", ProgOccupSpaceGauge}});
 
     DeviceInfoBox = new QGroupBox(sheet);
     DeviceInfoBox->setObjectName("DeviceInfoBox");
@@ -201,13 +203,10 @@ QWidget* TMainForm::BuildProgramsSheet() {
     ManufDateLabel = ValueLabel(DeviceInfoBox, "ManufDateLabel");
     LoaderVersionLabel = ValueLabel(DeviceInfoBox, "LoaderVersionLabel");
     FPGAVersionLabel = ValueLabel(DeviceInfoBox, "FPGAVersionLabel");
-    auto* info = new QGridLayout(DeviceInfoBox);
-    const char* infoCaptions[] = {"SerialCapt", "MadeAtCapt", "LoaderCapt", "FPGACapt"};
-    QWidget* infoValues[] = {DeviceSNLabel, ManufDateLabel, LoaderVersionLabel, FPGAVersionLabel};
-    for (int r = 0; r < 4; ++r) {
-        info->addWidget(CaptionLabel(DeviceInfoBox, infoCaptions[r]), r, 0);
-        info->addWidget(infoValues[r], r, 1);
-    }
+    CaptionedRows(DeviceInfoBox, {{"SerialCapt", DeviceSNLabel},
+                                  {"MadeAtCapt", ManufDateLabel},
+                                  {"LoaderCapt", LoaderVersionLabel},
+                                  {"FPGACapt", FPGAVersionLabel}});
 
     auto* side = new QVBoxLayout;
     side->addWidget(ProgramsBox);
