@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -151,8 +152,8 @@ private:
     void SaveSettings();
     // Parses an edit's text as a decimal integer in [min, max]; tells the user and returns false otherwise.
     bool EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value);
-    // Writes the changed identity record whole; DevInfo takes it only when the write succeeded.
-    void WriteDevInfo(const TDeviceInfo& changed);
+    // Writes a changed copy of the identity record whole; DevInfo takes it only when the write succeeded.
+    void WriteDevInfo(const std::function<void(TDeviceInfo&)>& change);
     // Runs a device step, showing what went wrong instead of letting it escape the event loop.
     template <class F> bool Guard(F&& step);
 

@@ -182,7 +182,9 @@ bool TMainForm::EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& v
     return ok;
 }
 
-void TMainForm::WriteDevInfo(const TDeviceInfo& changed) {
+void TMainForm::WriteDevInfo(const std::function<void(TDeviceInfo&)>& change) {
+    TDeviceInfo changed = DevInfo;
+    change(changed);
     if (Guard([&] { WriteDeviceInfo(Usb, changed); })) {
         DevInfo = changed;
         statusBar()->showMessage(Tr("IDS_IdentityWritten"), 10000);
@@ -191,31 +193,22 @@ void TMainForm::WriteDevInfo(const TDeviceInfo& changed) {
 
 void TMainForm::UpdateSNButClick() {
     int64_t serial;
-    if (!EditNumber(DeviceSNEdit, 0, TIdentityLimits::MaxSerial, serial))
-        return;
-    TDeviceInfo changed = DevInfo;
-    SetSerialNumber(changed, uint32_t(serial));
-    WriteDevInfo(changed);
+    if (EditNumber(DeviceSNEdit, 0, TIdentityLimits::MaxSerial, serial))
+        WriteDevInfo([&](TDeviceInfo& i) { SetSerialNumber(i, uint32_t(serial)); });
 }
 
 void TMainForm::UpdateManufDateButClick() {
     // Out-of-range parts would be cut to their bit fields and come back as another date.
     int64_t day, month, year;
     using L = TIdentityLimits;
-    if (!EditNumber(DayEdit, L::MinDay, L::MaxDay, day) ||
-        !EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) ||
-        !EditNumber(YearEdit, L::MinYear, L::MaxYear, year))
-        return;
-    TDeviceInfo changed = DevInfo;
-    SetManufactureDate(changed, int(day), int(month), int(year));
-    WriteDevInfo(changed);
+    if (EditNumber(DayEdit, L::MinDay, L::MaxDay, day) &&
+        EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) &&
+        EditNumber(YearEdit, L::MinYear, L::MaxYear, year))
+        WriteDevInfo([&](TDeviceInfo& i) { SetManufactureDate(i, int(day), int(month), int(year)); });
 }
 
 void TMainForm::UpdateHWButClick() {
     int64_t version;
-    if (!EditNumber(HWVersionEdit, 0, TIdentityLimits::MaxHardwareVersion, version))
-        return;
-    TDeviceInfo changed = DevInfo;
-    SetHardwareVersion(changed, uint32_t(version));
-    WriteDevInfo(changed);
+    if (EditNumber(HWVersionEdit, 0, TIdentityLimits::MaxHardwareVersion, version))
+        WriteDevInfo([&](TDeviceInfo& i) { SetHardwareVersion(i, uint32_t(version)); });
 }
