@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -101,4 +102,20 @@ TEST(ProgramPage, DamagedChainIsReportedAndLeavesAnEmptyList) {
     EXPECT_EQ(f.ProgramListView->rowCount(), 0);
     EXPECT_EQ(f.ProgTotalLable->text(), "0");
     EXPECT_FALSE(f.RemoveProgToolBut->isEnabled());
+}
+
+TEST(ProgramPage, ResultsPanelFollowsTheActiveResultsPageAndPrintingStaysOffWithoutRows) {
+    TStation s("system");
+    s.Start();
+    TMainForm& f = s.Form();
+    for (QWidget* page : {f.EddyCurrentSheet, f.ImpedanceSheet, f.ProgramsSheet, f.EddyCurrentSheet}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        f.ProgramPages->setCurrentWidget(page);
+        if (page != f.ProgramsSheet)
+            EXPECT_EQ(f.Panel3->parentWidget(), page);
+        EXPECT_FALSE(f.PrintPreviewToolBut->isEnabled());
+        EXPECT_FALSE(f.PrintToolBut->isEnabled());
+    }
+    EXPECT_EQ(f.ImpedanceSheet->property("Tag").toInt(), 100);
+    EXPECT_EQ(f.EddyCurrentSheet->property("Tag").toInt(), 101);
 }
