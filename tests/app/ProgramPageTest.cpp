@@ -111,8 +111,9 @@ TEST(ProgramPage, ResultsPanelFollowsTheActiveResultsPageAndPrintingStaysOffWith
     for (QWidget* page : {f.EddyCurrentSheet, f.ImpedanceSheet, f.ProgramsSheet, f.EddyCurrentSheet}) {
         SCOPED_TRACE(page->objectName().toStdString());
         f.ProgramPages->setCurrentWidget(page);
-        if (page != f.ProgramsSheet)
+        if (page != f.ProgramsSheet) {
             EXPECT_EQ(f.Panel3->parentWidget(), page);
+        }
         EXPECT_FALSE(f.PrintPreviewToolBut->isEnabled());
         EXPECT_FALSE(f.PrintToolBut->isEnabled());
     }
