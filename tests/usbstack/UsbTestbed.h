@@ -25,6 +25,7 @@ public:
     // False, with a reason, when the preload library is not active.
     static bool InMockEnvironment(std::string& why);
 
+    // Plug and unplug here rather than on the simulator, so the testbed and its events follow.
     void Plug();
     void Unplug();
     bool Plugged() const { return !DevNode.empty(); }
