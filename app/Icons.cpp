@@ -1,5 +1,6 @@
 #include "Icons.h"
 
+#include <QGuiApplication>
 #include <QLinearGradient>
 
 #include <QPainter>
@@ -240,10 +241,15 @@ QPixmap DrawIcon(const QString& name, int size) {
 }
 
 QList<QPixmap> BuildImageList(const QStringList& names) {
+    // Drawn for the screen's pixel density, so the icons stay sharp on high-resolution displays.
+    qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QList<QPixmap> list;
     list.reserve(names.size());
-    for (const QString& n : names)
-        list << DrawIcon(n, 32);
+    for (const QString& n : names) {
+        QPixmap pix = DrawIcon(n, qRound(32 * ratio));
+        pix.setDevicePixelRatio(ratio);
+        list << pix;
+    }
     return list;
 }
 
