@@ -3,6 +3,7 @@
 #include "DetectorState.h"
 #include "Format.h"
 #include "Json.h"
+#include "Texts.h"
 #include "Verbs.h"
 
 #include <cstdio>
@@ -18,6 +19,10 @@ size_t Width(const std::string& utf8) {
     return n;
 }
 
+std::string T(const char* id) {
+    return Tr(id).toStdString();
+}
+
 std::string Pad(const std::string& utf8, size_t width) {
     return utf8 + std::string(width - std::min(width, Width(utf8)), ' ');
 }
@@ -25,13 +30,8 @@ std::string Pad(const std::string& utf8, size_t width) {
 } // namespace
 
 int RunList(TCliContext& ctx, const TArgs& args) {
-    int language = TProgramList::Russian;
-    for (const std::string& a : args) {
-        if (a == "--english")
-            language = 2;
-        else
-            return ctx.Usage("unknown argument '" + a + "'", "list [--english]");
-    }
+    if (!args.empty())
+        return ctx.Usage("list takes no arguments", "list");
     int attached = ctx.Attach();
     if (attached != ExitDone)
         return attached;
@@ -76,24 +76,36 @@ int RunList(TCliContext& ctx, const TArgs& args) {
         return ExitDone;
     }
 
-    size_t nameWidth = 4;
+    // The window's texts in the language of --lang, names included.
+    size_t nameWidth = Width(T("IDS_ColName"));
     std::vector<std::string> names;
     for (int i = 0; i < list.Count(); ++i) {
-        names.push_back(DecodeCp1251(list.ProgramName(i, language)));
+        names.push_back(DecodeCp1251(list.ProgramName(i, ctx.Language)));
         nameWidth = std::max(nameWidth, Width(names.back()));
     }
-    std::cout << Pad("N", 4) << Pad("Name", nameWidth + 2)
-              << "Size, kB  Version  Loading date         Creation date\n";
+    std::vector<std::string> titles = {T("IDS_ColNumber"),  T("IDS_ColName"),     T("IDS_ColSize"),
+                                       T("IDS_ColVersion"), T("IDS_ColLoadDate"), T("IDS_ColCreateDate")};
+    const size_t widths[] = {4, nameWidth + 2, 12, 9, 21, 19};
+    for (size_t c = 0; c < titles.size(); ++c)
+        std::cout << (c + 1 < titles.size() ? Pad(titles[c], widths[c]) : titles[c]);
+    std::cout << "\n";
     for (int i = 0; i < list.Count(); ++i) {
-        std::printf("%-4d%s%8s  %7s  %-19s  %s\n", i + 1, Pad(names[size_t(i)], nameWidth + 2).c_str(),
+        std::printf("%-4d%s%10s  %7s  %-19s  %s\n", i + 1, Pad(names[size_t(i)], nameWidth + 2).c_str(),
                     list.Column(i, ColSize).c_str(), list.Column(i, ColVersion).c_str(),
                     list.Column(i, ColLoadTime).c_str(), list.Column(i, ColCreateTime).c_str());
     }
-    std::printf("\nPrograms:      %d\n", list.Count());
-    std::printf("Capacity, kB:  %s\n", FormatKB(space.Capacity).c_str());
-    std::printf("Occupied, kB:  %s\n", FormatKB(space.Occupied).c_str());
-    std::printf("Free, kB:      %s\n", FormatKB(space.Free).c_str());
+    std::vector<std::pair<std::string, std::string>> figures = {
+        {T("IDS_ProgTotalCapt"), std::to_string(list.Count())},
+        {T("IDS_ProgCapacityCapt"), FormatKB(space.Capacity)},
+        {T("IDS_ProgOccupCapt"), FormatKB(space.Occupied)},
+        {T("IDS_ProgFreeCapt"), FormatKB(space.Free)}};
     if (space.Percent() >= 0)
-        std::printf("Filled:        %d%%\n", space.Percent());
+        figures.emplace_back(T("IDS_ProgGaugeCapt"), std::to_string(space.Percent()) + "%");
+    size_t captionWidth = 0;
+    for (const auto& f : figures)
+        captionWidth = std::max(captionWidth, Width(f.first));
+    std::cout << "\n";
+    for (const auto& f : figures)
+        std::cout << Pad(f.first, captionWidth + 1) << f.second << "\n";
     return ExitDone;
 }

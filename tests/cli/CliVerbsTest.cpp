@@ -50,12 +50,15 @@ protected:
 } // namespace
 
 TEST_F(CliVerbs, ListShowsTheProgramsAndFiguresWithTheWindowsTexts) {
-    TRun r = Run("list");
+    TRun r = Run("--lang ru list");
     ASSERT_EQ(r.Code, 0) << r.Output;
     EXPECT_NE(r.Output.find("Вихретоковый дефектоскоп"), std::string::npos) << r.Output;
-    EXPECT_NE(r.Output.find("Capacity, kB:  8192.0"), std::string::npos) << r.Output;
-    TRun english = Run("list --english");
+    EXPECT_NE(r.Output.find("Название"), std::string::npos) << r.Output;
+    EXPECT_NE(r.Output.find("Объём памяти, кБ: 8192.0"), std::string::npos) << r.Output;
+    TRun english = Run("--lang en list");
     EXPECT_NE(english.Output.find("Eddy-current flaw detector"), std::string::npos) << english.Output;
+    EXPECT_NE(english.Output.find("Capacity, kB:       8192.0"), std::string::npos) << english.Output;
+    EXPECT_EQ(english.Output.find("Вихретоковый"), std::string::npos) << english.Output;
     TRun json = Run("--json list");
     EXPECT_EQ(json.Output.rfind("{\"programs\":[{\"number\":1,", 0), 0u) << json.Output;
 }
