@@ -4,6 +4,7 @@
 // technician does not type by accident.
 #include "DeviceCommands.h"
 #include "Identity.h"
+#include "Texts.h"
 #include "Verbs.h"
 
 #include <functional>
@@ -11,13 +12,18 @@
 
 namespace {
 
-bool Decimal(const std::string& text, int64_t min, int64_t max, int64_t& value) {
-    int64_t parsed;
-    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (hex || !ParseNumber(text, parsed) || parsed < min || parsed > max)
-        return false;
-    value = parsed;
-    return true;
+// Empty when text is a decimal number in [min, max], as the window reads its edits; otherwise
+// the window's message about it.
+std::string NumberProblem(const std::string& text, int64_t min, int64_t max, int64_t& value) {
+    bool ok = false;
+    QString trimmed = QString::fromStdString(text).trimmed();
+    value = trimmed.toLongLong(&ok, 10);
+    if (!ok)
+        return TrFormat("IDS_NotANumber", {QString::fromStdString(text)}).toStdString();
+    if (value < min || value > max)
+        return TrFormat("IDS_NumberOutOfRange", {trimmed, QString::number(min), QString::number(max)})
+            .toStdString();
+    return {};
 }
 
 // Splits --factory from the values; refuses without it.
@@ -61,8 +67,8 @@ int RunSetSerial(TCliContext& ctx, const TArgs& args) {
     if (int code = FactoryArgs(ctx, args, 1, usage, v); code != ExitDone)
         return code;
     int64_t serial;
-    if (!Decimal(v[0], 0, TIdentityLimits::MaxSerial, serial))
-        return ctx.Usage("'" + v[0] + "' is not a serial number (0 to 4294967295)", usage);
+    if (std::string problem = NumberProblem(v[0], 0, TIdentityLimits::MaxSerial, serial); !problem.empty())
+        return ctx.Usage(problem, usage);
     return WriteIdentity(
         ctx, [&](TDeviceInfo& i) { SetSerialNumber(i, uint32_t(serial)); }, "Serial number");
 }
@@ -74,9 +80,13 @@ int RunSetDate(TCliContext& ctx, const TArgs& args) {
         return code;
     using L = TIdentityLimits;
     int64_t day, month, year;
-    if (!Decimal(v[0], L::MinDay, L::MaxDay, day) || !Decimal(v[1], L::MinMonth, L::MaxMonth, month) ||
-        !Decimal(v[2], L::MinYear, L::MaxYear, year))
-        return ctx.Usage("not a manufacture date (day 1-31, month 1-12, year 2000-2063)", usage);
+    std::string problem = NumberProblem(v[0], L::MinDay, L::MaxDay, day);
+    if (problem.empty())
+        problem = NumberProblem(v[1], L::MinMonth, L::MaxMonth, month);
+    if (problem.empty())
+        problem = NumberProblem(v[2], L::MinYear, L::MaxYear, year);
+    if (!problem.empty())
+        return ctx.Usage(problem, usage);
     return WriteIdentity(
         ctx, [&](TDeviceInfo& i) { SetManufactureDate(i, int(day), int(month), int(year)); },
         "Manufacture date");
@@ -88,8 +98,9 @@ int RunSetHw(TCliContext& ctx, const TArgs& args) {
     if (int code = FactoryArgs(ctx, args, 1, usage, v); code != ExitDone)
         return code;
     int64_t version;
-    if (!Decimal(v[0], 0, TIdentityLimits::MaxHardwareVersion, version))
-        return ctx.Usage("'" + v[0] + "' is not a hardware version (0 to 999)", usage);
+    if (std::string problem = NumberProblem(v[0], 0, TIdentityLimits::MaxHardwareVersion, version);
+        !problem.empty())
+        return ctx.Usage(problem, usage);
     return WriteIdentity(
         ctx, [&](TDeviceInfo& i) { SetHardwareVersion(i, uint32_t(version)); }, "Hardware version");
 }
