@@ -1,5 +1,6 @@
 #pragma once
 // Answers the message boxes a test provokes and keeps what they said.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -15,7 +16,11 @@ public:
                 if (box && box->isVisible()) {
                     Captions << box->windowTitle();
                     Texts << box->text();
-                    box->done(answer);
+                    // A click, as the user gives it: the static helpers ask which button it was.
+                    if (QAbstractButton* button = box->button(answer))
+                        button->click();
+                    else
+                        box->done(answer);
                 }
             }
         });

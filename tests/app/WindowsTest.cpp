@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "Station.h"
 #include "UsbConnection.h"
+#include "WindowPrompter.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -121,4 +122,29 @@ TEST(SingleInstance, RefusalNamesTheExecutable) {
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(boxes.Captions[0], "kesta-awp");
     EXPECT_EQ(boxes.Texts[0], "The program is already running");
+}
+
+TEST(WindowPrompter, AsksAndTellsWithTheApplicationTitleInTheActiveLanguage) {
+    TLanguage language;
+    language.Apply(TLanguage::English);
+    TWindowPrompter prompter(nullptr);
+    struct TCase {
+        QMessageBox::StandardButton Answer;
+        bool Want;
+    } cases[] = {{QMessageBox::Ok, true}, {QMessageBox::Cancel, false}};
+    for (const TCase& c : cases) {
+        TMessageBoxes boxes(c.Answer);
+        EXPECT_EQ(prompter.AskOkCancel(TMessage("IDS_NotANumber", {"x"})), c.Want);
+        bool keep = true;
+        EXPECT_EQ(prompter.AskUpdate(TMessage("IDS_NotANumber", {"y"}), keep), c.Want);
+        EXPECT_TRUE(keep) << "the box keeps the caller's choice unless the user changes it";
+        ASSERT_EQ(boxes.Texts.size(), 2);
+        EXPECT_EQ(boxes.Captions, QStringList({"AWP KESTA-C", "AWP KESTA-C"}));
+        EXPECT_EQ(boxes.Texts[0], "'x' is not a valid integer value.");
+    }
+    TMessageBoxes boxes;
+    prompter.ShowError(TMessage("IDS_DeviceIOError", {}, "failed to write 82 bytes"));
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_EQ(boxes.Texts[0], "Device communication error.\n\nfailed to write 82 bytes");
+    language.Apply(TLanguage::Russian);
 }
