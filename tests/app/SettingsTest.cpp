@@ -1,5 +1,7 @@
 // The settings file: what comes back after a restart, where it lives, and the language keys.
+#include "AboutForm.h"
 #include "AppPaths.h"
+#include "SimulatorMenu.h"
 #include "SingleInstance.h"
 #include "Station.h"
 
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -81,6 +84,8 @@ TEST(Settings, EnglishWithoutDetectorChangesCaptionsAndTitleAndSendsNothing) {
     EXPECT_EQ(f.ProgramPages->tabText(f.ProgramPages->indexOf(f.ProgramsSheet)), "Device");
     EXPECT_EQ(f.TakeScreenShotBut->toolTip(), "Take KESTA-C screenshot");
     EXPECT_EQ(f.findChild<QLabel*>("ProgTotalCapt")->text(), "Programs installed:");
+    EXPECT_EQ(s.Ws->SimulatorMenu->Menu->title(), "Simulator");
+    EXPECT_EQ(s.Ws->AboutForm->windowTitle(), "About...");
     EXPECT_TRUE(s.Device().CommandLog.empty());
     EXPECT_EQ(s.Device().TransferCount(), transfers);
 
