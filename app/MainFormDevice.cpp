@@ -51,6 +51,13 @@ void TMainForm::ApplyConnectionState(bool connected, bool ready) {
 void TMainForm::UpdateUSBConTimerTimer() {
     if (!Usb.CheckConnection())
         return;
+    if (Usb.Connected && !Usb.Handle) {
+        // On the bus but not opened: on Linux nearly always the access rights of its device node.
+        ApplyConnectionState(true, false);
+        TakeScreenShotBut->setEnabled(false);
+        Prompter.ShowErrorText(Tr("IDS_DeviceOpenFailed"));
+        return;
+    }
     bool ready = false;
     if (Usb.Connected) {
         try {

@@ -345,5 +345,9 @@ They can be written back with "kestactl restore".</translation>
         <source>Ошибка проверки записи: флэш-память по адресу %s не содержит записанных данных.</source>
         <translation>Write check failed: the flash memory at %s does not hold what was written.</translation>
     </message>
+    <message id="IDS_DeviceOpenFailed">
+        <source>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора.</source>
+        <translation>The detector was found but could not be opened. Check the access rights to USB device 1333:0001 (a udev rule) or run the program as administrator.</translation>
+    </message>
 </context>
 </TS>

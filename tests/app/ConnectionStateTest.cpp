@@ -1,5 +1,6 @@
 // What the window shows as the detector comes, goes and changes its state.
 #include "CmdHeader.h"
+#include "MessageBoxes.h"
 #include "SimulatorMenu.h"
 #include "Station.h"
 
@@ -213,6 +214,22 @@ TEST(ConnectionState, DetectorWithoutSystemProgramDoesNotInheritThePreviousOnesP
     EXPECT_EQ(f.ManufDateLabel->text(), "");
     EXPECT_EQ(f.ProgOccupSpaceGauge->value(), 0);
     EXPECT_EQ(f.DeviceSNEdit->text(), "00042") << "the production fields keep what is to be written";
+}
+
+TEST(ConnectionState, DetectorThatCannotBeOpenedIsExplained) {
+    TStation s;
+    s.Create();
+    // What libusb gives for a device node the user may not open.
+    static TUsbApi refusing;
+    refusing = *s.Ws->USBConnection.GetApi();
+    refusing.Open = [](struct usb_device*) -> usb_dev_handle* { return nullptr; };
+    s.Ws->USBConnection.SetApi(&refusing);
+    TMessageBoxes boxes;
+    s.Show();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains("1333:0001")) << boxes.Texts[0].toStdString();
+    ExpectShown(s.Form(), {1, false, false, false});
+    EXPECT_TRUE(s.Device().CommandLog.empty());
 }
 
 TEST(ConnectionState, SimulatorMenuPlugsThroughTheDeviceNotice) {
