@@ -347,7 +347,7 @@ They can be written back with "kestactl restore".</translation>
     </message>
     <message id="IDS_DeviceOpenFailed">
         <source>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора.</source>
-        <translation>The detector was found but could not be opened. Check the access rights to USB device 1333:0001 (a udev rule) or run the program as administrator.</translation>
+        <translation>The detector was found but could not be opened. Check the access rights to USB device 1333:0001 (a udev rule) or run the program as administrator, then plug the detector in again.</translation>
     </message>
 </context>
 </TS>
