@@ -3,6 +3,7 @@
 #include "DetectorState.h"
 #include "Format.h"
 #include "Json.h"
+#include "Language.h"
 #include "Texts.h"
 #include "Verbs.h"
 
@@ -30,8 +31,15 @@ std::string Pad(const std::string& utf8, size_t width) {
 } // namespace
 
 int RunList(TCliContext& ctx, const TArgs& args) {
-    if (!args.empty())
-        return ctx.Usage("list takes no arguments", "list");
+    for (const std::string& a : args) {
+        // Kept from the first version of the verb: the same as --lang en before it.
+        if (a == "--english")
+            ctx.Language = TLanguage::English;
+        else
+            return ctx.Usage("unknown argument '" + a + "'", "list [--english]");
+    }
+    TLanguage language;
+    language.Apply(ctx.Language);
     int attached = ctx.Attach();
     if (attached != ExitDone)
         return attached;

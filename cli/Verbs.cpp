@@ -3,7 +3,7 @@
 const std::vector<TVerb>& Verbs() {
     static const std::vector<TVerb> verbs = {
         {"info", "", "show whether a detector is attached and its identity", RunInfo},
-        {"list", "", "list the detector's programs and the program archive's space", RunList},
+        {"list", "[--english]", "list the detector's programs and the program archive's space", RunList},
         {"set-serial", "NUMBER --factory", "write the detector's serial number (factory work)", RunSetSerial},
         {"set-date", "DAY MONTH YEAR --factory", "write the detector's manufacture date (factory work)",
          RunSetDate},
