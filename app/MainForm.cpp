@@ -161,9 +161,10 @@ QWidget* TMainForm::BuildProgramsSheet() {
     LoadProgToolBut = ToolButton(ProgToolBar, "LoadProgToolBut");
     RemoveProgToolBut = ToolButton(ProgToolBar, "RemoveProgToolBut");
     UpdateFileManagerBut = ToolButton(ProgToolBar, "UpdateFileManagerBut");
-    // Installation and the file manager update arrive with the package work.
-    LoadProgToolBut->setEnabled(false);
+    // The file manager update arrives with the system software work.
     UpdateFileManagerBut->setEnabled(false);
+    connect(LoadProgToolBut, &QToolButton::clicked, this, &TMainForm::LoadProgToolButClick);
+    connect(RemoveProgToolBut, &QToolButton::clicked, this, &TMainForm::RemoveProgToolButClick);
     RemoveProgToolBut->setEnabled(false);
 
     ProgramListView = new QTableWidget(0, 6, sheet);
@@ -309,7 +310,10 @@ QWidget* TMainForm::BuildDeveloperSheet() {
     auto* memory = new QGroupBox("Память прибора", sheet);
     memory->setObjectName("MemoryGroup");
     auto* memoryForm = new QGridLayout(memory);
-    memoryForm->addWidget(LaterButton(memory, "DefragTestBut", "Дефрагментация"), 0, 0, 1, 2);
+    DefragTestBut = new QPushButton("Дефрагментация", memory);
+    DefragTestBut->setObjectName("DefragTestBut");
+    connect(DefragTestBut, &QPushButton::clicked, this, &TMainForm::DefragTestButClick);
+    memoryForm->addWidget(DefragTestBut, 0, 0, 1, 2);
     memoryForm->addWidget(new QLabel("Путь к образу", memory), 1, 0, 1, 2);
     memoryForm->addWidget(LabeledEdit(memory, "ImageDirEdit", QString()), 2, 0);
     memoryForm->addWidget(LaterButton(memory, "SelectImageDirBut", "..."), 2, 1);

@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "ArcFlash.h"
 #include "DeviceInfo.h"
+#include "Installer.h"
 #include "ProgramList.h"
 #include "WindowPrompter.h"
 
@@ -28,7 +29,11 @@ class QTabWidget;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class QFileDialog;
+class QPushButton;
 class TAboutForm;
+class TDefragForm;
+class TUpdateProgForm;
 class TLanguage;
 class TUSBConnection;
 
@@ -43,6 +48,11 @@ public:
     ~TMainForm() override;
 
     TAboutForm* AboutForm = nullptr;
+    TDefragForm* DefragForm = nullptr;
+    // Runs a file dialog modally; tests put a scripted choice here.
+    std::function<bool(QFileDialog&)> RunFileDialog;
+    // Written records are read back and compared (settings key VerifyWrites).
+    bool VerifyWrites = true;
 
     // Members named as the rest of the program refers to them.
     QString LastPackagePath;
@@ -78,6 +88,9 @@ public:
     void UpdateSNButClick();
     void UpdateManufDateButClick();
     void UpdateHWButClick();
+    void LoadProgToolButClick();
+    void RemoveProgToolButClick();
+    void DefragTestButClick();
 
     int ConnectImageIndex() const { return ConnectImage; }
     bool DeveloperPanelShown() const;
@@ -132,6 +145,7 @@ public:
     QToolButton* UpdateManufDateBut;
     QToolButton* UpdateHWBut;
     QWidget* DeveloperPanel;
+    QPushButton* DefragTestBut;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -155,7 +169,9 @@ private:
     // Writes a changed copy of the identity record whole; DevInfo takes it only when the write succeeded.
     void WriteDevInfo(const std::function<void(TDeviceInfo&)>& change);
     // Runs a device step, showing what went wrong instead of letting it escape the event loop.
-    template <class F> bool Guard(F&& step);
+    bool Guard(const std::function<void()>& step);
+    // What the program operations need from this window.
+    TInstallEnv InstallEnv();
 
     TUSBConnection& Usb;
     TLanguage& Language;

@@ -26,7 +26,7 @@ QString Text(const std::string& s) {
 
 } // namespace
 
-template <class F> bool TMainForm::Guard(F&& step) {
+bool TMainForm::Guard(const std::function<void()>& step) {
     try {
         step();
         return true;

@@ -60,6 +60,7 @@ void TMainForm::RestoreSettings() {
     LastSysPackagePath = ToProgramRelative(Settings->value("LastSysPackagePath", "").toString(), ProgramDir);
     LastScreenShotName = Settings->value("LastScreenShotName", "").toString();
     FactoryMode = Settings->value("factory", "").toString() == FactoryKey;
+    VerifyWrites = Settings->value("VerifyWrites", "1").toString() != "0";
     DeveloperPanel->setVisible(Settings->value("Panel", "0").toString() == "1");
     ProgramPages->setTabVisible(ProgramPages->indexOf(ProgramsSheet), false);
     ProgramPages->setTabVisible(ProgramPages->indexOf(DeveloperSheet), false);
@@ -101,6 +102,7 @@ void TMainForm::SaveSettings() {
     Settings->setValue("LastSysPackagePath", LastSysPackagePath);
     Settings->setValue("LastScreenShotName", LastScreenShotName);
     Settings->setValue("Language", Language.Active());
+    Settings->setValue("VerifyWrites", VerifyWrites ? "1" : "0");
     Settings->endGroup();
     for (QLineEdit* e : findChildren<QLineEdit*>())
         if (Persisted(e))

@@ -1,10 +1,15 @@
 #include "WindowPrompter.h"
 
+#include "Format.h"
+#include "ProgressForm1.h"
 #include "Texts.h"
+#include "UpdateProgForm.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QMessageBox>
+
+#include <exception>
 
 void TWindowPrompter::ShowErrorText(const QString& text) {
     QMessageBox::critical(Parent, Tr("IDS_MainCaption"), text);
@@ -24,6 +29,11 @@ bool TWindowPrompter::AskOkCancel(const TMessage& message) {
 }
 
 bool TWindowPrompter::AskUpdate(const TMessage& message, bool& keepData) {
+    if (UpdateForm) {
+        bool accepted = UpdateForm->Ask(MessageText(message), Tr("IDS_SaveTunArcs"));
+        keepData = UpdateForm->SaveArcsSettings->isChecked();
+        return accepted;
+    }
     QMessageBox box(QMessageBox::Question, Tr("IDS_MainCaption"), MessageText(message),
                     QMessageBox::Ok | QMessageBox::Cancel, Parent);
     auto* keep = new QCheckBox(Tr("IDS_KeepSettings"), &box);
@@ -52,4 +62,27 @@ void TWindowPrompter::Pump() {
 void TWindowPrompter::SetProgressSink(std::function<void(int)> item, std::function<void(int)> total) {
     Item = std::move(item);
     Total = std::move(total);
+}
+
+void TWindowPrompter::RunWithProgress(const TProgressJob& job, const std::function<void()>& work) {
+    if (!ProgressForm) {
+        work();
+        return;
+    }
+    // The job runs inside the window's event loop: no exception may cross it.
+    std::exception_ptr failure;
+    QString size = Tr("IDS_PackageSinkSize") +
+                   QString::fromStdString(FormatKB(job.Bytes, Tr("IDS_KBUnits").toStdString()));
+    ProgressForm->RunProgress(
+        MessageText(job.Caption), QString::fromStdString(job.Path),
+        [&](TProgressForm1&) {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        size);
+    if (failure)
+        std::rethrow_exception(failure);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QWidget;
+class TProgressForm1;
+class TUpdateProgForm;
 
 class TWindowPrompter : public TPrompter {
 public:
@@ -20,6 +22,12 @@ public:
     void SetItemProgress(int percent) override;
     void SetTotalProgress(int percent) override;
     void Pump() override;
+    // In the package progress window; an error of work comes out of here once the window closed.
+    void RunWithProgress(const TProgressJob& job, const std::function<void()>& work) override;
+
+    // The windows the questions and long jobs use; created once with the main window.
+    TUpdateProgForm* UpdateForm = nullptr;
+    TProgressForm1* ProgressForm = nullptr;
 
     void ShowErrorText(const QString& text);
     // The running progress window's setters; empty functions when none runs.

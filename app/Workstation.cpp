@@ -1,12 +1,14 @@
 #include "Workstation.h"
 
 #include "AboutForm.h"
+#include "DefragForm.h"
 #include "LoadArcsForm.h"
 #include "MainForm.h"
 #include "ProgressForm1.h"
 #include "SimDevice.h"
 #include "SimStore.h"
 #include "SimulatorMenu.h"
+#include "UpdateProgForm.h"
 
 #include <QCoreApplication>
 
@@ -18,6 +20,9 @@ TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(opti
     LoadArcsForm = new TLoadArcsForm(MainForm);
     MainForm->AboutForm = AboutForm;
     ProgressForm1->Prompter = &MainForm->Prompter;
+    MainForm->DefragForm = new TDefragForm(MainForm);
+    MainForm->Prompter.ProgressForm = ProgressForm1;
+    MainForm->Prompter.UpdateForm = new TUpdateProgForm(MainForm);
     LoadArcsForm->Prompter = &MainForm->Prompter;
     QObject::connect(&Watcher, &TDeviceWatcher::DeviceChanged, MainForm, &TMainForm::UpdateUSBConTimerTimer);
     // Long transfers let the window repaint and take device notices between their pieces.

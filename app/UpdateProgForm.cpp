@@ -1,0 +1,62 @@
+#include "UpdateProgForm.h"
+
+#include "Texts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TUpdateProgForm::TUpdateProgForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("UpdateProgForm");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Label1 = new QLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->setWordWrap(true);
+    Label1->setMinimumWidth(340);
+    SaveArcsSettings = new QCheckBox(QString::fromUtf8("Сохранить настройки и результаты"), this);
+    SaveArcsSettings->setObjectName("SaveArcsSettings");
+    SaveArcsSettings->setChecked(true);
+    OKBut = new QPushButton(QString::fromUtf8("ОК"), this);
+    OKBut->setObjectName("OKBut");
+    OKBut->setDefault(true);
+    CancelBut = new QPushButton(QString::fromUtf8("Отмена"), this);
+    CancelBut->setObjectName("CancelBut");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBut);
+    buttons->addWidget(CancelBut);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addSpacing(8);
+    layout->addWidget(SaveArcsSettings);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(OKBut, &QPushButton::clicked, this, [this] {
+        Accepted = true;
+        accept();
+    });
+    connect(CancelBut, &QPushButton::clicked, this, [this] {
+        Accepted = false;
+        reject();
+    });
+}
+
+void TUpdateProgForm::showEvent(QShowEvent* event) {
+    // Every showing starts ticked and undecided: the close box and Esc decline.
+    SaveArcsSettings->setChecked(true);
+    Accepted = false;
+    setWindowTitle(Tr("IDS_MainCaption"));
+    QDialog::showEvent(event);
+}
+
+bool TUpdateProgForm::Ask(const QString& text, const QString& boxCaption) {
+    Label1->setText(text);
+    SaveArcsSettings->setText(boxCaption);
+    exec();
+    return Accepted;
+}
