@@ -12,7 +12,9 @@ TDefragForm::TDefragForm(QWidget* parent) : QDialog(parent) {
     setObjectName("DefragForm");
     // No close box: only the device's completion ends the wait.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(346, 137);
+    // The designed 346 x 137 fits its texts in the small Windows font; here the height follows the text.
+    setFixedWidth(346);
+    setMinimumHeight(137);
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setFixedSize(65, 65);
@@ -47,6 +49,7 @@ TDefragForm::TDefragForm(QWidget* parent) : QDialog(parent) {
     grid->addWidget(TotalProgressLabel, 4, 0, 1, 2);
     grid->addWidget(TotalProgressBar, 5, 0, 1, 2);
     grid->setColumnStretch(1, 1);
+    grid->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     DefragProgressTimer.setInterval(TDefragWatch::PollIntervalMs);
     connect(&DefragProgressTimer, &QTimer::timeout, this, &TDefragForm::DefragProgressTimerTimer);

@@ -2,10 +2,14 @@
 // on a simulated detector: tools/review-window.sh runs it.
 #include "AboutForm.h"
 #include "Cp1251.h"
+#include "DefragForm.h"
 #include "ProgressForm1.h"
 #include "Station.h"
+#include "Texts.h"
+#include "UpdateProgForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
@@ -95,6 +99,22 @@ int main(int argc, char** argv) {
                 TStation::Settle();
                 ok &= Save(progress, out.filePath(QString("progress-%1.png").arg(lang)));
                 progress.hide();
+                TUpdateProgForm& update = *s.Form().Prompter.UpdateForm;
+                update.Label1->setText(
+                    TrFormat("IDS_EarlyVersion", {s.Form().ProgramName(0), "1.13", "2.05"}));
+                update.SaveArcsSettings->setText(qtTrId("IDS_SaveTunArcs"));
+                update.show();
+                TStation::Settle();
+                ok &= Save(update, out.filePath(QString("update-%1.png").arg(lang)));
+                update.hide();
+                TDefragForm& defrag = *s.Form().DefragForm;
+                defrag.SetMessage(qtTrId("IDS_DefragProgArcMes"));
+                defrag.ShowProgress(37, 100);
+                defrag.show();
+                TStation::Settle();
+                ok &= Save(defrag, out.filePath(QString("defrag-%1.png").arg(lang)));
+                defrag.DefragProgressTimer.stop();
+                defrag.hide();
             }
         }
     }
