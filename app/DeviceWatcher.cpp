@@ -20,8 +20,9 @@ TDeviceWatcher::~TDeviceWatcher() {
 }
 
 void TDeviceWatcher::StartSystemMonitor() {
-    // Without a running udev daemon the monitor would open fine and stay silent forever.
-    bool daemon = QFileInfo::exists("/run/udev/control");
+    // Without a running udev daemon the monitor would open fine and stay silent forever. A umockdev
+    // testbed delivers its events to the monitor itself, without a daemon.
+    bool daemon = QFileInfo::exists("/run/udev/control") || qEnvironmentVariableIsSet("UMOCKDEV_DIR");
     if (daemon && (Udev = udev_new()) != nullptr) {
         Monitor = udev_monitor_new_from_netlink(Udev, "udev");
         if (Monitor && udev_monitor_filter_add_match_subsystem_devtype(Monitor, "usb", "usb_device") >= 0 &&

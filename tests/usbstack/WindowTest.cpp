@@ -60,9 +60,8 @@ TEST_F(WindowTest, IndicatorTurnsGreenWhenTheDetectorIsPluggedAndRedWhenPulledOu
     TWorkstation station(options);
     QString error;
     ASSERT_TRUE(station.Open(error)) << error.toStdString();
-    // Without a udev daemon (/run/udev/control, which the testbed does not redirect) the window
-    // watches with its bus poll; the udev monitor itself is covered in UdevMonitorTest.
-    RecordProperty("notices", station.Watcher.Polling() ? "bus poll" : "udev monitor");
+    // The testbed's uevents reach the window through its udev monitor, not the bus poll.
+    EXPECT_FALSE(station.Watcher.Polling());
     TMainForm& form = *station.MainForm;
     form.show();
     ASSERT_TRUE(RunUntil([&] { return form.isVisible(); }));
