@@ -343,6 +343,9 @@ TEST_F(InstallerTest, VersionRulesRefuseSameAndOlderPackages) {
         EXPECT_EQ(Prompter.Events[0].Message.Id, c.Message);
         EXPECT_EQ(Prompter.Events[0].Message.Args, c.Args);
         EXPECT_EQ(Dev.Memory[1], before);
+        EXPECT_EQ(Commands().front(), CmdBeginExchange);
+        EXPECT_EQ(Commands().back(), CmdEndExchange);
+        Dev.CommandLog.clear();
     }
 }
 
@@ -406,6 +409,11 @@ TEST_F(InstallerTest, DeclinedDefragmentationWritesNothing) {
         EXPECT_EQ(Prompter.Ids(),
                   (std::vector<std::string>{"update:IDS_EarlyVersion", "ask:IDS_StartDefrag"}));
         EXPECT_EQ(Dev.Memory[1], before) << "nothing removed, nothing written";
+        std::vector<uint16_t> cmds = Commands();
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdBeginExchange), 1);
+        EXPECT_EQ(cmds.back(), CmdEndExchange);
+        EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdProgramsChanged), 0);
+        Dev.CommandLog.clear();
     }
     EXPECT_EQ(BackupCount(), 0u);
 }
