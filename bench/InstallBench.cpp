@@ -83,18 +83,7 @@ void BM_Install1MiB(benchmark::State& state) {
         detector.Attach();
         device.Bus = TSimBusAccount();
         state.ResumeTiming();
-        TInstallEnv env{usb,
-                        detector.Programs,
-                        detector.ArcFlash[0],
-                        detector.SystemRecordAddress(),
-                        256,
-                        42,
-                        prompter,
-                        waiter,
-                        [&] { detector.LoadProgramStore(); },
-                        2,
-                        verify,
-                        (dir / "backups").string()};
+        TInstallEnv env = detector.InstallEnv(prompter, waiter, 2, verify, (dir / "backups").string());
         if (InstallPackage(env, path) != TInstallOutcome::Installed)
             state.SkipWithError("not installed");
         written = detector.Programs.Space().Occupied;

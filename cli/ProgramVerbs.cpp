@@ -73,18 +73,7 @@ struct TSession {
     }
 
     TInstallEnv Env() {
-        return TInstallEnv{Ctx.Usb,
-                           State.Programs,
-                           State.ArcFlash[0],
-                           State.SystemRecordAddress(),
-                           State.DevInfo.PageSize[1],
-                           State.DevInfo.SerialNo,
-                           Prompter,
-                           Waiter,
-                           [this] { State.LoadProgramStore(); },
-                           Ctx.Language,
-                           Ctx.Verify,
-                           Ctx.BackupDir()};
+        return State.InstallEnv(Prompter, Waiter, Ctx.Language, Ctx.Verify, Ctx.BackupDir());
     }
 
     void PrintSpace() {

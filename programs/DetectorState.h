@@ -3,9 +3,11 @@
 // record, accessors of both memories and the program list over memory 1.
 #include "ArcFlash.h"
 #include "DeviceInfo.h"
+#include "Installer.h"
 #include "ProgramList.h"
 
 #include <array>
+#include <string>
 
 class TUSBConnection;
 
@@ -18,6 +20,10 @@ public:
     bool Attach();
     // New accessors from DevInfo, both views of memory 1 scanned anew.
     void LoadProgramStore();
+
+    // What the program operations need, over this detector; reloading rescans it.
+    TInstallEnv InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, int language, bool verify,
+                           std::string backupFolder);
 
     int32_t SystemRecordAddress() const { return int32_t(::SystemRecordAddress(DevInfo.PageSize[0])); }
 

@@ -2,6 +2,8 @@
 #include "LittleEndian.h"
 #include "SimStore.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,11 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct TRun {
-    int Code = -1;
-    std::string Output;
-};
 
 class CliVerbs : public ::testing::Test {
 protected:
@@ -25,17 +22,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(Dir); }
 
-    TRun Run(const std::string& args) {
-        TRun r;
-        std::string command = std::string(KESTACTL_PATH) + " --simulator " + Dir + " " + args + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            r.Output.append(buf, n);
-        int status = pclose(pipe);
-        r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+    TCommandRun Run(const std::string& args) {
+        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Dir + " " + args);
     }
 
     uint32_t Stored(size_t offset) {
@@ -50,24 +38,24 @@ protected:
 } // namespace
 
 TEST_F(CliVerbs, ListShowsTheProgramsAndFiguresWithTheWindowsTexts) {
-    TRun r = Run("--lang ru list");
-    ASSERT_EQ(r.Code, 0) << r.Output;
+    TCommandRun r = Run("--lang ru list");
+    ASSERT_EQ(r.Exit, 0) << r.Output;
     EXPECT_NE(r.Output.find("Вихретоковый дефектоскоп"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("Название"), std::string::npos) << r.Output;
     EXPECT_NE(r.Output.find("Объём памяти, кБ: 8192.0"), std::string::npos) << r.Output;
-    TRun english = Run("--lang en list");
+    TCommandRun english = Run("--lang en list");
     EXPECT_NE(english.Output.find("Eddy-current flaw detector"), std::string::npos) << english.Output;
     EXPECT_NE(english.Output.find("Capacity, kB:       8192.0"), std::string::npos) << english.Output;
     EXPECT_EQ(english.Output.find("Вихретоковый"), std::string::npos) << english.Output;
-    TRun json = Run("--json list");
+    TCommandRun json = Run("--json list");
     EXPECT_EQ(json.Output.rfind("{\"programs\":[{\"number\":1,", 0), 0u) << json.Output;
 }
 
 TEST_F(CliVerbs, ListNeedsAReadyDetector) {
-    ASSERT_EQ(Run("sim not-ready " + Dir).Code, 0);
-    EXPECT_EQ(Run("list").Code, 1);
-    ASSERT_EQ(Run("sim unplug " + Dir).Code, 0);
-    EXPECT_EQ(Run("list").Code, 3);
+    ASSERT_EQ(Run("sim not-ready " + Dir).Exit, 0);
+    EXPECT_EQ(Run("list").Exit, 1);
+    ASSERT_EQ(Run("sim unplug " + Dir).Exit, 0);
+    EXPECT_EQ(Run("list").Exit, 3);
 }
 
 TEST_F(CliVerbs, IdentityWritesNeedFactoryWorkAndValidNumbers) {
@@ -86,21 +74,21 @@ TEST_F(CliVerbs, IdentityWritesNeedFactoryWorkAndValidNumbers) {
         {"set-date 9 6 --factory", 2},
     };
     for (const TCase& c : refused) {
-        TRun r = Run(c.Args);
-        EXPECT_EQ(r.Code, c.Code) << c.Args << ": " << r.Output;
+        TCommandRun r = Run(c.Args);
+        EXPECT_EQ(r.Exit, c.Code) << c.Args << ": " << r.Output;
     }
     EXPECT_EQ(Stored(0x0A), 42u) << "nothing was written";
     EXPECT_EQ(Stored(0x0E), 0x21500000u);
 }
 
 TEST_F(CliVerbs, IdentityWritesReachTheDetector) {
-    EXPECT_EQ(Run("set-serial 123 --factory").Code, 0);
-    EXPECT_EQ(Run("--factory set-serial 7").Code, 2) << "the confirmation belongs to the verb";
-    EXPECT_EQ(Run("set-date 9 6 2008 --factory").Code, 0);
-    EXPECT_EQ(Run("set-hw 250 --factory").Code, 0);
+    EXPECT_EQ(Run("set-serial 123 --factory").Exit, 0);
+    EXPECT_EQ(Run("--factory set-serial 7").Exit, 2) << "the confirmation belongs to the verb";
+    EXPECT_EQ(Run("set-date 9 6 2008 --factory").Exit, 0);
+    EXPECT_EQ(Run("set-hw 250 --factory").Exit, 0);
     EXPECT_EQ(Stored(0x0A), 123u);
     EXPECT_EQ(Stored(0x0E), 0x21500000u);
     EXPECT_EQ(Stored(0x12), 250u);
-    TRun info = Run("info");
+    TCommandRun info = Run("info");
     EXPECT_NE(info.Output.find("00123"), std::string::npos) << info.Output;
 }

@@ -173,20 +173,7 @@ protected:
         return p.string();
     }
 
-    TInstallEnv Env() {
-        return TInstallEnv{Usb,
-                           State.Programs,
-                           State.ArcFlash[0],
-                           State.SystemRecordAddress(),
-                           State.DevInfo.PageSize[1],
-                           State.DevInfo.SerialNo,
-                           Prompter,
-                           Waiter,
-                           [this] { State.LoadProgramStore(); },
-                           1,
-                           true,
-                           (Dir / "backups").string()};
-    }
+    TInstallEnv Env() { return State.InstallEnv(Prompter, Waiter, 1, true, (Dir / "backups").string()); }
 
     bool Install(const std::string& path) {
         TInstallEnv env = Env();

@@ -6,6 +6,8 @@
 #include "SimDevice.h"
 #include "SimStore.h"
 
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,24 +20,8 @@
 
 namespace {
 
-struct TRun {
-    int Exit = -1;
-    std::string Out;
-};
-
-TRun Kestactl(const std::string& args) {
-    TRun r;
-    std::string command = std::string(KESTACTL_PATH) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.Out.append(buf, n);
-    int status = pclose(pipe);
-    r.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+TCommandRun Kestactl(const std::string& args) {
+    return RunCommand(std::string(KESTACTL_PATH) + " " + args);
 }
 
 class KestactlTest : public TStackTestCase {
@@ -62,11 +48,11 @@ TEST_F(KestactlTest, InfoOverLibusbPrintsWhatTheSimulatorPrints) {
     for (std::string verb : {"info", "--json info"}) {
         SCOPED_TRACE(verb);
         Bed->Usbfs().Requests.clear();
-        TRun real = Kestactl(verb);
-        TRun simulated = Kestactl("--simulator " + SimDir + " " + verb);
-        EXPECT_EQ(real.Exit, 0) << real.Out;
-        EXPECT_EQ(real.Out, simulated.Out);
-        EXPECT_NE(real.Out.find("00042"), std::string::npos) << real.Out;
+        TCommandRun real = Kestactl(verb);
+        TCommandRun simulated = Kestactl("--simulator " + SimDir + " " + verb);
+        EXPECT_EQ(real.Exit, 0) << real.Output;
+        EXPECT_EQ(real.Output, simulated.Output);
+        EXPECT_NE(real.Output.find("00042"), std::string::npos) << real.Output;
         // Opened on the check, released when the program ends.
         EXPECT_EQ(Bed->Usbfs().Requests, (std::vector<std::string>{"set configuration 1", "claim interface 0",
                                                                    "release interface 0"}));
@@ -75,9 +61,9 @@ TEST_F(KestactlTest, InfoOverLibusbPrintsWhatTheSimulatorPrints) {
 
 TEST_F(KestactlTest, InfoWithTheDetectorUnpluggedSaysSoWithItsExitCode) {
     Bed->Unplug();
-    TRun r = Kestactl("info");
+    TCommandRun r = Kestactl("info");
     EXPECT_EQ(r.Exit, 3);
-    EXPECT_EQ(r.Out, "No detector connected.\n");
+    EXPECT_EQ(r.Output, "No detector connected.\n");
 }
 
 // A package installed over the system's libusb: written inside one exchange, announced, and the
@@ -85,11 +71,11 @@ TEST_F(KestactlTest, InfoWithTheDetectorUnpluggedSaysSoWithItsExitCode) {
 TEST_F(KestactlTest, InstallOverLibusbWritesTheProgramAndTheReloadedListShowsIt) {
     std::string pkg = std::string(KESTA_TEST_DATA) + "/impedance-100.pkg";
     Sim.CommandLog.clear();
-    TRun real = Kestactl("install " + pkg + " --yes");
-    TRun simulated = Kestactl("--simulator " + SimDir + " install " + pkg + " --yes");
-    EXPECT_EQ(real.Exit, 0) << real.Out;
-    EXPECT_EQ(real.Out, simulated.Out);
-    EXPECT_NE(real.Out.find("Programs: 1,"), std::string::npos) << real.Out;
+    TCommandRun real = Kestactl("install " + pkg + " --yes");
+    TCommandRun simulated = Kestactl("--simulator " + SimDir + " install " + pkg + " --yes");
+    EXPECT_EQ(real.Exit, 0) << real.Output;
+    EXPECT_EQ(real.Output, simulated.Output);
+    EXPECT_NE(real.Output.find("Programs: 1,"), std::string::npos) << real.Output;
 
     std::vector<uint16_t> cmds;
     for (const TCmdHeader& h : Sim.CommandLog)
@@ -108,11 +94,11 @@ TEST_F(KestactlTest, InstallOverLibusbWritesTheProgramAndTheReloadedListShowsIt)
     auto withoutTimes = [](std::string text) {
         return std::regex_replace(text, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"), "<time>");
     };
-    TRun list = Kestactl("list --english");
-    EXPECT_EQ(list.Exit, 0) << list.Out;
-    EXPECT_NE(list.Out.find("Impedance flaw detector"), std::string::npos) << list.Out;
-    EXPECT_EQ(withoutTimes(list.Out),
-              withoutTimes(Kestactl("--simulator " + SimDir + " list --english").Out));
+    TCommandRun list = Kestactl("list --english");
+    EXPECT_EQ(list.Exit, 0) << list.Output;
+    EXPECT_NE(list.Output.find("Impedance flaw detector"), std::string::npos) << list.Output;
+    EXPECT_EQ(withoutTimes(list.Output),
+              withoutTimes(Kestactl("--simulator " + SimDir + " list --english").Output));
 }
 
 } // namespace
