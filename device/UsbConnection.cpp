@@ -58,21 +58,31 @@ bool TUSBConnection::OpenDevice() {
     Handle = dev ? Api->Open(dev) : nullptr;
     if (!Handle)
         return false;
+    Location = LocationOf(dev);
     Api->SetConfiguration(Handle, Configuration);
     Api->ClaimInterface(Handle, Interface);
     return true;
 }
 
+std::string TUSBConnection::LocationOf(const struct usb_device* dev) {
+    return std::string(dev->bus ? dev->bus->dirname : "") + "/" + dev->filename;
+}
+
 bool TUSBConnection::CheckConnection() {
-    bool present = IsDevicePresent();
-    if (present && !Connected)
-        OpenDevice();
-    if (!present && Connected && Handle) {
-        // The device is gone: release the stale handle so the next open starts clean.
+    struct usb_device* dev;
+    bool present = FindDevice(&dev);
+    // Pulled out and plugged back in before this check ran: the presence is the same, but the
+    // handle belongs to a device node that no longer exists.
+    bool replugged = present && Connected && !Location.empty() && LocationOf(dev) != Location;
+    if (Handle && (replugged || (!present && Connected))) {
+        // Release the stale handle so the next open starts clean.
         Api->Close(Handle);
         Handle = nullptr;
+        Location.clear();
     }
-    bool changed = Connected != present;
+    if (present && (!Connected || replugged))
+        OpenDevice();
+    bool changed = Connected != present || replugged;
     Connected = present;
     return changed;
 }

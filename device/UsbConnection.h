@@ -69,6 +69,9 @@ public:
 
 private:
     bool FindDevice(struct usb_device** found);
+    static std::string LocationOf(const struct usb_device* dev);
+    // Bus folder and device node of the opened device: a replug gets a new node.
+    std::string Location;
     void Pump();
     void RequireConnected(const char* what) const;
     void CheckedWrite(const uint8_t* data, int len, const std::string& what);

@@ -3,6 +3,7 @@
 #include "SimDevice.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -33,7 +34,8 @@ int SimFindDevices() {
     std::strcpy(Bus.dirname, "001");
     Bus.location = 1;
     if (Device && Device->Settings.Plugged) {
-        std::strcpy(Dev.filename, "002");
+        // Each plug gets the next device number, as the kernel gives it.
+        std::snprintf(Dev.filename, sizeof Dev.filename, "%03u", Device->PlugGeneration() % 1000 + 1);
         Dev.bus = &Bus;
         Dev.descriptor.bLength = USB_DT_DEVICE_SIZE;
         Dev.descriptor.bDescriptorType = USB_DT_DEVICE;

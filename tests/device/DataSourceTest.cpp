@@ -81,6 +81,15 @@ TEST_F(OnSimulator, StateAndIdentityQueries) {
     EXPECT_THROW(IsServiceReady(Usb), TDeviceError);
 }
 
+TEST_F(OnSimulator, ReplugBetweenTwoChecksReopensTheDevice) {
+    Device.Unplug();
+    Device.Plug();
+    EXPECT_TRUE(Usb.CheckConnection()) << "a new device node is a change";
+    EXPECT_TRUE(IsServiceReady(Usb)) << "transfers go to the new handle";
+    EXPECT_FALSE(Usb.CheckConnection());
+    EXPECT_EQ(SimUsbState().OpenHandles, 1);
+}
+
 TEST_F(OnSimulator, ExchangeBracketClosesOnErrors) {
     try {
         TExchangeBracket bracket(Usb);
