@@ -32,6 +32,9 @@ bool TMainForm::Guard(const std::function<void()>& step) {
         return true;
     } catch (const TKestaError& e) {
         Prompter.ShowError(e.Message);
+    } catch (const std::exception& e) {
+        // Nothing may leave a handler into the event loop; the user still learns what failed.
+        Prompter.ShowErrorText(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

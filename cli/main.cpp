@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
             ctx.Error(TerminalText(e.Message));
             ctx.Finish();
             return ExitFailed;
+        } catch (const std::exception& e) {
+            ctx.Error(e.what());
+            ctx.Finish();
+            return ExitFailed;
         }
     }
     ctx.Error("unknown verb '" + rest[0] + "'");
