@@ -15,11 +15,11 @@ QString FormatText(const QString& format, const QStringList& args) {
             out += c;
             continue;
         }
-        QChar spec = format[i + 1];
-        if (spec == u'%') {
+        QChar conversion = format[i + 1];
+        if (conversion == u'%') {
             out += u'%';
             ++i;
-        } else if (spec == u's' || spec == u'd' || spec == u'u') {
+        } else if (conversion == u's' || conversion == u'd' || conversion == u'u') {
             if (next < args.size())
                 out += args[next];
             ++next;
