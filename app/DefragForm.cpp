@@ -1,6 +1,7 @@
 #include "DefragForm.h"
 
 #include "Icons.h"
+#include "PercentWidgets.h"
 #include "Texts.h"
 
 #include <QCloseEvent>
@@ -22,24 +23,12 @@ TDefragForm::TDefragForm(QWidget* parent) : QDialog(parent) {
     MainMesLabel = new QLabel(this);
     MainMesLabel->setObjectName("MainMesLabel");
     MainMesLabel->setWordWrap(true);
-    auto bar = [this](const char* name) {
-        auto* b = new QProgressBar(this);
-        b->setObjectName(name);
-        b->setRange(0, 100);
-        b->setTextVisible(false);
-        b->setFixedHeight(14);
-        return b;
-    };
-    auto label = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    CurProgressLabel = label("CurProgressLabel");
-    CurProgressBar = bar("CurProgressBar");
-    TotalProgressLabel = label("TotalProgressLabel");
-    TotalProgressBar = bar("TotalProgressBar");
+    CurProgressLabel = MakePercentLabel(this, "CurProgressLabel");
+    CurProgressBar = MakePercentBar(this, "CurProgressBar");
+    TotalProgressLabel = MakePercentLabel(this, "TotalProgressLabel");
+    TotalProgressBar = MakePercentBar(this, "TotalProgressBar");
+    CurProgressBar->setFixedHeight(14);
+    TotalProgressBar->setFixedHeight(14);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Image1, 0, 0, 2, 1, Qt::AlignTop);

@@ -1,5 +1,7 @@
 #include "WorkerDialog.h"
 
+#include "PercentWidgets.h"
+
 #include "Texts.h"
 #include "WindowPrompter.h"
 
@@ -16,18 +18,11 @@ TWorkerDialog::TWorkerDialog(QWidget* parent, const char* name, bool closeBox)
 }
 
 QProgressBar* TWorkerDialog::MakeBar(const char* name) {
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(name);
-    bar->setRange(0, 100);
-    bar->setTextVisible(false);
-    return bar;
+    return MakePercentBar(this, name);
 }
 
 QLabel* TWorkerDialog::MakePercentLabel(const char* name) {
-    auto* label = new QLabel(this);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight);
-    return label;
+    return ::MakePercentLabel(this, name);
 }
 
 void TWorkerDialog::RunJob(const std::function<void()>& job) {

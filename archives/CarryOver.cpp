@@ -72,9 +72,10 @@ std::vector<int> CarriedRecords(TArchive& store, const TCarryOverTarget& package
     return indices;
 }
 
-std::string CarryOverArchives(TCarryOverEnv& env, TCarryOverTarget& package) {
+std::string CarryOverArchives(TCarryOverEnv& env, TCarryOverTarget& package, std::vector<int> doomed) {
     TArchive& store = env.StoreView;
-    std::vector<int> doomed = CarriedRecords(store, package);
+    if (doomed.empty())
+        doomed = CarriedRecords(store, package);
     std::string backup = doomed.empty() ? std::string() : env.Backup(doomed);
     uint8_t raw[TArchiveHeader::ByteSize];
     for (int i = 0; i < store.Count(); ++i) {
@@ -106,19 +107,20 @@ std::string CarryOverArchives(TCarryOverEnv& env, TCarryOverTarget& package) {
 
 bool SaveProgArchives(TCarryOverEnv& env, TCarryOverTarget& package, std::string& backupPath) {
     TArchive& store = env.StoreView;
+    std::vector<int> doomed = CarriedRecords(store, package);
     int64_t freed = 0;
-    for (int i : CarriedRecords(store, package))
+    for (int i : doomed)
         freed += store.Records[size_t(i)].Length;
     int64_t need = package.TotalSize();
     if (!CheckFreeSpace(store, need, freed, package.FileName(), env.Prompter))
         return false;
     if (store.TailSpace() >= need) {
-        backupPath = CarryOverArchives(env, package);
+        backupPath = CarryOverArchives(env, package, doomed);
         return true;
     }
     if (!env.Prompter.AskOkCancel(TMessage("IDS_StartDefrag", {package.FileName()})))
         return false;
-    backupPath = CarryOverArchives(env, package);
+    backupPath = CarryOverArchives(env, package, doomed);
     env.Defragment();
     return true;
 }

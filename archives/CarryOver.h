@@ -50,7 +50,8 @@ bool IsArchiveKept(TArchive& store, int index, const uint8_t* headerBytes);
 std::vector<int> CarriedRecords(TArchive& store, const TCarryOverTarget& package);
 
 // Copies and removes; no space test. Returns the backup's path ("" when nothing was removed).
-std::string CarryOverArchives(TCarryOverEnv& env, TCarryOverTarget& package);
+// doomed: the records CarriedRecords gives, when the caller has them already.
+std::string CarryOverArchives(TCarryOverEnv& env, TCarryOverTarget& package, std::vector<int> doomed = {});
 
 // The space tests, the defragmentation question, then the carry-over (and the defragmentation).
 // False, with nothing changed, when the install must be abandoned. backupPath receives the

@@ -40,18 +40,9 @@ int RunList(TCliContext& ctx, const TArgs& args) {
     }
     TLanguage language;
     language.Apply(ctx.Language);
-    int attached = ctx.Attach();
-    if (attached != ExitDone)
-        return attached;
     TDetectorState state(ctx.Usb);
-    if (!state.Attach()) {
-        ctx.Error("the detector is not ready for service work");
-        return ExitFailed;
-    }
-    if (!state.DevInfo.HasSystemProgram()) {
-        ctx.Error("the detector has no system program: there is no program list to read");
-        return ExitFailed;
-    }
+    if (int attached = AttachProgramList(ctx, state); attached != ExitDone)
+        return attached;
     TProgramList& list = state.Programs;
     TSpaceFigures space = list.Space();
 

@@ -57,20 +57,7 @@ struct TSession {
 
     explicit TSession(TCliContext& ctx) : Ctx(ctx), State(ctx.Usb) {}
 
-    int Open() {
-        int attached = Ctx.Attach();
-        if (attached != ExitDone)
-            return attached;
-        if (!State.Attach()) {
-            Ctx.Error("the detector is not ready for service work");
-            return ExitFailed;
-        }
-        if (!State.DevInfo.HasSystemProgram()) {
-            Ctx.Error("the detector has no system program: install its system software first");
-            return ExitFailed;
-        }
-        return ExitDone;
-    }
+    int Open() { return AttachProgramList(Ctx, State); }
 
     TInstallEnv Env() {
         return State.InstallEnv(Prompter, Waiter, Ctx.Language, Ctx.Verify, Ctx.BackupDir());
@@ -103,6 +90,22 @@ bool TakeAnswers(TArgs& args, TTerminalPrompter& prompter) {
 }
 
 } // namespace
+
+int AttachProgramList(TCliContext& ctx, TDetectorState& state) {
+    int attached = ctx.Attach();
+    if (attached != ExitDone)
+        return attached;
+    if (!state.Attach()) {
+        ctx.Error("the detector is not ready for service work");
+        return ExitFailed;
+    }
+    if (!state.DevInfo.HasSystemProgram()) {
+        ctx.Error("the detector has no system program: there is no program list (install its system software "
+                  "first)");
+        return ExitFailed;
+    }
+    return ExitDone;
+}
 
 int RunInstall(TCliContext& ctx, const TArgs& input) {
     const char* usage = "install PKG [--keep-data|--no-keep-data] [--yes]";

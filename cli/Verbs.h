@@ -16,6 +16,11 @@ struct TVerb {
 
 const std::vector<TVerb>& Verbs();
 
+class TDetectorState;
+// Attaches, checks readiness and reads the program list; prints why not and returns the exit
+// code when that fails, else ExitDone.
+int AttachProgramList(TCliContext& ctx, TDetectorState& state);
+
 int RunCheckPkg(TCliContext& ctx, const TArgs& args);
 int RunDefrag(TCliContext& ctx, const TArgs& args);
 int RunInfo(TCliContext& ctx, const TArgs& args);

@@ -72,9 +72,8 @@ std::string ProgramLabel(TInstallEnv& env, int index, const TArchiveHeader& h) {
 
 std::string Backup(TInstallEnv& env, TArchive& store, const std::vector<int>& indices,
                    const std::string& label) {
-    std::string path =
-        SaveRecordBackup(store, indices, env.BackupFolder, BackupFileName(env.Serial, label), env.Prompter);
-    return path;
+    return SaveRecordBackup(store, indices, env.BackupFolder, BackupFileName(env.Serial, label),
+                            env.Prompter);
 }
 
 // Records of the store that share ProgramId and Version with target.
