@@ -1,101 +1,53 @@
 #include "MainForm.h"
 
+#include "AboutForm.h"
+#include "Detector.h"
+#include "DevicePage.h"
 #include "Icons.h"
 #include "Language.h"
+#include "ProductionPage.h"
+#include "ResultPages.h"
 #include "Texts.h"
-#include "UsbConnection.h"
+#include "WidgetHelpers.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
-namespace {
-
-// Qt widgets have no tag of their own; the pages and persisted edits carry it as a property.
-constexpr const char* TagProperty = "Tag";
-
-QToolButton* ToolButton(QToolBar* bar, const char* name) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setIconSize(QSize(32, 32));
-    bar->addWidget(b);
-    return b;
-}
-
-QLabel* ValueLabel(QWidget* parent, const char* name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setMinimumWidth(80);
-    return l;
-}
-
-// Caption beside value, one row each; the captions are named for their text identifiers.
-void CaptionedRows(QWidget* box, std::initializer_list<std::pair<const char*, QWidget*>> rows) {
-    auto* grid = new QGridLayout(box);
-    int r = 0;
-    for (auto [caption, value] : rows) {
-        auto* l = new QLabel(box);
-        l->setObjectName(caption);
-        grid->addWidget(l, r, 0);
-        grid->addWidget(value, r++, 1);
-    }
-}
-
-QPushButton* LaterButton(QWidget* parent, const char* name, const QString& text) {
-    // The production operations behind these come with later versions; shown so the page is complete.
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setEnabled(false);
-    return b;
-}
-
-} // namespace
-
-TMainForm::TMainForm(TUSBConnection& usb, TLanguage& language, const TAppPaths& paths, QWidget* parent)
-    : QMainWindow(parent), ArcFlash{TArcFlash(usb), TArcFlash(usb)}, Prompter(this), Paths(paths), Usb(usb),
-      Language(language) {
+TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& paths, QWidget* parent)
+    : QMainWindow(parent), Ctx(detector, this, paths), Language(language) {
     setObjectName("MainForm");
     BuildMenu();
     BuildToolBar();
 
     ProgramPages = new QTabWidget(this);
     ProgramPages->setObjectName("ProgramPages");
-    ProgramsSheet = BuildProgramsSheet();
-    ImpedanceSheet = BuildResultPage("ImpedanceSheet", 100);
-    EddyCurrentSheet = BuildResultPage("EddyCurrentSheet", 101);
-    DeveloperSheet = BuildDeveloperSheet();
+    ProgramsSheet = new TDevicePage(Ctx);
     ProgramsSheet->setProperty(TagProperty, 0);
-    DeveloperSheet->setProperty(TagProperty, 0);
-    for (QWidget* page : {ProgramsSheet, ImpedanceSheet, EddyCurrentSheet, DeveloperSheet})
+    ImpedanceSheet = new TResultPage("ImpedanceSheet", 100);
+    EddyCurrentSheet = new TResultPage("EddyCurrentSheet", 101);
+    DeveloperSheet = new TProductionPage(Ctx);
+    Panel3 = new TResultsPanel(ImpedanceSheet);
+    Panel3->Attach(ImpedanceSheet);
+    for (QWidget* page : std::initializer_list<QWidget*>{ProgramsSheet, ImpedanceSheet, EddyCurrentSheet, DeveloperSheet})
         ProgramPages->addTab(page, QString());
     setCentralWidget(ProgramPages);
     // Until a ready detector is found there is nothing to show on these two.
     ProgramPages->setTabVisible(ProgramPages->indexOf(ProgramsSheet), false);
     ProgramPages->setTabVisible(ProgramPages->indexOf(DeveloperSheet), false);
     connect(ProgramPages, &QTabWidget::currentChanged, this, &TMainForm::ProgramPagesChange);
+    connect(&Ctx, &TPageContext::DeferredNotice, this, &TMainForm::UpdateUSBConTimerTimer);
+    connect(&Ctx, &TPageContext::ProgramsChanged, this, &TMainForm::ShowDetector);
+    connect(&Ctx, &TPageContext::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text, 10000); });
 
     statusBar()->setObjectName("StatusBar");
-    ApplyConnectionState(false, false);
+    ApplyConnectionState();
     ApplyTexts();
     resize(1120, 660);
 }
@@ -137,223 +89,19 @@ void TMainForm::BuildToolBar() {
     MainToolBar->setObjectName("MainToolBar");
     MainToolBar->setMovable(false);
     MainToolBar->setIconSize(QSize(32, 32));
-    ConnectToolBut = ToolButton(MainToolBar, "ConnectToolBut");
+    ConnectToolBut = AddToolButton(MainToolBar, "ConnectToolBut");
     MainToolBar->addSeparator();
-    SyncToolBut = ToolButton(MainToolBar, "SyncToolBut");
-    PrintPreviewToolBut = ToolButton(MainToolBar, "PrintPreviewToolBut");
-    PrintToolBut = ToolButton(MainToolBar, "PrintToolBut");
-    TakeScreenShotBut = ToolButton(MainToolBar, "TakeScreenShotBut");
+    SyncToolBut = AddToolButton(MainToolBar, "SyncToolBut");
+    PrintPreviewToolBut = AddToolButton(MainToolBar, "PrintPreviewToolBut");
+    PrintToolBut = AddToolButton(MainToolBar, "PrintToolBut");
+    TakeScreenShotBut = AddToolButton(MainToolBar, "TakeScreenShotBut");
     MainToolBar->addSeparator();
-    HelpToolBut = ToolButton(MainToolBar, "HelpToolBut");
+    HelpToolBut = AddToolButton(MainToolBar, "HelpToolBut");
     connect(HelpToolBut, &QToolButton::clicked, this, &TMainForm::HelpToolButClick);
     // The indicator shows state only; it never takes a click.
     ConnectToolBut->setEnabled(false);
     PrintPreviewToolBut->setEnabled(false);
     PrintToolBut->setEnabled(false);
-}
-
-QWidget* TMainForm::BuildProgramsSheet() {
-    auto* sheet = new QWidget;
-    sheet->setObjectName("ProgramsSheet");
-    ProgToolBar = new QToolBar(sheet);
-    ProgToolBar->setObjectName("ProgToolBar");
-    ProgToolBar->setIconSize(QSize(32, 32));
-    LoadProgToolBut = ToolButton(ProgToolBar, "LoadProgToolBut");
-    RemoveProgToolBut = ToolButton(ProgToolBar, "RemoveProgToolBut");
-    UpdateFileManagerBut = ToolButton(ProgToolBar, "UpdateFileManagerBut");
-    // The file manager update arrives with the system software work.
-    UpdateFileManagerBut->setEnabled(false);
-    connect(LoadProgToolBut, &QToolButton::clicked, this, &TMainForm::LoadProgToolButClick);
-    connect(RemoveProgToolBut, &QToolButton::clicked, this, &TMainForm::RemoveProgToolButClick);
-    RemoveProgToolBut->setEnabled(false);
-
-    ProgramListView = new QTableWidget(0, 6, sheet);
-    ProgramListView->setObjectName("ProgramListView");
-    ProgramListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ProgramListView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ProgramListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ProgramListView->setShowGrid(true);
-    ProgramListView->verticalHeader()->hide();
-    ProgramListView->verticalHeader()->setDefaultSectionSize(ProgramListView->fontMetrics().height() + 6);
-    ProgramListView->horizontalHeader()->setHighlightSections(false);
-    ProgramListView->setWordWrap(false);
-    const int widths[6] = {30, 300, 70, 0, 120, 120};
-    for (int c = 0; c < 6; ++c)
-        if (widths[c])
-            ProgramListView->setColumnWidth(c, widths[c]);
-
-    ProgramsBox = new QGroupBox(sheet);
-    ProgramsBox->setObjectName("ProgramsBox");
-    ProgTotalLable = ValueLabel(ProgramsBox, "ProgTotalLable");
-    ProgCapacityLabel = ValueLabel(ProgramsBox, "ProgCapacityLabel");
-    ProgOccupSpaceLabel = ValueLabel(ProgramsBox, "ProgOccupSpaceLabel");
-    ProgFreeSpaceLabel = ValueLabel(ProgramsBox, "ProgFreeSpaceLabel");
-    ProgOccupSpaceGauge = new QProgressBar(ProgramsBox);
-    ProgOccupSpaceGauge->setObjectName("ProgOccupSpaceGauge");
-    ProgOccupSpaceGauge->setRange(0, 100);
-    ProgOccupSpaceGauge->setValue(0);
-    CaptionedRows(ProgramsBox, {{"ProgTotalCapt", ProgTotalLable},
-                                {"ProgCapacityCapt", ProgCapacityLabel},
-                                {"ProgOccupCapt", ProgOccupSpaceLabel},
-                                {"ProgFreeCapt", ProgFreeSpaceLabel},
-                                {"ProgGaugeCapt", ProgOccupSpaceGauge}});
-
-    DeviceInfoBox = new QGroupBox(sheet);
-    DeviceInfoBox->setObjectName("DeviceInfoBox");
-    DeviceSNLabel = ValueLabel(DeviceInfoBox, "DeviceSNLabel");
-    ManufDateLabel = ValueLabel(DeviceInfoBox, "ManufDateLabel");
-    LoaderVersionLabel = ValueLabel(DeviceInfoBox, "LoaderVersionLabel");
-    FPGAVersionLabel = ValueLabel(DeviceInfoBox, "FPGAVersionLabel");
-    CaptionedRows(DeviceInfoBox, {{"SerialCapt", DeviceSNLabel},
-                                  {"MadeAtCapt", ManufDateLabel},
-                                  {"LoaderCapt", LoaderVersionLabel},
-                                  {"FPGACapt", FPGAVersionLabel}});
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(ProgramsBox);
-    side->addWidget(DeviceInfoBox);
-    side->addStretch();
-    auto* body = new QHBoxLayout;
-    body->addWidget(ProgramListView, 1);
-    body->addLayout(side);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(ProgToolBar);
-    layout->addLayout(body, 1);
-    return sheet;
-}
-
-QWidget* TMainForm::BuildResultPage(const char* name, int tag) {
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    page->setProperty(TagProperty, tag);
-    new QVBoxLayout(page);
-    if (!Panel3) {
-        // One results panel serves both pages; it moves to whichever is active.
-        Panel3 = new QWidget(page);
-        Panel3->setObjectName("Panel3");
-        ResultsPlaceholder = new QLabel(Panel3);
-        ResultsPlaceholder->setObjectName("ResultsPlaceholder");
-        ResultsPlaceholder->setAlignment(Qt::AlignCenter);
-        ResultsPlaceholder->setWordWrap(true);
-        ResultsPlaceholder->setFrameShape(QFrame::StyledPanel);
-        auto* l = new QVBoxLayout(Panel3);
-        l->addWidget(ResultsPlaceholder);
-        page->layout()->addWidget(Panel3);
-    }
-    return page;
-}
-
-QLineEdit* TMainForm::LabeledEdit(QWidget* parent, const char* name, const QString& text) {
-    auto* e = new QLineEdit(text, parent);
-    e->setObjectName(name);
-    e->setProperty(TagProperty, PersistTag);
-    return e;
-}
-
-QWidget* TMainForm::BuildDeveloperSheet() {
-    // The production page speaks Russian only: it is used on the factory floor.
-    auto* sheet = new QWidget;
-    sheet->setObjectName("DeveloperSheet");
-
-    auto* device = new QGroupBox("Прибор", sheet);
-    device->setObjectName("DeviceGroup");
-    DeviceSNEdit = LabeledEdit(device, "DeviceSNEdit", "08001");
-    DayEdit = LabeledEdit(device, "DayEdit", "9");
-    MonthEdit = LabeledEdit(device, "MonthEdit", "6");
-    YearEdit = LabeledEdit(device, "YearEdit", "2008");
-    HWVersionEdit = LabeledEdit(device, "HWVersionEdit", "100");
-    for (QLineEdit* e : {DayEdit, MonthEdit})
-        e->setMaximumWidth(40);
-    YearEdit->setMaximumWidth(60);
-    auto writeButton = [device](const char* name) {
-        auto* b = new QToolButton(device);
-        b->setObjectName(name);
-        b->setIcon(QIcon(DrawIcon("WriteToDevice", 24)));
-        b->setIconSize(QSize(24, 24));
-        b->setToolTip("Записать в прибор");
-        return b;
-    };
-    UpdateSNBut = writeButton("UpdateSNBut");
-    UpdateManufDateBut = writeButton("UpdateManufDateBut");
-    UpdateHWBut = writeButton("UpdateHWBut");
-    connect(UpdateSNBut, &QToolButton::clicked, this, &TMainForm::UpdateSNButClick);
-    connect(UpdateManufDateBut, &QToolButton::clicked, this, &TMainForm::UpdateManufDateButClick);
-    connect(UpdateHWBut, &QToolButton::clicked, this, &TMainForm::UpdateHWButClick);
-    auto* date = new QHBoxLayout;
-    date->addWidget(DayEdit);
-    date->addWidget(MonthEdit);
-    date->addWidget(YearEdit);
-    date->addStretch();
-    auto* deviceGrid = new QGridLayout(device);
-    deviceGrid->addWidget(new QLabel("Серийный номер", device), 0, 0);
-    deviceGrid->addWidget(DeviceSNEdit, 0, 1);
-    deviceGrid->addWidget(UpdateSNBut, 0, 2);
-    deviceGrid->addWidget(new QLabel("Дата изготовления", device), 1, 0);
-    deviceGrid->addLayout(date, 1, 1);
-    deviceGrid->addWidget(UpdateManufDateBut, 1, 2);
-    deviceGrid->addWidget(new QLabel("Версия HW", device), 2, 0);
-    deviceGrid->addWidget(HWVersionEdit, 2, 1);
-    deviceGrid->addWidget(UpdateHWBut, 2, 2);
-
-    auto* system = new QGroupBox("Файловый менеджер", sheet);
-    system->setObjectName("SystemGroup");
-    auto* systemForm = new QGridLayout(system);
-    systemForm->addWidget(new QLabel("Пакет файл. мэнеджера (*.spg)", system), 0, 0, 1, 2);
-    systemForm->addWidget(LabeledEdit(system, "PackageFileEdit", QString()), 1, 0);
-    systemForm->addWidget(LaterButton(system, "SetLoaderPathBut", "..."), 1, 1);
-    systemForm->addWidget(LaterButton(system, "CreateSystemBut", "Прошить файловый менеджер"), 2, 0, 1, 2);
-    systemForm->addWidget(new QLabel("Размер страницы памяти 1", system), 3, 0);
-    systemForm->addWidget(LabeledEdit(system, "FlashPageSize1Edit", QString()), 3, 1);
-    systemForm->addWidget(new QLabel("Размер страницы памяти 2", system), 4, 0);
-    systemForm->addWidget(LabeledEdit(system, "FlashPageSize2Edit", QString()), 4, 1);
-
-    auto* memory = new QGroupBox("Память прибора", sheet);
-    memory->setObjectName("MemoryGroup");
-    auto* memoryForm = new QGridLayout(memory);
-    DefragTestBut = new QPushButton("Дефрагментация", memory);
-    DefragTestBut->setObjectName("DefragTestBut");
-    connect(DefragTestBut, &QPushButton::clicked, this, &TMainForm::DefragTestButClick);
-    memoryForm->addWidget(DefragTestBut, 0, 0, 1, 2);
-    memoryForm->addWidget(new QLabel("Путь к образу", memory), 1, 0, 1, 2);
-    memoryForm->addWidget(LabeledEdit(memory, "ImageDirEdit", QString()), 2, 0);
-    memoryForm->addWidget(LaterButton(memory, "SelectImageDirBut", "..."), 2, 1);
-    memoryForm->addWidget(LaterButton(memory, "LoadFlashImage", "Скачать образы"), 3, 0, 1, 2);
-
-    auto* panel = new QGroupBox("Разработчик", sheet);
-    panel->setObjectName("DeveloperPanel");
-    DeveloperPanel = panel;
-    auto* panelForm = new QGridLayout(panel);
-    panelForm->addWidget(new QLabel("Прошивка FPGA  (*.arc или *.rbf)", panel), 0, 0, 1, 2);
-    panelForm->addWidget(LabeledEdit(panel, "FPGAFileEdit", QString()), 1, 0);
-    panelForm->addWidget(LaterButton(panel, "SetFPGAFileBut", "..."), 1, 1);
-    panelForm->addWidget(new QLabel("Версия (для .rbf)", panel), 2, 0);
-    panelForm->addWidget(LabeledEdit(panel, "FPGAVersionEdit", "100"), 2, 1);
-    panelForm->addWidget(LaterButton(panel, "SinkFPGAFileBut", "Прошить"), 3, 0, 1, 2);
-    panelForm->addWidget(new QLabel("ID проги", panel), 4, 0);
-    panelForm->addWidget(LabeledEdit(panel, "ProgIDEdit", "0"), 4, 1);
-    panelForm->addWidget(new QLabel("Прошивка  (*.ldr)", panel), 5, 0, 1, 2);
-    panelForm->addWidget(LabeledEdit(panel, "SinkFileEdit", QString()), 6, 0);
-    panelForm->addWidget(LaterButton(panel, "SetSinkLoaderFileBut", "..."), 6, 1);
-    panelForm->addWidget(LaterButton(panel, "SinkLoaderBut", "Прошить программу"), 7, 0, 1, 2);
-    panelForm->addWidget(LaterButton(panel, "ExtractLdrBut", "Выделить ldr"), 8, 0, 1, 2);
-    panel->setVisible(false);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(device);
-    left->addWidget(system);
-    left->addStretch();
-    auto* middle = new QVBoxLayout;
-    middle->addWidget(memory);
-    middle->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(panel);
-    right->addStretch();
-    auto* layout = new QHBoxLayout(sheet);
-    layout->addLayout(left);
-    layout->addLayout(middle);
-    layout->addLayout(right);
-    layout->addStretch();
-    return sheet;
 }
 
 void TMainForm::ApplyTexts() {
@@ -369,22 +117,10 @@ void TMainForm::ApplyTexts() {
     PrintToolBut->setToolTip(Tr("IDS_HintPrint"));
     TakeScreenShotBut->setToolTip(Tr("IDS_HintScreenShot"));
     HelpToolBut->setToolTip(Tr("IDS_AboutCaption"));
-    LoadProgToolBut->setToolTip(Tr("IDS_HintInstall"));
-    RemoveProgToolBut->setToolTip(Tr("IDS_HintRemove"));
-    UpdateFileManagerBut->setToolTip(Tr("IDS_HintUpdateFileManager"));
     ProgramPages->setTabText(ProgramPages->indexOf(ProgramsSheet), Tr("IDS_DeviceSheet"));
     ProgramPages->setTabText(ProgramPages->indexOf(ImpedanceSheet), Tr("IDS_ImpedanceSheet"));
     ProgramPages->setTabText(ProgramPages->indexOf(EddyCurrentSheet), Tr("IDS_EddyCurrentSheet"));
     ProgramPages->setTabText(ProgramPages->indexOf(DeveloperSheet), Tr("IDS_DeveloperSheet"));
-    ProgramListView->setHorizontalHeaderLabels({Tr("IDS_ColNumber"), Tr("IDS_ColName"), Tr("IDS_ColSize"),
-                                                Tr("IDS_ColVersion"), Tr("IDS_ColLoadDate"),
-                                                Tr("IDS_ColCreateDate")});
-    ProgramsBox->setTitle(Tr("IDS_ProgramsBox"));
-    DeviceInfoBox->setTitle(Tr("IDS_DeviceInfoBox"));
-    for (const char* id : {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt",
-                           "ProgGaugeCapt", "SerialCapt", "MadeAtCapt", "LoaderCapt", "FPGACapt"})
-        findChild<QLabel*>(id)->setText(Tr(("IDS_" + std::string(id)).c_str()));
-    ResultsPlaceholder->setText(Tr("IDS_ResultsPlaceholder"));
 }
 
 void TMainForm::changeEvent(QEvent* event) {
@@ -403,10 +139,77 @@ bool TMainForm::TabShown(QWidget* page) const {
     return ProgramPages->isTabVisible(ProgramPages->indexOf(page));
 }
 
-bool TMainForm::DeveloperPanelShown() const {
-    return !DeveloperPanel->isHidden();
+void TMainForm::ApplyConnectionState() {
+    const TDetector& d = Ctx.Detector;
+    bool connected = d.Present();
+    // A detector that answered ready has its pages, also when reading it then failed: the
+    // production page is how a damaged detector is written afresh.
+    bool ready = d.HasIdentity() || d.State() == TAttachState::Failed;
+    SetConnectImage(connected ? 1 : 0);
+    ProgramPages->setTabVisible(ProgramPages->indexOf(ProgramsSheet), ready);
+    if (Ctx.FactoryMode)
+        ProgramPages->setTabVisible(ProgramPages->indexOf(DeveloperSheet), ready);
+    if (ready)
+        ProgramPages->setCurrentIndex(0);
+    SyncToolBut->setEnabled(ready);
+    SynkMenuItem->setEnabled(ready);
+    TakeScreenShotBut->setEnabled(connected && d.State() != TAttachState::Unopened);
 }
 
-int TMainForm::ShownLanguage() const {
-    return Language.Active() == TLanguage::English ? TLanguage::English : TLanguage::Russian;
+void TMainForm::ShowDetector() {
+    ProgramsSheet->ShowDetector();
+    DeveloperSheet->ShowDetector();
+}
+
+void TMainForm::UpdateUSBConTimerTimer() {
+    TDetector& d = Ctx.Detector;
+    if (d.Busy()) {
+        // Nothing is reloaded or freed under a running operation: the indicator follows the bus,
+        // the check runs when the operation ends.
+        d.DeferNotice();
+        SetConnectImage(d.Usb.IsDevicePresent() ? 1 : 0);
+        return;
+    }
+    if (!d.CheckConnection())
+        return;
+    ApplyConnectionState();
+    ShowDetector();
+    switch (d.State()) {
+    case TAttachState::Unopened:
+        // On the bus but not opened: on Linux nearly always the access rights of its device node.
+        Ctx.Prompter.ShowErrorText(Tr("IDS_DeviceOpenFailed"));
+        break;
+    case TAttachState::NotReady:
+        // A detector that does not answer its state is treated as not ready; the user is told
+        // without a box, since plugging in is not something to acknowledge.
+        if (!d.AttachError().Id.empty())
+            statusBar()->showMessage(TrFormat("IDS_DeviceNoAnswer", {MessageText(d.AttachError())}));
+        break;
+    case TAttachState::Failed:
+        Ctx.Prompter.ShowError(TMessage("IDS_AttachFailed", {MessageText(d.AttachError()).toStdString()}));
+        break;
+    case TAttachState::Ready:
+        if (!d.Programs.Loaded())
+            Ctx.Prompter.ShowError(d.AttachError());
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::ProgramPagesChange() {
+    auto* page = qobject_cast<TResultPage*>(ProgramPages->currentWidget());
+    if (!page) {
+        PrintPreviewToolBut->setEnabled(false);
+        PrintToolBut->setEnabled(false);
+        return;
+    }
+    Panel3->Attach(page);
+    PrintPreviewToolBut->setEnabled(Panel3->HasRecords());
+    PrintToolBut->setEnabled(Panel3->HasRecords());
+}
+
+void TMainForm::HelpToolButClick() {
+    if (AboutForm)
+        AboutForm->exec();
 }

@@ -1,7 +1,11 @@
 // The main window's start and close: settings, language, first connection check, page handling.
 #include "MainForm.h"
 
-#include "AboutForm.h"
+#include "Detector.h"
+#include "FileDialogs.h"
+#include "DevicePage.h"
+#include "ProductionPage.h"
+#include "WidgetHelpers.h"
 #include "Icons.h"
 #include "Language.h"
 #include "Texts.h"
@@ -20,7 +24,7 @@
 namespace {
 
 bool Persisted(QObject* o) {
-    return o->property("Tag").toInt() == TMainForm::PersistTag;
+    return o->property(TagProperty).toInt() == PersistTag;
 }
 
 } // namespace
@@ -48,30 +52,24 @@ void TMainForm::RestoreSettings() {
                                   PrintToolBut, TakeScreenShotBut, HelpToolBut};
     for (int i = 2; i < 7; ++i)
         mainButtons[i]->setIcon(ToolIcon(MainToolImages[i], MainToolDisabledImages[i]));
-    QToolButton* progButtons[] = {LoadProgToolBut, RemoveProgToolBut, UpdateFileManagerBut};
-    for (int i = 0; i < 3; ++i)
-        progButtons[i]->setIcon(ToolIcon(ProgramImages[i], ProgDisImages[i]));
+    ProgramsSheet->SetIcons(ProgramImages, ProgDisImages);
     SetConnectImage(ConnectImage);
 
-    ProgramDir = Paths.ProgramDir;
-    Settings = std::make_unique<QSettings>(Paths.IniPath, QSettings::IniFormat);
+    const QString& dir = Ctx.ProgramDir;
+    Settings = std::make_unique<QSettings>(Ctx.Paths.IniPath, QSettings::IniFormat);
     Settings->beginGroup("Misc");
-    LastPackagePath = ToProgramRelative(Settings->value("LastPackagePath", "").toString(), ProgramDir);
-    LastSysPackagePath = ToProgramRelative(Settings->value("LastSysPackagePath", "").toString(), ProgramDir);
-    LastScreenShotName = Settings->value("LastScreenShotName", "").toString();
-    FactoryMode = Settings->value("factory", "").toString() == FactoryKey;
-    VerifyWrites = Settings->value("VerifyWrites", "1").toString() != "0";
-    DeveloperPanel->setVisible(Settings->value("Panel", "0").toString() == "1");
+    Ctx.LastPackagePath = ToProgramRelative(Settings->value("LastPackagePath", "").toString(), dir);
+    Ctx.LastSysPackagePath = ToProgramRelative(Settings->value("LastSysPackagePath", "").toString(), dir);
+    Ctx.LastScreenShotName = Settings->value("LastScreenShotName", "").toString();
+    Ctx.FactoryMode = Settings->value("factory", "").toString() == FactoryKey;
+    Ctx.VerifyWrites = Settings->value("VerifyWrites", "1").toString() != "0";
+    DeveloperSheet->SetDeveloperPanelShown(Settings->value("Panel", "0").toString() == "1");
     ProgramPages->setTabVisible(ProgramPages->indexOf(ProgramsSheet), false);
     ProgramPages->setTabVisible(ProgramPages->indexOf(DeveloperSheet), false);
     bool numeric = false;
     int language = Settings->value("Language", TLanguage::Russian).toInt(&numeric);
     Settings->endGroup();
-    Language.Apply(numeric ? language : TLanguage::Russian);
-    // Other windows follow with the language-change event; this one is needed for the title now.
-    ApplyTexts();
-    (ShownLanguage() == TLanguage::English ? EnglishCheck : RussianCheck)->setChecked(true);
-    QApplication::setApplicationDisplayName(windowTitle());
+    ApplyLanguage(numeric ? language : TLanguage::Russian);
 
     for (QLineEdit* e : findChildren<QLineEdit*>())
         if (Persisted(e))
@@ -90,7 +88,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
-    Usb.Close();
+    Ctx.Detector.Close();
     SaveSettings();
 }
 
@@ -98,11 +96,11 @@ void TMainForm::SaveSettings() {
     if (!Settings)
         return;
     Settings->beginGroup("Misc");
-    Settings->setValue("LastPackagePath", LastPackagePath);
-    Settings->setValue("LastSysPackagePath", LastSysPackagePath);
-    Settings->setValue("LastScreenShotName", LastScreenShotName);
+    Settings->setValue("LastPackagePath", Ctx.LastPackagePath);
+    Settings->setValue("LastSysPackagePath", Ctx.LastSysPackagePath);
+    Settings->setValue("LastScreenShotName", Ctx.LastScreenShotName);
     Settings->setValue("Language", Language.Active());
-    Settings->setValue("VerifyWrites", VerifyWrites ? "1" : "0");
+    Settings->setValue("VerifyWrites", Ctx.VerifyWrites ? "1" : "0");
     Settings->endGroup();
     for (QLineEdit* e : findChildren<QLineEdit*>())
         if (Persisted(e))
@@ -112,34 +110,18 @@ void TMainForm::SaveSettings() {
             Settings->setValue("Checked/" + c->objectName(), c->isChecked());
     Settings->sync();
     if (Settings->status() != QSettings::NoError)
-        Prompter.ShowErrorText(TrFormat("IDS_SettingsWriteError", {Settings->fileName()}));
+        Ctx.Prompter.ShowErrorText(TrFormat("IDS_SettingsWriteError", {Settings->fileName()}));
 }
 
 void TMainForm::ChangeLangClick(int tag) {
+    ApplyLanguage(tag);
+}
+
+void TMainForm::ApplyLanguage(int tag) {
     Language.Apply(tag);
+    Ctx.Language = LanguageFromNumber(Language.Active());
+    // Other windows follow with the language-change event; this one is needed for the title now.
     ApplyTexts();
-    (tag == TLanguage::English ? EnglishCheck : RussianCheck)->setChecked(true);
-    if (Usb.Connected)
-        FillProgramList(false);
+    (Ctx.Language == TLanguageId::English ? EnglishCheck : RussianCheck)->setChecked(true);
     QApplication::setApplicationDisplayName(windowTitle());
-}
-
-void TMainForm::ProgramPagesChange() {
-    QWidget* page = ProgramPages->currentWidget();
-    if (!page || page->property("Tag").toInt() < 1) {
-        PrintPreviewToolBut->setEnabled(false);
-        PrintToolBut->setEnabled(false);
-        return;
-    }
-    if (Panel3->parentWidget() != page)
-        page->layout()->addWidget(Panel3);
-    Panel3->show();
-    // The results tables come with archive synchronisation; until then there is nothing to print.
-    PrintPreviewToolBut->setEnabled(false);
-    PrintToolBut->setEnabled(false);
-}
-
-void TMainForm::HelpToolButClick() {
-    if (AboutForm)
-        AboutForm->exec();
 }

@@ -97,6 +97,6 @@ bool TSimulatorMenu::ResetToPreset(const QString& preset) {
     device.Settings.Plugged = false;
     device.Plug();
     if (!ok)
-        Form.Prompter.ShowErrorText(QString::fromStdString(error));
+        Form.Ctx.Prompter.ShowErrorText(QString::fromStdString(error));
     return ok;
 }

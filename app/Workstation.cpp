@@ -5,7 +5,6 @@
 #include "LoadArcsForm.h"
 #include "MainForm.h"
 #include "ProgressForm1.h"
-#include "SimDevice.h"
 #include "SimStore.h"
 #include "SimulatorMenu.h"
 #include "UpdateProgForm.h"
@@ -13,59 +12,51 @@
 #include <QCoreApplication>
 
 TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(options)) {
-    MainWindow = std::make_unique<TMainForm>(USBConnection, Language, Options.Paths);
+    MainWindow = std::make_unique<TMainForm>(Detector, Language, Options.Paths);
     MainForm = MainWindow.get();
     ProgressForm1 = new TProgressForm1(MainForm);
     AboutForm = new TAboutForm(MainForm);
     LoadArcsForm = new TLoadArcsForm(MainForm);
     MainForm->AboutForm = AboutForm;
-    ProgressForm1->Prompter = &MainForm->Prompter;
-    MainForm->DefragForm = new TDefragForm(MainForm);
-    MainForm->Prompter.ProgressForm = ProgressForm1;
-    MainForm->Prompter.UpdateForm = new TUpdateProgForm(MainForm);
-    LoadArcsForm->Prompter = &MainForm->Prompter;
+    TWindowPrompter& prompter = MainForm->Ctx.Prompter;
+    ProgressForm1->Prompter = &prompter;
+    MainForm->Ctx.DefragForm = new TDefragForm(MainForm);
+    prompter.ProgressForm = ProgressForm1;
+    prompter.UpdateForm = new TUpdateProgForm(MainForm);
+    LoadArcsForm->Prompter = &prompter;
     QObject::connect(&Watcher, &TDeviceWatcher::DeviceChanged, MainForm, &TMainForm::UpdateUSBConTimerTimer);
     // Long transfers let the window repaint and take device notices between their pieces.
-    USBConnection.MessagePump = [] { QCoreApplication::processEvents(); };
+    Detector.Usb.MessagePump = [] { QCoreApplication::processEvents(); };
 }
 
 TWorkstation::~TWorkstation() {
     MainWindow.reset();
-    USBConnection.Close();
+    Detector.Usb.Close();
     if (Sim)
         Sim->Device().OnPlugChange = nullptr;
 }
 
 bool TWorkstation::Open(QString& error) {
     std::string reason;
-    if (!Options.SimulatorDir.isEmpty()) {
-        Sim = std::make_unique<TSimSession>(Options.SimulatorDir.toStdString());
-        if (!Sim->Open(reason)) {
-            Sim.reset();
-            error = QString::fromStdString(reason);
-            return false;
-        }
-        USBConnection.SetApi(Sim->Api());
-        // The simulator's plug and unplug arrive the way the system's device notices do.
-        Sim->Device().OnPlugChange = [this] { Watcher.Notify(); };
-        SimulatorMenu = new TSimulatorMenu(*MainForm, *Sim, Options.SimulatorDir);
-        return true;
-    }
-    const TUsbApi* api = LoadLibUsb(reason);
-    Watcher.StartSystemMonitor();
-    if (!api) {
+    bool simulated = !Options.SimulatorDir.isEmpty();
+    if (!simulated)
+        Watcher.StartSystemMonitor();
+    if (!Detector.Open(Options.SimulatorDir.toStdString(), reason)) {
         error = QString::fromStdString(reason);
         return false;
     }
-    USBConnection.SetApi(api);
+    if (simulated) {
+        Sim = Detector.Simulator();
+        // The simulator's plug and unplug arrive the way the system's device notices do.
+        Sim->Device().OnPlugChange = [this] { Watcher.Notify(); };
+        SimulatorMenu = new TSimulatorMenu(*MainForm, *Sim, Options.SimulatorDir);
+    }
     return true;
 }
 
 bool TWorkstation::SaveSimulator(QString& error) {
-    if (!Sim)
-        return true;
     std::string reason;
-    if (Sim->Save(reason))
+    if (Detector.SaveSimulator(reason))
         return true;
     error = QString::fromStdString(reason);
     return false;

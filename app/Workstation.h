@@ -1,11 +1,11 @@
 #pragma once
-// Everything one run of the workstation owns, created in start-up order: the USB link (real or
+// Everything one run of the workstation owns, created in start-up order: the detector (real or
 // simulated), device notifications, the language, then the windows. main() and the tests build
 // it the same way.
 #include "AppPaths.h"
 #include "DeviceWatcher.h"
 #include "Language.h"
-#include "UsbConnection.h"
+#include "Detector.h"
 
 #include <QString>
 
@@ -15,7 +15,6 @@ class TAboutForm;
 class TLoadArcsForm;
 class TMainForm;
 class TProgressForm1;
-class TSimSession;
 class TSimulatorMenu;
 
 struct TWorkstationOptions {
@@ -35,8 +34,9 @@ public:
     bool SaveSimulator(QString& error);
 
     TWorkstationOptions Options;
-    TUSBConnection USBConnection;
-    std::unique_ptr<TSimSession> Sim;
+    TDetector Detector;
+    // The simulated detector, when the link is one.
+    TSimSession* Sim = nullptr;
     TDeviceWatcher Watcher;
     TLanguage Language;
     TMainForm* MainForm = nullptr;

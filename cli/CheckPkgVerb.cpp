@@ -57,7 +57,7 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
 
 } // namespace
 
-int RunCheckPkg(TCliContext& ctx, const TArgs& args) {
+int CheckPkgVerb(TCliContext& ctx, const TArgs& args) {
     const char* usage = "check-pkg FILE [--page N]";
     std::string path;
     int64_t page = 256;

@@ -2,7 +2,7 @@
 
 #include "AppPaths.h"
 #include "Error.h"
-#include "SimStore.h"
+#include "TerminalPrompter.h"
 
 #include <QCoreApplication>
 
@@ -13,42 +13,53 @@ TCliContext::TCliContext() = default;
 TCliContext::~TCliContext() = default;
 
 int TCliContext::Attach() {
-    if (!SimulatorDir.empty()) {
-        Sim = std::make_unique<TSimSession>(SimulatorDir);
-        std::string error;
-        if (!Sim->Open(error)) {
-            Sim.reset();
-            Error(error);
-            return ExitFailed;
-        }
-        Usb.SetApi(Sim->Api());
-    } else {
-        std::string error;
-        const TUsbApi* api = LoadLibUsb(error);
-        if (!api) {
-            Error(error);
-            return ExitFailed;
-        }
-        Usb.SetApi(api);
+    std::string error;
+    if (!Detector.Open(SimulatorDir, error)) {
+        Error(error);
+        return ExitFailed;
     }
-    Usb.CheckConnection();
-    if (!Usb.Connected) {
+    Detector.CheckConnection();
+    if (!Detector.Present()) {
         if (Json)
             std::cout << "{\"present\":false}\n";
         else
             std::cout << "No detector connected.\n";
         return ExitNoDetector;
     }
+    if (Detector.State() == TAttachState::Unopened) {
+        Error(TerminalText(TMessage("IDS_DeviceOpenFailed")));
+        return ExitFailed;
+    }
     return ExitDone;
 }
 
-void TCliContext::Finish() {
-    Usb.Close();
-    if (Sim) {
-        std::string error;
-        if (!Sim->Save(error))
-            Error(error);
+int TCliContext::AttachPrograms() {
+    int attached = Attach();
+    if (attached != ExitDone)
+        return attached;
+    switch (Detector.State()) {
+    case TAttachState::Ready:
+        if (Detector.ProgramsUsable())
+            return ExitDone;
+        Error(TerminalText(Detector.AttachError()));
+        return ExitFailed;
+    case TAttachState::NoSystem:
+        Error("the detector has no system program: there is no program list (install its system software first)");
+        return ExitFailed;
+    case TAttachState::Failed:
+        Error(TerminalText(Detector.AttachError()));
+        return ExitFailed;
+    default:
+        Error("the detector is not ready for service work");
+        return ExitFailed;
     }
+}
+
+void TCliContext::Finish() {
+    Detector.Close();
+    std::string error;
+    if (!Detector.SaveSimulator(error))
+        Error(error);
 }
 
 std::string TCliContext::BackupDir() const {

@@ -1,13 +1,11 @@
 #pragma once
-// What every kestactl verb gets: the parsed global options, the USB link (real or simulated)
+// What every kestactl verb gets: the parsed global options, the detector (real or simulated)
 // and the output conventions.
-#include "UsbConnection.h"
+#include "Detector.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class TSimSession;
 
 enum TExitCode { ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitNoDetector = 3 };
 
@@ -22,13 +20,15 @@ struct TCliContext {
     std::string BackupFolder; // empty: beside the program, or the user's data folder
     std::string Program = "kestactl";
 
-    TUSBConnection Usb;
-    std::unique_ptr<TSimSession> Sim;
+    TDetector Detector;
+    TUSBConnection& Usb = Detector.Usb;
 
-    // Picks the call table (simulator or libusb) and checks for the detector. Prints the reason
-    // and returns the exit code when it is not there, else ExitDone.
+    // Opens the link (simulator or libusb) and attaches the detector: state, identity and program
+    // list. Prints the reason and returns the exit code when it is not there, else ExitDone.
     int Attach();
-    // Saves the simulated detector's state, if any.
+    // Attach, then insists on a ready detector with a system program and a readable program list.
+    int AttachPrograms();
+    // Lets the detector go and saves the simulated one's state, if any.
     void Finish();
 
     // Where records removed from the detector are saved first.

@@ -2,8 +2,9 @@
 // detector's information record, so like the window they are factory work: each asks for
 // --factory on its command line, which a production script states once and a service
 // technician does not type by accident.
-#include "DeviceCommands.h"
+#include "Detector.h"
 #include "Identity.h"
+#include "TerminalPrompter.h"
 #include "Texts.h"
 #include "Verbs.h"
 
@@ -44,14 +45,15 @@ int WriteIdentity(TCliContext& ctx, const std::function<void(TDeviceInfo&)>& cha
     int attached = ctx.Attach();
     if (attached != ExitDone)
         return attached;
-    if (!IsServiceReady(ctx.Usb)) {
+    if (ctx.Detector.State() == TAttachState::Failed) {
+        ctx.Error(TerminalText(ctx.Detector.AttachError()));
+        return ExitFailed;
+    }
+    if (!ctx.Detector.HasIdentity()) {
         ctx.Error("the detector is not ready for service work");
         return ExitFailed;
     }
-    TDeviceInfo info = QueryDeviceInfo(ctx.Usb);
-    info.VersionB = info.ShownHardwareVersion();
-    change(info);
-    WriteDeviceInfo(ctx.Usb, info);
+    ctx.Detector.WriteIdentity(change);
     if (!ctx.Json)
         std::cout << what << " written; the detector shows it at the next attach.\n";
     else
@@ -61,7 +63,7 @@ int WriteIdentity(TCliContext& ctx, const std::function<void(TDeviceInfo&)>& cha
 
 } // namespace
 
-int RunSetSerial(TCliContext& ctx, const TArgs& args) {
+int SetSerialVerb(TCliContext& ctx, const TArgs& args) {
     const std::string usage = "set-serial NUMBER --factory";
     TArgs v;
     if (int code = FactoryArgs(ctx, args, 1, usage, v); code != ExitDone)
@@ -73,7 +75,7 @@ int RunSetSerial(TCliContext& ctx, const TArgs& args) {
         ctx, [&](TDeviceInfo& i) { SetSerialNumber(i, uint32_t(serial)); }, "Serial number");
 }
 
-int RunSetDate(TCliContext& ctx, const TArgs& args) {
+int SetDateVerb(TCliContext& ctx, const TArgs& args) {
     const std::string usage = "set-date DAY MONTH YEAR --factory";
     TArgs v;
     if (int code = FactoryArgs(ctx, args, 3, usage, v); code != ExitDone)
@@ -92,7 +94,7 @@ int RunSetDate(TCliContext& ctx, const TArgs& args) {
         "Manufacture date");
 }
 
-int RunSetHw(TCliContext& ctx, const TArgs& args) {
+int SetHwVerb(TCliContext& ctx, const TArgs& args) {
     const std::string usage = "set-hw VERSION --factory";
     TArgs v;
     if (int code = FactoryArgs(ctx, args, 1, usage, v); code != ExitDone)

@@ -1,28 +1,33 @@
 // kestactl info: presence, readiness and the detector's identity as the window shows it.
-#include "DeviceCommands.h"
+#include "Detector.h"
 #include "Format.h"
 #include "Identity.h"
 #include "Json.h"
+#include "TerminalPrompter.h"
 #include "Verbs.h"
 
 #include <cstdio>
 #include <iostream>
 
-int RunInfo(TCliContext& ctx, const TArgs& args) {
+int InfoVerb(TCliContext& ctx, const TArgs& args) {
     if (!args.empty())
         return ctx.Usage("info takes no arguments", "info");
     int attached = ctx.Attach();
     if (attached != ExitDone)
         return attached;
-    bool ready = IsServiceReady(ctx.Usb);
-    if (!ready) {
+    const TDetector& detector = ctx.Detector;
+    if (detector.State() == TAttachState::Failed) {
+        ctx.Error(TerminalText(detector.AttachError()));
+        return ExitFailed;
+    }
+    if (!detector.HasIdentity()) {
         if (ctx.Json)
             std::cout << TJsonObject().Add("present", true).Add("ready", false).Text() << "\n";
         else
             std::cout << "Detector: present, not ready for service work\n";
         return ExitDone;
     }
-    TDeviceInfo info = QueryDeviceInfo(ctx.Usb);
+    const TDeviceInfo& info = detector.DevInfo;
     TDeviceIdentity id = DescribeIdentity(info);
     if (ctx.Json) {
         TJsonObject o;

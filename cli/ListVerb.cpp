@@ -1,6 +1,5 @@
 // kestactl list: the detector's programs and the space figures, with the window's texts.
 #include "Cp1251.h"
-#include "DetectorState.h"
 #include "Format.h"
 #include "Json.h"
 #include "Language.h"
@@ -30,7 +29,7 @@ std::string Pad(const std::string& utf8, size_t width) {
 
 } // namespace
 
-int RunList(TCliContext& ctx, const TArgs& args) {
+int ListVerb(TCliContext& ctx, const TArgs& args) {
     for (const std::string& a : args) {
         // Kept from the first version of the verb: the same as --lang en before it.
         if (a == "--english")
@@ -40,10 +39,9 @@ int RunList(TCliContext& ctx, const TArgs& args) {
     }
     TLanguage language;
     language.Apply(ctx.Language);
-    TDetectorState state(ctx.Usb);
-    if (int attached = AttachProgramList(ctx, state); attached != ExitDone)
+    if (int attached = ctx.AttachPrograms(); attached != ExitDone)
         return attached;
-    TProgramList& list = state.Programs;
+    TProgramList& list = ctx.Detector.Programs;
     TSpaceFigures space = list.Space();
 
     if (ctx.Json) {

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <sstream>
 
-int RunPack(TCliContext& ctx, const TArgs& args) {
+int PackVerb(TCliContext& ctx, const TArgs& args) {
     const char* usage = "pack MANIFEST -o FILE";
     std::string manifestPath, outPath;
     for (size_t i = 0; i < args.size(); ++i) {

@@ -3,7 +3,6 @@
 #include "Archive.h"
 #include "Cp1251.h"
 #include "Defragmentation.h"
-#include "DetectorState.h"
 #include "DeviceCommands.h"
 #include "Format.h"
 #include "Installer.h"
@@ -51,21 +50,21 @@ public:
 // The detector attached, ready and carrying a system program, with everything an operation needs.
 struct TSession {
     TCliContext& Ctx;
-    TDetectorState State;
+    TDetector& Detector;
     TTerminalPrompter Prompter;
     TTerminalDefragWaiter Waiter;
 
-    explicit TSession(TCliContext& ctx) : Ctx(ctx), State(ctx.Usb) {}
+    explicit TSession(TCliContext& ctx) : Ctx(ctx), Detector(ctx.Detector) {}
 
-    int Open() { return AttachProgramList(Ctx, State); }
+    int Open() { return Ctx.AttachPrograms(); }
 
     TInstallEnv Env() {
-        return State.InstallEnv(Prompter, Waiter, Ctx.Language, Ctx.Verify, Ctx.BackupDir());
+        return Detector.InstallEnv(Prompter, Waiter, LanguageFromNumber(Ctx.Language), Ctx.Verify, Ctx.BackupDir());
     }
 
     void PrintSpace() {
-        TSpaceFigures s = State.Programs.Space();
-        std::cout << "Programs: " << State.Programs.Count() << ", capacity " << FormatKB(s.Capacity)
+        TSpaceFigures s = Detector.Programs.Space();
+        std::cout << "Programs: " << Detector.Programs.Count() << ", capacity " << FormatKB(s.Capacity)
                   << " kB, occupied " << FormatKB(s.Occupied) << " kB, free " << FormatKB(s.Free) << " kB\n";
     }
 };
@@ -91,23 +90,7 @@ bool TakeAnswers(TArgs& args, TTerminalPrompter& prompter) {
 
 } // namespace
 
-int AttachProgramList(TCliContext& ctx, TDetectorState& state) {
-    int attached = ctx.Attach();
-    if (attached != ExitDone)
-        return attached;
-    if (!state.Attach()) {
-        ctx.Error("the detector is not ready for service work");
-        return ExitFailed;
-    }
-    if (!state.DevInfo.HasSystemProgram()) {
-        ctx.Error("the detector has no system program: there is no program list (install its system software "
-                  "first)");
-        return ExitFailed;
-    }
-    return ExitDone;
-}
-
-int RunInstall(TCliContext& ctx, const TArgs& input) {
+int InstallVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "install PKG [--keep-data|--no-keep-data] [--yes]";
     TSession s(ctx);
     TArgs args = input;
@@ -126,7 +109,7 @@ int RunInstall(TCliContext& ctx, const TArgs& input) {
     return ExitDone;
 }
 
-int RunRemove(TCliContext& ctx, const TArgs& input) {
+int RemoveVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "remove NAME|--index N [--yes]";
     TSession s(ctx);
     TArgs args;
@@ -145,7 +128,7 @@ int RunRemove(TCliContext& ctx, const TArgs& input) {
     int opened = s.Open();
     if (opened != ExitDone)
         return opened;
-    TProgramList& list = s.State.Programs;
+    TProgramList& list = s.Detector.Programs;
     int index = -1;
     if (!indexText.empty()) {
         index = int(number) - 1;
@@ -162,12 +145,12 @@ int RunRemove(TCliContext& ctx, const TArgs& input) {
     TInstallEnv env = s.Env();
     if (!RunRemove(env, index))
         return ExitFailed;
-    s.State.LoadProgramStore();
+    s.Detector.LoadProgramStore();
     s.PrintSpace();
     return ExitDone;
 }
 
-int RunDefrag(TCliContext& ctx, const TArgs& args) {
+int DefragVerb(TCliContext& ctx, const TArgs& args) {
     if (!args.empty())
         return ctx.Usage("defrag takes no arguments", "defrag");
     TSession s(ctx);
@@ -181,7 +164,7 @@ int RunDefrag(TCliContext& ctx, const TArgs& args) {
     return ExitDone;
 }
 
-int RunRestore(TCliContext& ctx, const TArgs& input) {
+int RestoreVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "restore FILE [--yes]";
     TSession s(ctx);
     TArgs args = input;
@@ -194,10 +177,10 @@ int RunRestore(TCliContext& ctx, const TArgs& input) {
     std::cout << args[0] << ": " << records.size() << " records\n";
     {
         TExchangeBracket bracket(ctx.Usb);
-        RestoreRecordBackup(*s.State.Programs.StoreView, args[0], s.Prompter);
+        RestoreRecordBackup(*s.Detector.Programs.StoreView, args[0], s.Prompter);
         SendProgramsChanged(ctx.Usb);
     }
-    s.State.LoadProgramStore();
+    s.Detector.LoadProgramStore();
     s.PrintSpace();
     return ExitDone;
 }

@@ -27,7 +27,7 @@ void HexDump(const TByteVec& bytes, uint32_t base) {
 
 } // namespace
 
-int RunReadMem(TCliContext& ctx, const TArgs& args) {
+int ReadMemVerb(TCliContext& ctx, const TArgs& args) {
     const char* usage = "read-mem MEM ADDR LEN [-o FILE]";
     TArgs pos;
     std::string outFile;

@@ -18,7 +18,7 @@ int Change(TCliContext& ctx, const std::string& dir, void (*change)(TSimDevice&)
 
 } // namespace
 
-int RunSim(TCliContext& ctx, const TArgs& args) {
+int SimVerb(TCliContext& ctx, const TArgs& args) {
     const char* usage =
         "sim init DIR [--preset factory-fresh|system|demo] | sim plug|unplug|ready|not-ready DIR | "
         "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug|corrupt N | sim corrupt-chain DIR";

@@ -2,27 +2,27 @@
 
 const std::vector<TVerb>& Verbs() {
     static const std::vector<TVerb> verbs = {
-        {"info", "", "show whether a detector is attached and its identity", RunInfo},
-        {"list", "[--english]", "list the detector's programs and the program archive's space", RunList},
-        {"set-serial", "NUMBER --factory", "write the detector's serial number (factory work)", RunSetSerial},
+        {"info", "", "show whether a detector is attached and its identity", InfoVerb},
+        {"list", "[--english]", "list the detector's programs and the program archive's space", ListVerb},
+        {"set-serial", "NUMBER --factory", "write the detector's serial number (factory work)", SetSerialVerb},
         {"set-date", "DAY MONTH YEAR --factory", "write the detector's manufacture date (factory work)",
-         RunSetDate},
-        {"set-hw", "VERSION --factory", "write the detector's hardware version (factory work)", RunSetHw},
+         SetDateVerb},
+        {"set-hw", "VERSION --factory", "write the detector's hardware version (factory work)", SetHwVerb},
         {"install", "PKG [--keep-data|--no-keep-data] [--yes]",
-         "install a program package, or update an installed program", RunInstall},
+         "install a program package, or update an installed program", InstallVerb},
         {"remove", "NAME|--index N [--yes]", "remove an installed program (its records are saved first)",
-         RunRemove},
-        {"defrag", "", "let the detector pack its program archive and wait for it", RunDefrag},
+         RemoveVerb},
+        {"defrag", "", "let the detector pack its program archive and wait for it", DefragVerb},
         {"restore", "FILE", "write records saved before an update or removal back to the detector",
-         RunRestore},
-        {"pack", "MANIFEST -o FILE", "build a package or FPGA image record from a text manifest", RunPack},
+         RestoreVerb},
+        {"pack", "MANIFEST -o FILE", "build a package or FPGA image record from a text manifest", PackVerb},
         {"check-pkg", "FILE [--page N]", "validate a package and list its records, items and write streams",
-         RunCheckPkg},
-        {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file", RunReadMem},
+         CheckPkgVerb},
+        {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file", ReadMemVerb},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "
          "timeout|short|unplug|corrupt N | corrupt-chain DIR",
-         "create and control a simulated detector", RunSim},
+         "create and control a simulated detector", SimVerb},
     };
     return verbs;
 }

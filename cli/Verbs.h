@@ -16,21 +16,16 @@ struct TVerb {
 
 const std::vector<TVerb>& Verbs();
 
-class TDetectorState;
-// Attaches, checks readiness and reads the program list; prints why not and returns the exit
-// code when that fails, else ExitDone.
-int AttachProgramList(TCliContext& ctx, TDetectorState& state);
-
-int RunCheckPkg(TCliContext& ctx, const TArgs& args);
-int RunDefrag(TCliContext& ctx, const TArgs& args);
-int RunInfo(TCliContext& ctx, const TArgs& args);
-int RunInstall(TCliContext& ctx, const TArgs& args);
-int RunList(TCliContext& ctx, const TArgs& args);
-int RunPack(TCliContext& ctx, const TArgs& args);
-int RunReadMem(TCliContext& ctx, const TArgs& args);
-int RunRemove(TCliContext& ctx, const TArgs& args);
-int RunRestore(TCliContext& ctx, const TArgs& args);
-int RunSetDate(TCliContext& ctx, const TArgs& args);
-int RunSetHw(TCliContext& ctx, const TArgs& args);
-int RunSetSerial(TCliContext& ctx, const TArgs& args);
-int RunSim(TCliContext& ctx, const TArgs& args);
+int CheckPkgVerb(TCliContext& ctx, const TArgs& args);
+int DefragVerb(TCliContext& ctx, const TArgs& args);
+int InfoVerb(TCliContext& ctx, const TArgs& args);
+int InstallVerb(TCliContext& ctx, const TArgs& args);
+int ListVerb(TCliContext& ctx, const TArgs& args);
+int PackVerb(TCliContext& ctx, const TArgs& args);
+int ReadMemVerb(TCliContext& ctx, const TArgs& args);
+int RemoveVerb(TCliContext& ctx, const TArgs& args);
+int RestoreVerb(TCliContext& ctx, const TArgs& args);
+int SetDateVerb(TCliContext& ctx, const TArgs& args);
+int SetHwVerb(TCliContext& ctx, const TArgs& args);
+int SetSerialVerb(TCliContext& ctx, const TArgs& args);
+int SimVerb(TCliContext& ctx, const TArgs& args);

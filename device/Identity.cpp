@@ -21,5 +21,5 @@ void SetManufactureDate(TDeviceInfo& info, int day, int month, int year) {
 }
 
 void SetHardwareVersion(TDeviceInfo& info, uint32_t version) {
-    info.VersionA = version;
+    info.VersionB = version;
 }

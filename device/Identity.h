@@ -1,7 +1,7 @@
 #pragma once
-// The detector's identity as people read it, and the factory's edits of it. The loader version
-// field (VersionA) is also where the factory writes the hardware version number; VersionB is what
-// the hardware version field shows.
+// The detector's identity as people read it, and the factory's edits of it. VersionA is the
+// loader's version; VersionB holds the hardware version, written and shown in the same field so a
+// written number comes back where it was typed and the loader version stays the loader's.
 #include "DeviceInfo.h"
 
 #include <string>

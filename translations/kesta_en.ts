@@ -183,6 +183,24 @@
         <source>Память прибора повреждена: цепочка записей нарушена.</source>
         <translation>The detector's memory is damaged: the record chain is broken.</translation>
     </message>
+    <message id="IDS_NoSystemProgram">
+        <source>На приборе нет системной программы: список программ недоступен. Сначала запишите системное программное обеспечение.</source>
+        <translation>The detector has no system program, so it has no program list. Write its system software first.</translation>
+    </message>
+    <message id="IDS_NoProgramList">
+        <source>Список программ прибора не прочитан: установка и удаление программ невозможны. Подключите прибор заново; если ошибка повторится, запишите системное программное обеспечение заново.</source>
+        <translation>The detector's program list could not be read, so programs can be neither installed nor removed. Plug the detector in again; if the error stays, write its system software afresh.</translation>
+    </message>
+    <message id="IDS_NoIdentity">
+        <source>Информация о приборе не прочитана: записать её нельзя. Подключите прибор заново.</source>
+        <translation>The detector's information record was not read, so it cannot be written. Plug the detector in again.</translation>
+    </message>
+    <message id="IDS_AttachFailed">
+        <source>Не удалось прочитать информацию о подключённом приборе. Работа с ним недоступна до повторного подключения.
+%s</source>
+        <translation>The information of the attached detector could not be read. It cannot be worked on until it is plugged in again.
+%s</translation>
+    </message>
     <message id="IDS_NotANumber">
         <source>«%s» не является целым числом.</source>
         <translation>'%s' is not a valid integer value.</translation>

@@ -47,15 +47,15 @@ TEST(ConnectionState, DetectorAttachedAtStartShowsTheFilledDevicePage) {
     TMainForm& f = s.Form();
     ExpectShown(f, Ready);
     EXPECT_EQ(f.ProgramPages->currentWidget(), f.ProgramsSheet);
-    EXPECT_EQ(f.DeviceSNLabel->text(), "00042");
-    EXPECT_EQ(f.ManufDateLabel->text(), "09.06.2008");
-    EXPECT_EQ(f.LoaderVersionLabel->text(), "1.13");
-    EXPECT_EQ(f.FPGAVersionLabel->text(), "1.02");
-    EXPECT_EQ(f.DeviceSNEdit->text(), "00042");
-    EXPECT_EQ(f.DayEdit->text(), "9");
-    EXPECT_EQ(f.MonthEdit->text(), "6");
-    EXPECT_EQ(f.YearEdit->text(), "2008");
-    EXPECT_EQ(f.HWVersionEdit->text(), "100");
+    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "00042");
+    EXPECT_EQ(f.ProgramsSheet->ManufDateLabel->text(), "09.06.2008");
+    EXPECT_EQ(f.ProgramsSheet->LoaderVersionLabel->text(), "1.13");
+    EXPECT_EQ(f.ProgramsSheet->FPGAVersionLabel->text(), "1.02");
+    EXPECT_EQ(f.DeveloperSheet->DeviceSNEdit->text(), "00042");
+    EXPECT_EQ(f.DeveloperSheet->DayEdit->text(), "9");
+    EXPECT_EQ(f.DeveloperSheet->MonthEdit->text(), "6");
+    EXPECT_EQ(f.DeveloperSheet->YearEdit->text(), "2008");
+    EXPECT_EQ(f.DeveloperSheet->HWVersionEdit->text(), "100");
 }
 
 TEST(ConnectionState, StatesFollowTheTableAtStart) {
@@ -99,7 +99,7 @@ TEST(ConnectionState, UnplugHidesTheTabsAndReplugRefillsAndActivatesTheDevicePag
     ExpectShown(f, Ready);
     EXPECT_TRUE(f.TabShown(f.DeveloperSheet));
     EXPECT_EQ(f.ProgramPages->currentWidget(), f.ProgramsSheet);
-    EXPECT_EQ(f.DeviceSNLabel->text(), "00007");
+    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "00007");
 }
 
 TEST(ConnectionState, DetectorThatBecomesReadyLaterWaitsForReplug) {
@@ -121,7 +121,7 @@ TEST(ConnectionState, DetectorThatBecomesReadyLaterWaitsForReplug) {
     s.Device().Plug();
     TStation::Settle();
     ExpectShown(s.Form(), Ready);
-    EXPECT_EQ(s.Form().DeviceSNLabel->text(), "00042");
+    EXPECT_EQ(s.Form().ProgramsSheet->DeviceSNLabel->text(), "00042");
 }
 
 TEST(ConnectionState, NoticeStormsReadTheDetectorOnce) {
@@ -163,8 +163,8 @@ TEST(ConnectionState, ProductionPageOnlyInFactoryModeAndPanelOnlyWhenAsked) {
             s.SetIni("Misc/Panel", c.Panel);
         s.Start();
         EXPECT_EQ(s.Form().TabShown(s.Form().DeveloperSheet), c.Page);
-        EXPECT_EQ(s.Form().FactoryMode, c.Page);
-        EXPECT_EQ(s.Form().DeveloperPanelShown(), c.DeveloperPanel);
+        EXPECT_EQ(s.Form().Ctx.FactoryMode, c.Page);
+        EXPECT_EQ(s.Form().DeveloperSheet->DeveloperPanelShown(), c.DeveloperPanel);
     }
 }
 
@@ -180,8 +180,8 @@ TEST(ConnectionState, HardwareVersionAboveNineHundredNinetyNineShowsZero) {
         for (int i = 0; i < 4; ++i)
             s.Device().Memory[0][size_t(0x32 + i)] = uint8_t(c.VersionB >> (8 * i));
         s.Show();
-        EXPECT_EQ(s.Form().HWVersionEdit->text(), c.Shown);
-        EXPECT_EQ(s.Form().DevInfo.VersionB, c.VersionB > 999 ? 0u : c.VersionB);
+        EXPECT_EQ(s.Form().DeveloperSheet->HWVersionEdit->text(), c.Shown);
+        EXPECT_EQ(s.Form().Detector().DevInfo.VersionB, c.VersionB > 999 ? 0u : c.VersionB);
     }
 }
 
@@ -190,11 +190,11 @@ TEST(ConnectionState, DetectorWithoutSystemProgramKeepsIdentityAndListEmpty) {
     s.Start();
     TMainForm& f = s.Form();
     ExpectShown(f, Ready);
-    EXPECT_EQ(f.LoaderVersionLabel->text(), "1.13");
-    EXPECT_EQ(f.DeviceSNLabel->text(), "");
-    EXPECT_EQ(f.DeviceSNEdit->text(), "08001");
-    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
-    EXPECT_EQ(f.FlashSize[1], s.Device().Settings.FlashSize[1]);
+    EXPECT_EQ(f.ProgramsSheet->LoaderVersionLabel->text(), "1.13");
+    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "");
+    EXPECT_EQ(f.DeveloperSheet->DeviceSNEdit->text(), "08001");
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 0);
+    EXPECT_EQ(f.Detector().DevInfo.FlashSize[1], s.Device().Settings.FlashSize[1]);
 }
 
 TEST(ConnectionState, DetectorWithoutSystemProgramDoesNotInheritThePreviousOnesPrograms) {
@@ -203,17 +203,17 @@ TEST(ConnectionState, DetectorWithoutSystemProgramDoesNotInheritThePreviousOnesP
     InstallPrograms(s.Device(), {{"Alpha", "Alpha", 32, 100, 1024}});
     s.Show();
     TMainForm& f = s.Form();
-    ASSERT_EQ(f.ProgramListView->rowCount(), 1);
+    ASSERT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 1);
     ASSERT_TRUE(s.Ws->SimulatorMenu->ResetToPreset("factory-fresh"));
     TStation::Settle();
     ExpectShown(f, Ready);
-    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
-    EXPECT_EQ(f.Programs.Count(), 0);
-    EXPECT_FALSE(f.RemoveProgToolBut->isEnabled());
-    EXPECT_EQ(f.DeviceSNLabel->text(), "");
-    EXPECT_EQ(f.ManufDateLabel->text(), "");
-    EXPECT_EQ(f.ProgOccupSpaceGauge->value(), 0);
-    EXPECT_EQ(f.DeviceSNEdit->text(), "00042") << "the production fields keep what is to be written";
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 0);
+    EXPECT_EQ(f.Detector().Programs.Count(), 0);
+    EXPECT_FALSE(f.ProgramsSheet->RemoveProgToolBut->isEnabled());
+    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "");
+    EXPECT_EQ(f.ProgramsSheet->ManufDateLabel->text(), "");
+    EXPECT_EQ(f.ProgramsSheet->ProgOccupSpaceGauge->value(), 0);
+    EXPECT_EQ(f.DeveloperSheet->DeviceSNEdit->text(), "00042") << "the production fields keep what is to be written";
 }
 
 TEST(ConnectionState, DetectorThatCannotBeOpenedIsExplained) {
@@ -221,9 +221,9 @@ TEST(ConnectionState, DetectorThatCannotBeOpenedIsExplained) {
     s.Create();
     // What libusb gives for a device node the user may not open.
     static TUsbApi refusing;
-    refusing = *s.Ws->USBConnection.GetApi();
+    refusing = *s.Ws->Detector.Usb.GetApi();
     refusing.Open = [](struct usb_device*) -> usb_dev_handle* { return nullptr; };
-    s.Ws->USBConnection.SetApi(&refusing);
+    s.Ws->Detector.Usb.SetApi(&refusing);
     TMessageBoxes boxes;
     s.Show();
     ASSERT_EQ(boxes.Texts.size(), 1);

@@ -40,38 +40,43 @@ protected:
 
 TEST_F(IdentityWrite, SerialNumberIsWrittenWholeAndShownAfterTheNextAttach) {
     TMainForm& f = S.Form();
-    f.DeviceSNEdit->setText("123");
-    f.UpdateSNBut->click();
+    f.DeveloperSheet->DeviceSNEdit->setText("123");
+    f.DeveloperSheet->UpdateSNBut->click();
     EXPECT_EQ(Writes(), 1u);
     EXPECT_EQ(Field(0x0A), 123u);
     EXPECT_EQ(Field(0x12), 113u) << "the rest of the record is sent back as read";
-    EXPECT_EQ(f.DeviceSNLabel->text(), "00042") << "nothing is read back before the next attach";
+    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "00042") << "nothing is read back before the next attach";
     Replug();
-    EXPECT_EQ(f.DeviceSNLabel->text(), "00123");
+    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "00123");
 }
 
 TEST_F(IdentityWrite, ManufactureDatePacksDayMonthYearWithTimeCleared) {
     TMainForm& f = S.Form();
     S.Device().Memory[0][0x0E] = 0x3F; // seconds that must be cleared
-    f.DayEdit->setText("9");
-    f.MonthEdit->setText("6");
-    f.YearEdit->setText("2008");
-    f.UpdateManufDateBut->click();
+    f.DeveloperSheet->DayEdit->setText("9");
+    f.DeveloperSheet->MonthEdit->setText("6");
+    f.DeveloperSheet->YearEdit->setText("2008");
+    f.DeveloperSheet->UpdateManufDateBut->click();
     EXPECT_EQ(Field(0x0E), 0x21500000u);
 
-    f.DayEdit->setText("31");
-    f.MonthEdit->setText("12");
-    f.YearEdit->setText("2063");
-    f.UpdateManufDateBut->click();
+    f.DeveloperSheet->DayEdit->setText("31");
+    f.DeveloperSheet->MonthEdit->setText("12");
+    f.DeveloperSheet->YearEdit->setText("2063");
+    f.DeveloperSheet->UpdateManufDateBut->click();
     Replug();
-    EXPECT_EQ(f.ManufDateLabel->text(), "31.12.2063");
+    EXPECT_EQ(f.ProgramsSheet->ManufDateLabel->text(), "31.12.2063");
 }
 
-TEST_F(IdentityWrite, HardwareVersionGoesIntoTheLoaderVersionField) {
-    S.Form().HWVersionEdit->setText("250");
-    S.Form().UpdateHWBut->click();
-    EXPECT_EQ(Field(0x12), 250u);
-    EXPECT_EQ(Field(0x32), 100u);
+TEST_F(IdentityWrite, HardwareVersionComesBackInItsOwnEditAndLeavesTheLoaderVersion) {
+    TMainForm& f = S.Form();
+    f.DeveloperSheet->HWVersionEdit->setText("250");
+    f.DeveloperSheet->UpdateHWBut->click();
+    EXPECT_EQ(Field(0x32), 250u);
+    EXPECT_EQ(Field(0x12), 113u);
+    f.DeveloperSheet->HWVersionEdit->setText("7");
+    Replug();
+    EXPECT_EQ(f.DeveloperSheet->HWVersionEdit->text(), "250");
+    EXPECT_EQ(f.ProgramsSheet->LoaderVersionLabel->text(), "1.13");
 }
 
 TEST_F(IdentityWrite, BadNumbersAreRefusedWithAMessageAndNothingIsWritten) {
@@ -82,18 +87,18 @@ TEST_F(IdentityWrite, BadNumbersAreRefusedWithAMessageAndNothingIsWritten) {
         const char* Text;
         const char* Says;
     } cases[] = {
-        {f.DeviceSNEdit, f.UpdateSNBut, "12a", "is not an integer"},
-        {f.DeviceSNEdit, f.UpdateSNBut, "", "is not an integer"},
-        {f.DeviceSNEdit, f.UpdateSNBut, "0x10", "is not an integer"},
-        {f.DeviceSNEdit, f.UpdateSNBut, "-1", "out of range"},
-        {f.DeviceSNEdit, f.UpdateSNBut, "4294967296", "out of range"},
-        {f.DayEdit, f.UpdateManufDateBut, "0", "out of range"},
-        {f.DayEdit, f.UpdateManufDateBut, "32", "out of range"},
-        {f.MonthEdit, f.UpdateManufDateBut, "13", "out of range"},
-        {f.YearEdit, f.UpdateManufDateBut, "2064", "out of range"},
-        {f.YearEdit, f.UpdateManufDateBut, "08", "out of range"},
-        {f.HWVersionEdit, f.UpdateHWBut, "1000", "out of range"},
-        {f.HWVersionEdit, f.UpdateHWBut, "1.5", "is not an integer"},
+        {f.DeveloperSheet->DeviceSNEdit, f.DeveloperSheet->UpdateSNBut, "12a", "is not an integer"},
+        {f.DeveloperSheet->DeviceSNEdit, f.DeveloperSheet->UpdateSNBut, "", "is not an integer"},
+        {f.DeveloperSheet->DeviceSNEdit, f.DeveloperSheet->UpdateSNBut, "0x10", "is not an integer"},
+        {f.DeveloperSheet->DeviceSNEdit, f.DeveloperSheet->UpdateSNBut, "-1", "out of range"},
+        {f.DeveloperSheet->DeviceSNEdit, f.DeveloperSheet->UpdateSNBut, "4294967296", "out of range"},
+        {f.DeveloperSheet->DayEdit, f.DeveloperSheet->UpdateManufDateBut, "0", "out of range"},
+        {f.DeveloperSheet->DayEdit, f.DeveloperSheet->UpdateManufDateBut, "32", "out of range"},
+        {f.DeveloperSheet->MonthEdit, f.DeveloperSheet->UpdateManufDateBut, "13", "out of range"},
+        {f.DeveloperSheet->YearEdit, f.DeveloperSheet->UpdateManufDateBut, "2064", "out of range"},
+        {f.DeveloperSheet->YearEdit, f.DeveloperSheet->UpdateManufDateBut, "08", "out of range"},
+        {f.DeveloperSheet->HWVersionEdit, f.DeveloperSheet->UpdateHWBut, "1000", "out of range"},
+        {f.DeveloperSheet->HWVersionEdit, f.DeveloperSheet->UpdateHWBut, "1.5", "is not an integer"},
     };
     TSimBytes before = S.Device().Memory[0];
     for (const TCase& c : cases) {
@@ -119,11 +124,11 @@ TEST_F(IdentityWrite, AFailedWriteIsReportedAndTheWindowKeepsTheOldRecord) {
     TMainForm& f = S.Form();
     // The record's bytes time out after the command went through.
     S.Device().Faults.push_back({TSimFaultKind::Timeout, S.Device().TransferCount() + 2});
-    f.DeviceSNEdit->setText("555");
+    f.DeveloperSheet->DeviceSNEdit->setText("555");
     TMessageBoxes boxes;
-    f.UpdateSNBut->click();
+    f.DeveloperSheet->UpdateSNBut->click();
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_TRUE(boxes.Texts[0].contains("Ошибка обмена с прибором")) << boxes.Texts[0].toStdString();
-    EXPECT_EQ(f.DevInfo.SerialNo, 42u);
+    EXPECT_EQ(f.Detector().DevInfo.SerialNo, 42u);
     EXPECT_EQ(Field(0x0A), 42u);
 }

@@ -59,7 +59,7 @@ protected:
 
     // The file dialog hands out these files one after another, then is cancelled.
     void OfferFiles(QStringList files) {
-        S.Form().RunFileDialog = [this, files](QFileDialog& dialog) mutable {
+        S.Form().Ctx.RunFileDialog = [this, files](QFileDialog& dialog) mutable {
             Titles << dialog.windowTitle();
             if (files.isEmpty())
                 return false;
@@ -75,7 +75,7 @@ protected:
         return cmds;
     }
 
-    QString Cell(int row, int column) { return S.Form().ProgramListView->item(row, column)->text(); }
+    QString Cell(int row, int column) { return S.Form().ProgramsSheet->ProgramListView->item(row, column)->text(); }
 
     TStation S;
     QStringList Titles;
@@ -83,13 +83,13 @@ protected:
 
 TEST_F(ProgramOperations, InstallThenUpdateKeepingDataThroughTheButtons) {
     TMainForm& f = S.Form();
-    ASSERT_TRUE(f.LoadProgToolBut->isEnabled());
+    ASSERT_TRUE(f.ProgramsSheet->LoadProgToolBut->isEnabled());
     OfferFiles({Data + "/impedance-100.pkg"});
-    f.LoadProgToolBut->click();
-    ASSERT_EQ(f.ProgramListView->rowCount(), 1);
+    f.ProgramsSheet->LoadProgToolBut->click();
+    ASSERT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 1);
     EXPECT_EQ(Cell(0, 3), "1.00");
     EXPECT_EQ(Titles.first(), "Select package file");
-    EXPECT_EQ(f.LastPackagePath, Data + "/impedance-100.pkg")
+    EXPECT_EQ(f.Ctx.LastPackagePath, Data + "/impedance-100.pkg")
         << "outside the program folder it stays absolute";
     std::vector<uint16_t> cmds = Commands();
     EXPECT_EQ(cmds.front(), CmdBeginExchange);
@@ -99,7 +99,7 @@ TEST_F(ProgramOperations, InstallThenUpdateKeepingDataThroughTheButtons) {
     {
         TUpdateAnswer answer(TUpdateAnswer::CloseBox, true);
         OfferFiles({Data + "/impedance-105.pkg"});
-        f.LoadProgToolBut->click();
+        f.ProgramsSheet->LoadProgToolBut->click();
         ASSERT_EQ(answer.Texts.size(), 1);
         EXPECT_EQ(Titles.size(), 3) << "declining returns to the file dialog";
         EXPECT_EQ(Cell(0, 3), "1.00");
@@ -107,12 +107,12 @@ TEST_F(ProgramOperations, InstallThenUpdateKeepingDataThroughTheButtons) {
     TUpdateAnswer answer(TUpdateAnswer::Ok, true);
     TMessageBoxes boxes;
     OfferFiles({Data + "/impedance-105.pkg"});
-    f.LoadProgToolBut->click();
+    f.ProgramsSheet->LoadProgToolBut->click();
     ASSERT_EQ(answer.Texts.size(), 1);
     EXPECT_EQ(answer.Texts[0],
               "Package \"Impedance flaw detector v1.00\" is already installed! Update to version 1.05?");
     EXPECT_TRUE(answer.BoxWasTicked[0]) << "ticked at every showing";
-    ASSERT_EQ(f.ProgramListView->rowCount(), 1);
+    ASSERT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 1);
     EXPECT_EQ(Cell(0, 3), "1.05");
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_TRUE(boxes.Texts[0].startsWith("Backup of the removed records: ")) << boxes.Texts[0].toStdString();
@@ -122,48 +122,48 @@ TEST_F(ProgramOperations, InstallThenUpdateKeepingDataThroughTheButtons) {
 TEST_F(ProgramOperations, RemovalAsksAndListsWhatIsLeft) {
     TMainForm& f = S.Form();
     OfferFiles({Data + "/impedance-100.pkg"});
-    f.LoadProgToolBut->click();
+    f.ProgramsSheet->LoadProgToolBut->click();
     OfferFiles({Data + "/eddy-110.pkg"});
-    f.LoadProgToolBut->click();
-    ASSERT_EQ(f.ProgramListView->rowCount(), 2);
+    f.ProgramsSheet->LoadProgToolBut->click();
+    ASSERT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 2);
     {
         TMessageBoxes cancel(QMessageBox::Cancel);
-        f.RemoveProgToolBut->click();
-        EXPECT_EQ(f.ProgramListView->rowCount(), 2);
+        f.ProgramsSheet->RemoveProgToolBut->click();
+        EXPECT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 2);
         ASSERT_EQ(cancel.Texts.size(), 1);
     }
-    f.ProgramListView->selectRow(1);
+    f.ProgramsSheet->ProgramListView->selectRow(1);
     QString name = Cell(1, 1);
     TMessageBoxes ok;
-    f.RemoveProgToolBut->click();
+    f.ProgramsSheet->RemoveProgToolBut->click();
     ASSERT_GE(ok.Texts.size(), 1);
     EXPECT_TRUE(ok.Texts[0].contains(name));
-    ASSERT_EQ(f.ProgramListView->rowCount(), 1);
+    ASSERT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 1);
     EXPECT_NE(Cell(0, 1), name);
-    EXPECT_EQ(f.ProgTotalLable->text(), "1");
+    EXPECT_EQ(f.ProgramsSheet->ProgTotalLable->text(), "1");
 }
 
 TEST_F(ProgramOperations, DefragmentationButtonFollowsTheDeviceAndReloads) {
     TMainForm& f = S.Form();
     OfferFiles({Data + "/impedance-100.pkg"});
-    f.LoadProgToolBut->click();
+    f.ProgramsSheet->LoadProgToolBut->click();
     {
         TUpdateAnswer answer(TUpdateAnswer::Ok, false);
         TMessageBoxes boxes;
         OfferFiles({Data + "/impedance-105.pkg"});
-        f.LoadProgToolBut->click();
+        f.ProgramsSheet->LoadProgToolBut->click();
     }
-    ASSERT_GT(f.Programs.Space().Free, f.Programs.Space().Tail) << "the update left dead records";
+    ASSERT_GT(f.Detector().Programs.Space().Free, f.Detector().Programs.Space().Tail) << "the update left dead records";
     S.Device().Settings.DefragStepBytes = 64 * 1024;
     S.Device().CommandLog.clear();
-    f.DefragTestBut->click();
-    EXPECT_FALSE(f.DefragForm->isVisible());
-    EXPECT_EQ(f.Programs.Space().Free, f.Programs.Space().Tail);
+    f.DeveloperSheet->DefragTestBut->click();
+    EXPECT_FALSE(f.Ctx.DefragForm->isVisible());
+    EXPECT_EQ(f.Detector().Programs.Space().Free, f.Detector().Programs.Space().Tail);
     std::vector<uint16_t> cmds = Commands();
     EXPECT_EQ(cmds.front(), CmdStartDefrag);
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdProgramsChanged), 1);
     EXPECT_GE(std::count(cmds.begin(), cmds.end(), CmdGetDefragProgress), 2);
-    EXPECT_EQ(f.DefragForm->TotalProgressLabel->text(), "Total progress: 100%");
+    EXPECT_EQ(f.Ctx.DefragForm->TotalProgressLabel->text(), "Total progress: 100%");
 }
 
 } // namespace

@@ -28,16 +28,16 @@ std::string Cyr(const char* utf8) {
 TEST(ProgramPage, EmptyArchiveGivesNoProgramsAndAFreeMemory) {
     TStation s("system");
     s.Create();
-    s.Form().ProgOccupSpaceGauge->setValue(50);
+    s.Form().ProgramsSheet->ProgOccupSpaceGauge->setValue(50);
     s.Show();
     TMainForm& f = s.Form();
-    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
-    EXPECT_EQ(f.ProgTotalLable->text(), "0");
-    EXPECT_EQ(f.ProgOccupSpaceLabel->text(), "0.0");
-    EXPECT_EQ(f.ProgFreeSpaceLabel->text(), f.ProgCapacityLabel->text());
-    EXPECT_EQ(f.ProgCapacityLabel->text(), "8192.0"); // 8 MiB less the end mark's 4 bytes
-    EXPECT_EQ(f.ProgOccupSpaceGauge->value(), 0);
-    EXPECT_FALSE(f.RemoveProgToolBut->isEnabled());
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 0);
+    EXPECT_EQ(f.ProgramsSheet->ProgTotalLable->text(), "0");
+    EXPECT_EQ(f.ProgramsSheet->ProgOccupSpaceLabel->text(), "0.0");
+    EXPECT_EQ(f.ProgramsSheet->ProgFreeSpaceLabel->text(), f.ProgramsSheet->ProgCapacityLabel->text());
+    EXPECT_EQ(f.ProgramsSheet->ProgCapacityLabel->text(), "8192.0"); // 8 MiB less the end mark's 4 bytes
+    EXPECT_EQ(f.ProgramsSheet->ProgOccupSpaceGauge->value(), 0);
+    EXPECT_FALSE(f.ProgramsSheet->RemoveProgToolBut->isEnabled());
 }
 
 TEST(ProgramPage, ProgramsAreListedInByteOrderOfTheirRussianNames) {
@@ -50,17 +50,17 @@ TEST(ProgramPage, ProgramsAreListedInByteOrderOfTheirRussianNames) {
                                 });
     s.Show();
     TMainForm& f = s.Form();
-    ASSERT_EQ(f.ProgramListView->rowCount(), 3);
-    EXPECT_EQ(Column(f.ProgramListView, 0), QStringList({"1", "2", "3"}));
-    EXPECT_EQ(Column(f.ProgramListView, 1),
+    ASSERT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 3);
+    EXPECT_EQ(Column(f.ProgramsSheet->ProgramListView, 0), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(Column(f.ProgramsSheet->ProgramListView, 1),
               QStringList({"Zeta test", "Вихретоковый дефектоскоп", "Импедансный дефектоскоп"}));
-    EXPECT_EQ(Column(f.ProgramListView, 2), QStringList({"1.0", "1.5", "12.5"}));
-    EXPECT_EQ(Column(f.ProgramListView, 3), QStringList({"0.05", "1.13", "1.00"}));
-    EXPECT_EQ(f.ProgramListView->item(0, 4)->text(), "09.06.2008 12:00:00");
-    EXPECT_EQ(f.ProgramListView->item(0, 5)->text(), "09.06.2008 00:00:00");
-    EXPECT_EQ(f.ProgTotalLable->text(), "3");
-    EXPECT_TRUE(f.RemoveProgToolBut->isEnabled());
-    EXPECT_GT(f.ProgOccupSpaceGauge->value(), -1);
+    EXPECT_EQ(Column(f.ProgramsSheet->ProgramListView, 2), QStringList({"1.0", "1.5", "12.5"}));
+    EXPECT_EQ(Column(f.ProgramsSheet->ProgramListView, 3), QStringList({"0.05", "1.13", "1.00"}));
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->item(0, 4)->text(), "09.06.2008 12:00:00");
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->item(0, 5)->text(), "09.06.2008 00:00:00");
+    EXPECT_EQ(f.ProgramsSheet->ProgTotalLable->text(), "3");
+    EXPECT_TRUE(f.ProgramsSheet->RemoveProgToolBut->isEnabled());
+    EXPECT_GT(f.ProgramsSheet->ProgOccupSpaceGauge->value(), -1);
 }
 
 TEST(ProgramPage, LanguageSwitchReplacesNamesInPlaceWithoutAskingTheDetector) {
@@ -70,23 +70,23 @@ TEST(ProgramPage, LanguageSwitchReplacesNamesInPlaceWithoutAskingTheDetector) {
                                  {Cyr("Вихретоковый дефектоскоп"), "Eddy current", 33, 100, 1024}});
     s.Show();
     TMainForm& f = s.Form();
-    QTableWidgetItem* first = f.ProgramListView->item(0, 1);
-    f.ProgramListView->selectRow(1);
+    QTableWidgetItem* first = f.ProgramsSheet->ProgramListView->item(0, 1);
+    f.ProgramsSheet->ProgramListView->selectRow(1);
     s.Device().CommandLog.clear();
 
     f.ChangeLangClick(2);
     TStation::Settle();
-    EXPECT_EQ(Column(f.ProgramListView, 1), QStringList({"Eddy current", "Impedance"}));
-    EXPECT_EQ(f.ProgramListView->item(0, 1), first) << "rows keep their places";
-    EXPECT_EQ(f.ProgramListView->currentRow(), 1);
-    EXPECT_EQ(f.ProgramListView->horizontalHeaderItem(2)->text(), "Size, kB");
+    EXPECT_EQ(Column(f.ProgramsSheet->ProgramListView, 1), QStringList({"Eddy current", "Impedance"}));
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->item(0, 1), first) << "rows keep their places";
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->currentRow(), 1);
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->horizontalHeaderItem(2)->text(), "Size, kB");
     EXPECT_TRUE(s.Device().CommandLog.empty());
 
     f.ChangeLangClick(1);
     TStation::Settle();
-    EXPECT_EQ(Column(f.ProgramListView, 1),
+    EXPECT_EQ(Column(f.ProgramsSheet->ProgramListView, 1),
               QStringList({"Вихретоковый дефектоскоп", "Импедансный дефектоскоп"}));
-    EXPECT_EQ(f.ProgramListView->horizontalHeaderItem(2)->text(), "Размер, кБ");
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->horizontalHeaderItem(2)->text(), "Размер, кБ");
 }
 
 TEST(ProgramPage, DamagedChainIsReportedAndLeavesAnEmptyList) {
@@ -99,16 +99,18 @@ TEST(ProgramPage, DamagedChainIsReportedAndLeavesAnEmptyList) {
     TMainForm& f = s.Form();
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_TRUE(boxes.Texts[0].contains("цепочка записей")) << boxes.Texts[0].toStdString();
-    EXPECT_EQ(f.ProgramListView->rowCount(), 0);
-    EXPECT_EQ(f.ProgTotalLable->text(), "0");
-    EXPECT_FALSE(f.RemoveProgToolBut->isEnabled());
+    EXPECT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 0);
+    for (QLabel* figure : {f.ProgramsSheet->ProgTotalLable, f.ProgramsSheet->ProgCapacityLabel,
+                           f.ProgramsSheet->ProgOccupSpaceLabel, f.ProgramsSheet->ProgFreeSpaceLabel})
+        EXPECT_EQ(figure->text(), "") << "no list, no figures: " << figure->objectName().toStdString();
+    EXPECT_FALSE(f.ProgramsSheet->RemoveProgToolBut->isEnabled());
 }
 
 TEST(ProgramPage, ResultsPanelFollowsTheActiveResultsPageAndPrintingStaysOffWithoutRows) {
     TStation s("system");
     s.Start();
     TMainForm& f = s.Form();
-    for (QWidget* page : {f.EddyCurrentSheet, f.ImpedanceSheet, f.ProgramsSheet, f.EddyCurrentSheet}) {
+    for (QWidget* page : std::initializer_list<QWidget*>{f.EddyCurrentSheet, f.ImpedanceSheet, f.ProgramsSheet, f.EddyCurrentSheet}) {
         SCOPED_TRACE(page->objectName().toStdString());
         f.ProgramPages->setCurrentWidget(page);
         if (page != f.ProgramsSheet) {

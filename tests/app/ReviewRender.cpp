@@ -5,6 +5,8 @@
 #include "DefragForm.h"
 #include "ProgressForm1.h"
 #include "Station.h"
+
+#include <QTableWidget>
 #include "Texts.h"
 #include "UpdateProgForm.h"
 
@@ -99,15 +101,15 @@ int main(int argc, char** argv) {
                 TStation::Settle();
                 ok &= Save(progress, out.filePath(QString("progress-%1.png").arg(lang)));
                 progress.hide();
-                TUpdateProgForm& update = *s.Form().Prompter.UpdateForm;
+                TUpdateProgForm& update = *s.Form().Ctx.Prompter.UpdateForm;
                 update.Label1->setText(
-                    TrFormat("IDS_EarlyVersion", {s.Form().ProgramName(0), "1.13", "2.05"}));
+                    TrFormat("IDS_EarlyVersion", {s.Form().ProgramsSheet->ProgramListView->item(0, 1)->text(), "1.13", "2.05"}));
                 update.SaveArcsSettings->setText(qtTrId("IDS_SaveTunArcs"));
                 update.show();
                 TStation::Settle();
                 ok &= Save(update, out.filePath(QString("update-%1.png").arg(lang)));
                 update.hide();
-                TDefragForm& defrag = *s.Form().DefragForm;
+                TDefragForm& defrag = *s.Form().Ctx.DefragForm;
                 defrag.SetMessage(qtTrId("IDS_DefragProgArcMes"));
                 defrag.ShowProgress(37, 100);
                 defrag.show();

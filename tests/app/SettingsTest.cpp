@@ -23,16 +23,16 @@ TEST(Settings, EditedFieldsSurviveARestart) {
     // Unplugged, so no identity read overwrites the fields on the second start.
     s.Device().Settings.Plugged = false;
     s.Show();
-    s.Form().DeviceSNEdit->setText("31337");
-    s.Form().YearEdit->setText("2011");
+    s.Form().DeveloperSheet->DeviceSNEdit->setText("31337");
+    s.Form().DeveloperSheet->YearEdit->setText("2011");
     s.Stop();
     EXPECT_EQ(s.Ini("Strings/DeviceSNEdit").toString(), "31337");
     EXPECT_EQ(s.Ini("Strings/ImageDirEdit").toString(), "");
 
     s.Start();
-    EXPECT_EQ(s.Form().DeviceSNEdit->text(), "31337");
-    EXPECT_EQ(s.Form().YearEdit->text(), "2011");
-    EXPECT_EQ(s.Form().DayEdit->text(), "9");
+    EXPECT_EQ(s.Form().DeveloperSheet->DeviceSNEdit->text(), "31337");
+    EXPECT_EQ(s.Form().DeveloperSheet->YearEdit->text(), "2011");
+    EXPECT_EQ(s.Form().DeveloperSheet->DayEdit->text(), "9");
 }
 
 TEST(Settings, EveryKeyIsWrittenAtClose) {
@@ -57,9 +57,9 @@ TEST(Settings, PackagePathsInsideTheProgramFolderComeBackRelative) {
     s.SetIni("Misc/LastSysPackagePath", "/opt/elsewhere/system.spg");
     s.SetIni("Misc/LastScreenShotName", QDir(s.ProgramDir).filePath("shot.bmp"));
     s.Start();
-    EXPECT_EQ(s.Form().LastPackagePath, "packages/impedance.pkg");
-    EXPECT_EQ(s.Form().LastSysPackagePath, "/opt/elsewhere/system.spg");
-    EXPECT_EQ(s.Form().LastScreenShotName, QDir(s.ProgramDir).filePath("shot.bmp"));
+    EXPECT_EQ(s.Form().Ctx.LastPackagePath, "packages/impedance.pkg");
+    EXPECT_EQ(s.Form().Ctx.LastSysPackagePath, "/opt/elsewhere/system.spg");
+    EXPECT_EQ(s.Form().Ctx.LastScreenShotName, QDir(s.ProgramDir).filePath("shot.bmp"));
     s.Stop();
     EXPECT_EQ(s.Ini("Misc/LastPackagePath").toString(), "packages/impedance.pkg");
 }

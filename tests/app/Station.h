@@ -2,7 +2,10 @@
 // A workstation on a simulated detector in a temporary folder, for the window tests and the
 // review renderer: settings written before start, the detector adjusted before the first show,
 // restarts over the same folders.
+#include "DevicePage.h"
 #include "MainForm.h"
+#include "ProductionPage.h"
+#include "ResultPages.h"
 #include "SimDevice.h"
 #include "SimStore.h"
 #include "Workstation.h"

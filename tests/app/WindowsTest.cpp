@@ -19,7 +19,7 @@ TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughTheConnectionHook) {
     TStation s;
     s.Start();
     TProgressForm1& form = *s.Ws->ProgressForm1;
-    TUSBConnection& usb = s.Ws->USBConnection;
+    TUSBConnection& usb = s.Ws->Detector.Usb;
     std::vector<int> item, total;
     bool closeRefused = false;
     form.RunProgress(
@@ -33,7 +33,7 @@ TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughTheConnectionHook) {
             usb.WriteData(data.data(), int(data.size()), 0x1000, 1);
             usb.ClearProgressHook();
             // Core operations report through the window's prompter.
-            s.Form().Prompter.SetTotalProgress(100);
+            s.Form().Ctx.Prompter.SetTotalProgress(100);
             total.push_back(f.ProgressBar1->value());
             // The user tries to close the window while the job runs.
             QCloseEvent close;
@@ -50,7 +50,7 @@ TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughTheConnectionHook) {
     EXPECT_FALSE(form.isVisible()) << "the window closes itself once the job is done";
     EXPECT_EQ(form.CompleteLevelLabel->text(), "Текуший элемент: 100%");
     EXPECT_EQ(form.TotalLabel->text(), "Общее выполнение: 100%");
-    s.Form().Prompter.SetTotalProgress(10);
+    s.Form().Ctx.Prompter.SetTotalProgress(10);
     EXPECT_EQ(form.ProgressBar1->value(), 100) << "reports after the job reach no window";
 }
 

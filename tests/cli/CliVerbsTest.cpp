@@ -88,7 +88,9 @@ TEST_F(CliVerbs, IdentityWritesReachTheDetector) {
     EXPECT_EQ(Run("set-hw 250 --factory").Exit, 0);
     EXPECT_EQ(Stored(0x0A), 123u);
     EXPECT_EQ(Stored(0x0E), 0x21500000u);
-    EXPECT_EQ(Stored(0x12), 250u);
+    EXPECT_EQ(Stored(0x32), 250u) << "the hardware version field";
+    EXPECT_EQ(Stored(0x12), 113u) << "the loader version stays the loader's";
     TCommandRun info = Run("info");
     EXPECT_NE(info.Output.find("00123"), std::string::npos) << info.Output;
+    EXPECT_NE(info.Output.find("Hardware version:  250"), std::string::npos) << info.Output;
 }

@@ -99,8 +99,10 @@ TEST(Identity, FactoryEditsPackTheDateAndCutEachField) {
     EXPECT_EQ(d.MadeAt.Year(), 2000);
     SetSerialNumber(d, 123);
     EXPECT_EQ(DescribeIdentity(d).Serial, "00123");
+    uint32_t loader = d.VersionA;
     SetHardwareVersion(d, 105);
-    EXPECT_EQ(d.VersionA, 105u);
+    EXPECT_EQ(d.VersionB, 105u);
+    EXPECT_EQ(d.VersionA, loader);
     EXPECT_EQ(SystemRecordAddress(256), 256u);
     EXPECT_EQ(SystemRecordAddress(64), 128u);
     EXPECT_EQ(SystemRecordAddress(2), 82u);

@@ -3,7 +3,10 @@
 #include "StackTestCase.h"
 
 #include "AppPaths.h"
+#include "DevicePage.h"
 #include "MainForm.h"
+#include "ProductionPage.h"
+#include "ResultPages.h"
 #include "SimDevice.h"
 #include "SimStore.h"
 #include "Workstation.h"
@@ -71,8 +74,8 @@ TEST_F(WindowTest, IndicatorTurnsGreenWhenTheDetectorIsPluggedAndRedWhenPulledOu
     ASSERT_TRUE(RunUntil([&] { return form.ConnectImageIndex() == 1; })) << "no reaction to the plug";
     EXPECT_EQ(IndicatorColour(form), "green");
     EXPECT_EQ(bed.Usbfs().Configuration, 1);
-    EXPECT_TRUE(RunUntil([&] { return form.DeviceSNLabel->text().contains("00042"); }))
-        << form.DeviceSNLabel->text().toStdString();
+    EXPECT_TRUE(RunUntil([&] { return form.ProgramsSheet->DeviceSNLabel->text().contains("00042"); }))
+        << form.ProgramsSheet->DeviceSNLabel->text().toStdString();
 
     bed.Unplug();
     ASSERT_TRUE(RunUntil([&] { return form.ConnectImageIndex() == 0; })) << "no reaction to the removal";

@@ -1,0 +1,267 @@
+#include "DevicePage.h"
+
+#include "DefragForm.h"
+#include "Detector.h"
+#include "FileDialogs.h"
+#include "Format.h"
+#include "Icons.h"
+#include "PageContext.h"
+#include "Texts.h"
+#include "WidgetHelpers.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TDevicePage::TDevicePage(TPageContext& context, QWidget* parent) : QWidget(parent), Ctx(context) {
+    setObjectName("ProgramsSheet");
+    ProgToolBar = new QToolBar(this);
+    ProgToolBar->setObjectName("ProgToolBar");
+    ProgToolBar->setIconSize(QSize(32, 32));
+    LoadProgToolBut = AddToolButton(ProgToolBar, "LoadProgToolBut");
+    RemoveProgToolBut = AddToolButton(ProgToolBar, "RemoveProgToolBut");
+    UpdateFileManagerBut = AddToolButton(ProgToolBar, "UpdateFileManagerBut");
+    // The file manager update arrives with the system software work.
+    UpdateFileManagerBut->setEnabled(false);
+    connect(LoadProgToolBut, &QToolButton::clicked, this, &TDevicePage::LoadProgToolButClick);
+    connect(RemoveProgToolBut, &QToolButton::clicked, this, &TDevicePage::RemoveProgToolButClick);
+    RemoveProgToolBut->setEnabled(false);
+
+    ProgramListView = new QTableWidget(0, 6, this);
+    ProgramListView->setObjectName("ProgramListView");
+    ProgramListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProgramListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ProgramListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ProgramListView->setShowGrid(true);
+    ProgramListView->verticalHeader()->hide();
+    ProgramListView->verticalHeader()->setDefaultSectionSize(ProgramListView->fontMetrics().height() + 6);
+    ProgramListView->horizontalHeader()->setHighlightSections(false);
+    ProgramListView->setWordWrap(false);
+    const int widths[6] = {30, 300, 70, 0, 120, 120};
+    for (int c = 0; c < 6; ++c)
+        if (widths[c])
+            ProgramListView->setColumnWidth(c, widths[c]);
+
+    ProgramsBox = new QGroupBox(this);
+    ProgramsBox->setObjectName("ProgramsBox");
+    ProgTotalLable = ValueLabel(ProgramsBox, "ProgTotalLable");
+    ProgCapacityLabel = ValueLabel(ProgramsBox, "ProgCapacityLabel");
+    ProgOccupSpaceLabel = ValueLabel(ProgramsBox, "ProgOccupSpaceLabel");
+    ProgFreeSpaceLabel = ValueLabel(ProgramsBox, "ProgFreeSpaceLabel");
+    ProgOccupSpaceGauge = new QProgressBar(ProgramsBox);
+    ProgOccupSpaceGauge->setObjectName("ProgOccupSpaceGauge");
+    ProgOccupSpaceGauge->setRange(0, 100);
+    ProgOccupSpaceGauge->setValue(0);
+    CaptionedRows(ProgramsBox, {{"ProgTotalCapt", ProgTotalLable},
+                                {"ProgCapacityCapt", ProgCapacityLabel},
+                                {"ProgOccupCapt", ProgOccupSpaceLabel},
+                                {"ProgFreeCapt", ProgFreeSpaceLabel},
+                                {"ProgGaugeCapt", ProgOccupSpaceGauge}});
+
+    DeviceInfoBox = new QGroupBox(this);
+    DeviceInfoBox->setObjectName("DeviceInfoBox");
+    DeviceSNLabel = ValueLabel(DeviceInfoBox, "DeviceSNLabel");
+    ManufDateLabel = ValueLabel(DeviceInfoBox, "ManufDateLabel");
+    LoaderVersionLabel = ValueLabel(DeviceInfoBox, "LoaderVersionLabel");
+    FPGAVersionLabel = ValueLabel(DeviceInfoBox, "FPGAVersionLabel");
+    CaptionedRows(DeviceInfoBox, {{"SerialCapt", DeviceSNLabel},
+                                  {"MadeAtCapt", ManufDateLabel},
+                                  {"LoaderCapt", LoaderVersionLabel},
+                                  {"FPGACapt", FPGAVersionLabel}});
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(ProgramsBox);
+    side->addWidget(DeviceInfoBox);
+    side->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addWidget(ProgramListView, 1);
+    body->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ProgToolBar);
+    layout->addLayout(body, 1);
+    ApplyTexts();
+}
+
+void TDevicePage::ApplyTexts() {
+    LoadProgToolBut->setToolTip(Tr("IDS_HintInstall"));
+    RemoveProgToolBut->setToolTip(Tr("IDS_HintRemove"));
+    UpdateFileManagerBut->setToolTip(Tr("IDS_HintUpdateFileManager"));
+    ProgramListView->setHorizontalHeaderLabels({Tr("IDS_ColNumber"), Tr("IDS_ColName"), Tr("IDS_ColSize"),
+                                                Tr("IDS_ColVersion"), Tr("IDS_ColLoadDate"),
+                                                Tr("IDS_ColCreateDate")});
+    ProgramsBox->setTitle(Tr("IDS_ProgramsBox"));
+    DeviceInfoBox->setTitle(Tr("IDS_DeviceInfoBox"));
+    for (const char* id : {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt", "ProgGaugeCapt",
+                           "SerialCapt", "MadeAtCapt", "LoaderCapt", "FPGACapt"})
+        findChild<QLabel*>(id)->setText(Tr(("IDS_" + std::string(id)).c_str()));
+}
+
+void TDevicePage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        ApplyTexts();
+        // Program names come in the language of the texts.
+        FillProgramList(false);
+    }
+    QWidget::changeEvent(event);
+}
+
+void TDevicePage::SetIcons(const QList<QPixmap>& images, const QList<QPixmap>& disabled) {
+    QToolButton* buttons[] = {LoadProgToolBut, RemoveProgToolBut, UpdateFileManagerBut};
+    for (int i = 0; i < 3 && i < images.size() && i < disabled.size(); ++i)
+        buttons[i]->setIcon(ToolIcon(images[i], disabled[i]));
+}
+
+void TDevicePage::ShowDetector() {
+    ShowIdentity();
+    ShowProgramStore(true);
+}
+
+void TDevicePage::ShowIdentity() {
+    const TDetector& d = Ctx.Detector;
+    // The loader version is known as soon as the record was read, with or without a system program.
+    LoaderVersionLabel->setText(d.HasIdentity() ? Text(FormatVersion(d.DevInfo.VersionA)) : QString());
+    bool system = d.HasIdentity() && d.DevInfo.HasSystemProgram();
+    DeviceSNLabel->setText(system ? Text(FormatSerial(d.DevInfo.SerialNo)) : QString());
+    ManufDateLabel->setText(system ? Text(d.DevInfo.MadeAt.DateText()) : QString());
+    FPGAVersionLabel->setText(system ? Text(FormatVersion(d.DevInfo.FPGAVersion)) : QString());
+    // Without a system program or a readable list the button stays, and says why when pressed.
+    LoadProgToolBut->setEnabled(d.State() == TAttachState::Ready || d.State() == TAttachState::NoSystem);
+}
+
+void TDevicePage::ShowProgramStore(bool rebuild) {
+    FillProgramList(rebuild);
+    const TProgramList& programs = Ctx.Detector.Programs;
+    if (!programs.Loaded()) {
+        // No list read: no figures, rather than zeros that look like an empty archive.
+        for (QLabel* l : {ProgTotalLable, ProgCapacityLabel, ProgOccupSpaceLabel, ProgFreeSpaceLabel})
+            l->clear();
+        ProgOccupSpaceGauge->setValue(0);
+        RemoveProgToolBut->setEnabled(false);
+        return;
+    }
+    TSpaceFigures space = programs.Space();
+    ProgTotalLable->setText(QString::number(programs.Count()));
+    ProgCapacityLabel->setText(Text(FormatKB(space.Capacity)));
+    ProgOccupSpaceLabel->setText(Text(FormatKB(space.Occupied)));
+    ProgFreeSpaceLabel->setText(Text(FormatKB(space.Free)));
+    ProgOccupSpaceGauge->setValue(std::max(space.Percent(), 0));
+    RemoveProgToolBut->setEnabled(programs.Count() != 0);
+}
+
+void TDevicePage::FillProgramList(bool rebuild) {
+    const TProgramList& programs = Ctx.Detector.Programs;
+    int count = programs.Count();
+    if (rebuild) {
+        ProgramListView->clearContents();
+        ProgramListView->setRowCount(count);
+    }
+    int language = int(Ctx.Language);
+    for (int i = 0; i < count && i < ProgramListView->rowCount(); ++i) {
+        QString texts[6] = {QString::number(i + 1),
+                            DeviceText(programs.ProgramName(i, language)),
+                            Text(programs.Column(i, ColSize)),
+                            Text(programs.Column(i, ColVersion)),
+                            Text(programs.Column(i, ColLoadTime)),
+                            Text(programs.Column(i, ColCreateTime))};
+        for (int c = 0; c < 6; ++c) {
+            QTableWidgetItem* item = ProgramListView->item(i, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                if (c != 1)
+                    item->setTextAlignment(c == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+                ProgramListView->setItem(i, c, item);
+            }
+            item->setText(texts[c]);
+        }
+    }
+    // The widths are the layout's minimum; dates and names in a larger font must not be cut.
+    QAbstractItemView* view = ProgramListView;
+    QHeaderView* header = ProgramListView->horizontalHeader();
+    for (int c = 1; c < 6; ++c)
+        ProgramListView->setColumnWidth(
+            c, std::max({ProgramListView->columnWidth(c), view->sizeHintForColumn(c), header->sectionSizeHint(c)}));
+}
+
+bool TDevicePage::ProgramsUsable() {
+    TDetector& d = Ctx.Detector;
+    if (d.ProgramsUsable())
+        return true;
+    if (d.State() == TAttachState::NoSystem)
+        Ctx.Prompter.ShowError(TMessage("IDS_NoSystemProgram"));
+    else
+        Ctx.Prompter.ShowError(TMessage("IDS_NoProgramList", {}, d.AttachError().Detail));
+    return false;
+}
+
+void TDevicePage::ReloadAfterFailure() {
+    // A notice still queued (the unplug that failed the transfer) must be seen first.
+    QCoreApplication::processEvents();
+    TDetector& d = Ctx.Detector;
+    if (!d.NoticePending() && d.Present())
+        Ctx.Guard([&] { d.LoadProgramStore(); });
+}
+
+void TDevicePage::LoadProgToolButClick() {
+    if (!ProgramsUsable())
+        return;
+    auto nextFile = [this]() -> std::string {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        PrepareFileDialog(Tr("IDS_SelectPackage"), Ctx.ProgramDir, "(*.pkg)|*.PKG", {}, Ctx.LastPackagePath, dialog);
+        if (!Ctx.ExecFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+            return {};
+        QString path = dialog.selectedFiles().first();
+        Ctx.LastPackagePath = ToProgramRelative(path, Ctx.ProgramDir);
+        return path.toStdString();
+    };
+    Ctx.RunOperation([&] {
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language, Ctx.VerifyWrites,
+                                                  Ctx.Paths.BackupsDir.toStdString());
+        try {
+            RunInstall(env, nextFile);
+        } catch (...) {
+            ReloadAfterFailure();
+            throw;
+        }
+    });
+    emit Ctx.ProgramsChanged();
+}
+
+void TDevicePage::RemoveProgToolButClick() {
+    if (!ProgramsUsable() || Ctx.Detector.Programs.Count() == 0)
+        return;
+    int row = ProgramListView->currentRow();
+    if (row < 0) {
+        row = 0;
+        ProgramListView->selectRow(0);
+    }
+    Ctx.RunOperation([&] {
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language, Ctx.VerifyWrites,
+                                                  Ctx.Paths.BackupsDir.toStdString());
+        try {
+            if (RunRemove(env, row))
+                Ctx.Detector.LoadProgramStore();
+        } catch (...) {
+            ReloadAfterFailure();
+            throw;
+        }
+    });
+    emit Ctx.ProgramsChanged();
+}

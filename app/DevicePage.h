@@ -1,0 +1,60 @@
+#pragma once
+// The device page: the detector's programs with their tool bar, the space figures and the
+// identity. It shows what the detector object holds; its handlers pick files or rows and run
+// the core operations through the page context.
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+class TPageContext;
+
+class TDevicePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDevicePage(TPageContext& context, QWidget* parent = nullptr);
+
+    // Refills identity, program list and figures from the detector; enables what it allows.
+    void ShowDetector();
+    // The list and figures only; rebuild false keeps the rows and rewrites their texts.
+    void ShowProgramStore(bool rebuild);
+    void SetIcons(const QList<QPixmap>& images, const QList<QPixmap>& disabled);
+
+    void LoadProgToolButClick();
+    void RemoveProgToolButClick();
+
+    QToolBar* ProgToolBar;
+    QToolButton* LoadProgToolBut;
+    QToolButton* RemoveProgToolBut;
+    QToolButton* UpdateFileManagerBut;
+    QTableWidget* ProgramListView;
+    QGroupBox* ProgramsBox;
+    QGroupBox* DeviceInfoBox;
+    QLabel* ProgTotalLable;
+    QLabel* ProgCapacityLabel;
+    QLabel* ProgOccupSpaceLabel;
+    QLabel* ProgFreeSpaceLabel;
+    QProgressBar* ProgOccupSpaceGauge;
+    QLabel* DeviceSNLabel;
+    QLabel* ManufDateLabel;
+    QLabel* LoaderVersionLabel;
+    QLabel* FPGAVersionLabel;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ApplyTexts();
+    void FillProgramList(bool rebuild);
+    void ShowIdentity();
+    // Says why programs cannot be changed on this detector; true when they can.
+    bool ProgramsUsable();
+    // After a failed operation: what the detector holds now, unless a device notice is waiting
+    // (the connection check that follows reads it anew).
+    void ReloadAfterFailure();
+
+    TPageContext& Ctx;
+};

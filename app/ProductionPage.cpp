@@ -1,0 +1,214 @@
+#include "ProductionPage.h"
+
+#include "DefragForm.h"
+#include "Detector.h"
+#include "DeviceCommands.h"
+#include "Format.h"
+#include "Icons.h"
+#include "Identity.h"
+#include "PageContext.h"
+#include "Texts.h"
+#include "WidgetHelpers.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TProductionPage::TProductionPage(TPageContext& context, QWidget* parent) : QWidget(parent), Ctx(context) {
+    setObjectName("DeveloperSheet");
+    setProperty(TagProperty, 0);
+    auto* left = new QVBoxLayout;
+    left->addWidget(BuildDeviceGroup());
+    left->addWidget(BuildSystemGroup());
+    left->addStretch();
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(BuildMemoryGroup());
+    middle->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(BuildDeveloperPanel());
+    right->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(middle);
+    layout->addLayout(right);
+    layout->addStretch();
+    ShowDetector();
+}
+
+QGroupBox* TProductionPage::BuildDeviceGroup() {
+    auto* device = new QGroupBox("Прибор", this);
+    device->setObjectName("DeviceGroup");
+    DeviceSNEdit = PersistedEdit(device, "DeviceSNEdit", "08001");
+    DayEdit = PersistedEdit(device, "DayEdit", "9");
+    MonthEdit = PersistedEdit(device, "MonthEdit", "6");
+    YearEdit = PersistedEdit(device, "YearEdit", "2008");
+    HWVersionEdit = PersistedEdit(device, "HWVersionEdit", "100");
+    for (QLineEdit* e : {DayEdit, MonthEdit})
+        e->setMaximumWidth(40);
+    YearEdit->setMaximumWidth(60);
+    auto writeButton = [device](const char* name) {
+        auto* b = new QToolButton(device);
+        b->setObjectName(name);
+        b->setIcon(QIcon(DrawIcon("WriteToDevice", 24)));
+        b->setIconSize(QSize(24, 24));
+        b->setToolTip("Записать в прибор");
+        return b;
+    };
+    UpdateSNBut = writeButton("UpdateSNBut");
+    UpdateManufDateBut = writeButton("UpdateManufDateBut");
+    UpdateHWBut = writeButton("UpdateHWBut");
+    connect(UpdateSNBut, &QToolButton::clicked, this, &TProductionPage::UpdateSNButClick);
+    connect(UpdateManufDateBut, &QToolButton::clicked, this, &TProductionPage::UpdateManufDateButClick);
+    connect(UpdateHWBut, &QToolButton::clicked, this, &TProductionPage::UpdateHWButClick);
+    auto* date = new QHBoxLayout;
+    date->addWidget(DayEdit);
+    date->addWidget(MonthEdit);
+    date->addWidget(YearEdit);
+    date->addStretch();
+    auto* grid = new QGridLayout(device);
+    grid->addWidget(new QLabel("Серийный номер", device), 0, 0);
+    grid->addWidget(DeviceSNEdit, 0, 1);
+    grid->addWidget(UpdateSNBut, 0, 2);
+    grid->addWidget(new QLabel("Дата изготовления", device), 1, 0);
+    grid->addLayout(date, 1, 1);
+    grid->addWidget(UpdateManufDateBut, 1, 2);
+    grid->addWidget(new QLabel("Версия HW", device), 2, 0);
+    grid->addWidget(HWVersionEdit, 2, 1);
+    grid->addWidget(UpdateHWBut, 2, 2);
+    return device;
+}
+
+QGroupBox* TProductionPage::BuildSystemGroup() {
+    auto* system = new QGroupBox("Файловый менеджер", this);
+    system->setObjectName("SystemGroup");
+    auto* form = new QGridLayout(system);
+    form->addWidget(new QLabel("Пакет файл. мэнеджера (*.spg)", system), 0, 0, 1, 2);
+    form->addWidget(PersistedEdit(system, "PackageFileEdit", QString()), 1, 0);
+    form->addWidget(LaterButton(system, "SetLoaderPathBut", "..."), 1, 1);
+    form->addWidget(LaterButton(system, "CreateSystemBut", "Прошить файловый менеджер"), 2, 0, 1, 2);
+    form->addWidget(new QLabel("Размер страницы памяти 1", system), 3, 0);
+    form->addWidget(PersistedEdit(system, "FlashPageSize1Edit", QString()), 3, 1);
+    form->addWidget(new QLabel("Размер страницы памяти 2", system), 4, 0);
+    form->addWidget(PersistedEdit(system, "FlashPageSize2Edit", QString()), 4, 1);
+    return system;
+}
+
+QGroupBox* TProductionPage::BuildMemoryGroup() {
+    auto* memory = new QGroupBox("Память прибора", this);
+    memory->setObjectName("MemoryGroup");
+    auto* form = new QGridLayout(memory);
+    DefragTestBut = new QPushButton("Дефрагментация", memory);
+    DefragTestBut->setObjectName("DefragTestBut");
+    connect(DefragTestBut, &QPushButton::clicked, this, &TProductionPage::DefragTestButClick);
+    form->addWidget(DefragTestBut, 0, 0, 1, 2);
+    form->addWidget(new QLabel("Путь к образу", memory), 1, 0, 1, 2);
+    form->addWidget(PersistedEdit(memory, "ImageDirEdit", QString()), 2, 0);
+    form->addWidget(LaterButton(memory, "SelectImageDirBut", "..."), 2, 1);
+    form->addWidget(LaterButton(memory, "LoadFlashImage", "Скачать образы"), 3, 0, 1, 2);
+    return memory;
+}
+
+QGroupBox* TProductionPage::BuildDeveloperPanel() {
+    auto* panel = new QGroupBox("Разработчик", this);
+    panel->setObjectName("DeveloperPanel");
+    DeveloperPanel = panel;
+    auto* form = new QGridLayout(panel);
+    form->addWidget(new QLabel("Прошивка FPGA  (*.arc или *.rbf)", panel), 0, 0, 1, 2);
+    form->addWidget(PersistedEdit(panel, "FPGAFileEdit", QString()), 1, 0);
+    form->addWidget(LaterButton(panel, "SetFPGAFileBut", "..."), 1, 1);
+    form->addWidget(new QLabel("Версия (для .rbf)", panel), 2, 0);
+    form->addWidget(PersistedEdit(panel, "FPGAVersionEdit", "100"), 2, 1);
+    form->addWidget(LaterButton(panel, "SinkFPGAFileBut", "Прошить"), 3, 0, 1, 2);
+    form->addWidget(new QLabel("ID проги", panel), 4, 0);
+    form->addWidget(PersistedEdit(panel, "ProgIDEdit", "0"), 4, 1);
+    form->addWidget(new QLabel("Прошивка  (*.ldr)", panel), 5, 0, 1, 2);
+    form->addWidget(PersistedEdit(panel, "SinkFileEdit", QString()), 6, 0);
+    form->addWidget(LaterButton(panel, "SetSinkLoaderFileBut", "..."), 6, 1);
+    form->addWidget(LaterButton(panel, "SinkLoaderBut", "Прошить программу"), 7, 0, 1, 2);
+    form->addWidget(LaterButton(panel, "ExtractLdrBut", "Выделить ldr"), 8, 0, 1, 2);
+    panel->setVisible(false);
+    return panel;
+}
+
+void TProductionPage::SetDeveloperPanelShown(bool shown) {
+    DeveloperPanel->setVisible(shown);
+}
+
+bool TProductionPage::DeveloperPanelShown() const {
+    return !DeveloperPanel->isHidden();
+}
+
+void TProductionPage::ShowDetector() {
+    const TDetector& d = Ctx.Detector;
+    // Writes need a record read from this detector; after a failed attach there is none.
+    for (QToolButton* b : {UpdateSNBut, UpdateManufDateBut, UpdateHWBut})
+        b->setEnabled(d.HasIdentity());
+    DefragTestBut->setEnabled(d.State() == TAttachState::Ready);
+    if (!d.HasIdentity() || !d.DevInfo.HasSystemProgram())
+        return; // the edits keep what the factory typed
+    DeviceSNEdit->setText(QString::fromStdString(FormatSerial(d.DevInfo.SerialNo)));
+    DayEdit->setText(QString::number(d.DevInfo.MadeAt.Day()));
+    MonthEdit->setText(QString::number(d.DevInfo.MadeAt.Month()));
+    YearEdit->setText(QString::number(d.DevInfo.MadeAt.Year()));
+    HWVersionEdit->setText(QString::number(d.DevInfo.VersionB));
+}
+
+bool TProductionPage::EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value) {
+    bool ok = false;
+    QString text = edit->text().trimmed();
+    value = text.toLongLong(&ok, 10);
+    if (!ok) {
+        Ctx.Prompter.ShowErrorText(TrFormat("IDS_NotANumber", {edit->text()}));
+    } else if (value < min || value > max) {
+        Ctx.Prompter.ShowErrorText(
+            TrFormat("IDS_NumberOutOfRange", {text, QString::number(min), QString::number(max)}));
+        ok = false;
+    }
+    if (!ok) {
+        edit->setFocus();
+        edit->selectAll();
+    }
+    return ok;
+}
+
+void TProductionPage::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
+    if (Ctx.RunOperation([&] { Ctx.Detector.WriteIdentity(change); }))
+        emit Ctx.StatusMessage(Tr("IDS_IdentityWritten"));
+}
+
+void TProductionPage::UpdateSNButClick() {
+    int64_t serial;
+    if (EditNumber(DeviceSNEdit, 0, TIdentityLimits::MaxSerial, serial))
+        WriteIdentity([&](TDeviceInfo& i) { SetSerialNumber(i, uint32_t(serial)); });
+}
+
+void TProductionPage::UpdateManufDateButClick() {
+    // Out-of-range parts would be cut to their bit fields and come back as another date.
+    int64_t day, month, year;
+    using L = TIdentityLimits;
+    if (EditNumber(DayEdit, L::MinDay, L::MaxDay, day) && EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) &&
+        EditNumber(YearEdit, L::MinYear, L::MaxYear, year))
+        WriteIdentity([&](TDeviceInfo& i) { SetManufactureDate(i, int(day), int(month), int(year)); });
+}
+
+void TProductionPage::UpdateHWButClick() {
+    int64_t version;
+    if (EditNumber(HWVersionEdit, 0, TIdentityLimits::MaxHardwareVersion, version))
+        WriteIdentity([&](TDeviceInfo& i) { SetHardwareVersion(i, uint32_t(version)); });
+}
+
+void TProductionPage::DefragTestButClick() {
+    Ctx.RunOperation([&] {
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language, Ctx.VerifyWrites,
+                                                  Ctx.Paths.BackupsDir.toStdString());
+        DefragmentAndReload(env);
+        SendProgramsChanged(Ctx.Detector.Usb);
+    });
+    emit Ctx.ProgramsChanged();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The production page (factory mode): the detector's identity writes, the system software and
+// memory groups, and the developer panel. It speaks Russian only: it is used on the factory floor.
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TPageContext;
+struct TDeviceInfo;
+
+class TProductionPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TProductionPage(TPageContext& context, QWidget* parent = nullptr);
+
+    // Fills the identity edits from the detector and enables the writes it allows.
+    void ShowDetector();
+    void SetDeveloperPanelShown(bool shown);
+    bool DeveloperPanelShown() const;
+
+    void UpdateSNButClick();
+    void UpdateManufDateButClick();
+    void UpdateHWButClick();
+    void DefragTestButClick();
+
+    QLineEdit* DeviceSNEdit;
+    QLineEdit* DayEdit;
+    QLineEdit* MonthEdit;
+    QLineEdit* YearEdit;
+    QLineEdit* HWVersionEdit;
+    QToolButton* UpdateSNBut;
+    QToolButton* UpdateManufDateBut;
+    QToolButton* UpdateHWBut;
+    QPushButton* DefragTestBut;
+    QGroupBox* DeveloperPanel;
+
+private:
+    QGroupBox* BuildDeviceGroup();
+    QGroupBox* BuildSystemGroup();
+    QGroupBox* BuildMemoryGroup();
+    QGroupBox* BuildDeveloperPanel();
+    // Parses an edit's text as a decimal integer in [min, max]; tells the user and returns false otherwise.
+    bool EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value);
+    void WriteIdentity(const std::function<void(TDeviceInfo&)>& change);
+
+    TPageContext& Ctx;
+};

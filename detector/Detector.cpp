@@ -1,0 +1,164 @@
+#include "Detector.h"
+
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "SimStore.h"
+
+TDetector::TDetector() : ArcFlash{TArcFlash(Usb), TArcFlash(Usb)} {}
+
+TDetector::~TDetector() {
+    Usb.Close();
+}
+
+bool TDetector::Open(const std::string& simulatorDir, std::string& error) {
+    if (!simulatorDir.empty()) {
+        auto sim = std::make_unique<TSimSession>(simulatorDir);
+        if (!sim->Open(error))
+            return false;
+        Sim = std::move(sim);
+        Usb.SetApi(Sim->Api());
+        return true;
+    }
+    const TUsbApi* api = LoadLibUsb(error);
+    if (!api)
+        return false;
+    Usb.SetApi(api);
+    return true;
+}
+
+bool TDetector::SaveSimulator(std::string& error) {
+    return !Sim || Sim->Save(error);
+}
+
+void TDetector::Close() {
+    Usb.Close();
+    Forget();
+    AttachState = TAttachState::Absent;
+}
+
+bool TDetector::CheckConnection() {
+    if (!Usb.GetApi() || !Usb.CheckConnection())
+        return false;
+    if (Usb.Connected) {
+        Attach();
+    } else {
+        Forget();
+        AttachState = TAttachState::Absent;
+    }
+    return true;
+}
+
+void TDetector::Forget() {
+    DevInfo = TDeviceInfo{};
+    for (size_t i = 0; i < ArcFlash.size(); ++i)
+        ArcFlash[i].Init(uint16_t(i), 0, 0);
+    Programs.Clear();
+    Error = TMessage();
+}
+
+TAttachState TDetector::Attach() {
+    Forget();
+    if (!Usb.Connected)
+        return AttachState = TAttachState::Absent;
+    if (!Usb.Handle)
+        return AttachState = TAttachState::Unopened;
+    try {
+        if (!IsServiceReady(Usb))
+            return AttachState = TAttachState::NotReady;
+    } catch (const TKestaError& e) {
+        // A detector that does not answer its state is not ready for service work.
+        Error = e.Message;
+        return AttachState = TAttachState::NotReady;
+    }
+    try {
+        DevInfo = QueryDeviceInfo(Usb);
+    } catch (const TKestaError& e) {
+        Forget();
+        Error = e.Message;
+        return AttachState = TAttachState::Failed;
+    }
+    // The copy holds the hardware version as shown, so a rewrite of the record sends that.
+    DevInfo.VersionB = DevInfo.ShownHardwareVersion();
+    if (!DevInfo.HasSystemProgram()) {
+        // Only the geometry is known; there is no program list to read.
+        InitAccessors();
+        return AttachState = TAttachState::NoSystem;
+    }
+    AttachState = TAttachState::Ready;
+    try {
+        LoadProgramStore();
+    } catch (const TKestaError& e) {
+        // The identity stands (the production page can write a fresh system over a damaged
+        // chain); the list stays empty and nothing may be installed or removed.
+        Error = e.Message;
+    }
+    return AttachState;
+}
+
+void TDetector::InitAccessors() {
+    for (size_t i = 0; i < ArcFlash.size(); ++i)
+        ArcFlash[i].Init(uint16_t(i), uint16_t(DevInfo.PageSize[i] & 0xFFFF), int32_t(DevInfo.FlashSize[i]));
+}
+
+void TDetector::LoadProgramStore() {
+    InitAccessors();
+    Programs.Load(ArcFlash[1]);
+}
+
+void TDetector::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
+    if (!HasIdentity())
+        throw TKestaError(TMessage("IDS_NoIdentity"));
+    TDeviceInfo changed = DevInfo;
+    change(changed);
+    WriteDeviceInfo(Usb, changed);
+    DevInfo = changed;
+}
+
+TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TLanguageId language, bool verify,
+                                  std::string backupFolder) {
+    return TInstallEnv{Usb,
+                       Programs,
+                       ArcFlash[0],
+                       SystemRecordAddress(),
+                       DevInfo.PageSize[1],
+                       DevInfo.SerialNo,
+                       prompter,
+                       waiter,
+                       [this] { LoadProgramStore(); },
+                       int(language),
+                       verify,
+                       std::move(backupFolder)};
+}
+
+TDetector::TOperation::TOperation(TDetector& detector) : Detector(detector) {
+    ++Detector.BusyDepth;
+}
+
+TDetector::TOperation::~TOperation() {
+    --Detector.BusyDepth;
+}
+
+bool TDetector::TakeDeferredNotice() {
+    if (Busy() || !NoticeWaiting)
+        return false;
+    NoticeWaiting = false;
+    return true;
+}
+
+const char* AttachStateName(TAttachState state) {
+    switch (state) {
+    case TAttachState::Absent:
+        return "absent";
+    case TAttachState::Unopened:
+        return "unopened";
+    case TAttachState::NotReady:
+        return "not ready";
+    case TAttachState::NoSystem:
+        return "no system program";
+    case TAttachState::Ready:
+        return "ready";
+    case TAttachState::Failed:
+        return "failed";
+    }
+    return "unknown";
+}

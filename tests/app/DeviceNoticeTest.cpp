@@ -1,0 +1,118 @@
+// Device notices that arrive while an install runs: the install keeps what it holds, the notice is
+// handled when it ends, and the window then shows what memory 1 really holds.
+#include "Detector.h"
+#include "MessageBoxes.h"
+#include "ProgramList.h"
+#include "RamFlash.h"
+#include "SimStore.h"
+#include "Texts.h"
+#include "Station.h"
+
+#include <QFileDialog>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString Data = QStringLiteral(KESTA_TEST_DATA);
+
+// The Russian names of the programs memory 1 holds, read without the window.
+QStringList ProgramsInMemory(TSimDevice& device) {
+    TRAMFlash memory;
+    memory.Image = device.Memory[1];
+    memory.Size = int32_t(memory.Image.size());
+    memory.PageSize = uint16_t(device.Settings.PageSize[1]);
+    TProgramList list;
+    list.Load(memory);
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << DeviceText(list.ProgramName(i, 1));
+    return names;
+}
+
+QStringList ProgramsShown(TMainForm& f) {
+    QStringList names;
+    QTableWidget* view = f.ProgramsSheet->ProgramListView;
+    for (int r = 0; r < view->rowCount(); ++r)
+        names << view->item(r, 1)->text();
+    return names;
+}
+
+} // namespace
+
+TEST(DeviceNotice, ANoticeInTheMiddleOfAnInstallWaitsForItsEnd) {
+    struct TCase {
+        const char* Name;
+        std::function<void(TStation&)> Notice;
+        bool InstallSucceeds;
+        bool PresentAfter;
+    } cases[] = {
+        {"unplug", [](TStation& s) { s.Device().Unplug(); }, false, false},
+        {"replug of the same detector",
+         [](TStation& s) {
+             s.Device().Unplug();
+             s.Device().Plug();
+         },
+         false, true},
+        {"replug of another detector",
+         [](TStation& s) {
+             s.Device().Unplug();
+             std::string error;
+             ASSERT_TRUE(ApplySimPreset(s.Device(), "demo", error)) << error;
+             s.Device().Settings.Plugged = false;
+             s.Device().Plug();
+         },
+         false, true},
+        {"an unrelated device", [](TStation& s) { s.Ws->Watcher.Notify(); }, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStation s;
+        s.SetIni("Misc/Language", 1);
+        s.Start();
+        TMainForm& f = s.Form();
+        ASSERT_EQ(f.ProgramsSheet->ProgramListView->rowCount(), 0);
+
+        // The notice comes from inside the message pump of the chunked write, as a plug does.
+        int pumps = 0;
+        bool noticed = false;
+        s.Ws->Detector.Usb.MessagePump = [&] {
+            if (++pumps == 4 && !noticed) {
+                noticed = true;
+                c.Notice(s);
+            }
+            QCoreApplication::processEvents();
+        };
+        bool offered = false;
+        f.Ctx.RunFileDialog = [&](QFileDialog& dialog) {
+            if (std::exchange(offered, true))
+                return false;
+            dialog.selectFile(Data + "/impedance-100.pkg");
+            return true;
+        };
+        TMessageBoxes boxes;
+        f.ProgramsSheet->LoadProgToolBut->click();
+        TStation::Settle();
+
+        ASSERT_TRUE(noticed) << "the write pumped messages " << pumps << " times";
+        EXPECT_FALSE(f.Detector().Busy());
+        bool reportedError = false;
+        for (const QString& text : boxes.Texts)
+            reportedError |= text.contains("Ошибка обмена с прибором");
+        EXPECT_EQ(reportedError, !c.InstallSucceeds) << boxes.Texts.join(" | ").toStdString();
+        EXPECT_EQ(f.Detector().Present(), c.PresentAfter);
+        EXPECT_EQ(f.TabShown(f.ProgramsSheet), c.PresentAfter);
+        if (!c.PresentAfter) {
+            s.Device().Plug();
+            TStation::Settle();
+        }
+        ASSERT_TRUE(f.TabShown(f.ProgramsSheet));
+        EXPECT_EQ(ProgramsShown(f), ProgramsInMemory(s.Device()));
+        if (c.InstallSucceeds) {
+            EXPECT_EQ(ProgramsShown(f).size(), 1);
+        }
+    }
+}
