@@ -33,7 +33,7 @@ void BM_StartToFilledWindow(benchmark::State& state) {
         state.ResumeTiming();
 
         station.Show();
-        if (station.Form().ProgramListView->rowCount() != count)
+        if (station.Form().ProgramsSheet->ProgramListView->rowCount() != count)
             state.SkipWithError("program list not filled");
 
         state.PauseTiming();
