@@ -164,16 +164,28 @@ void TMainForm::ShowDetector() {
 void TMainForm::UpdateUSBConTimerTimer() {
     TDetector& d = Ctx.Detector;
     if (d.Busy()) {
-        // Nothing is reloaded or freed under a running operation: the indicator follows the bus,
-        // the check runs when the operation ends.
+        // Nothing is reloaded or freed under a running operation (an attach included): the
+        // indicator follows the bus, the check runs when the operation ends.
         d.DeferNotice();
         SetConnectImage(d.Usb.IsDevicePresent() ? 1 : 0);
         return;
     }
-    if (!d.CheckConnection())
-        return;
-    ApplyConnectionState();
-    ShowDetector();
+    bool changed;
+    {
+        TDetector::TOperation attaching(d);
+        changed = d.CheckConnection();
+    }
+    if (changed) {
+        ApplyConnectionState();
+        ShowDetector();
+        ReportAttach();
+    }
+    if (d.TakeDeferredNotice())
+        UpdateUSBConTimerTimer();
+}
+
+void TMainForm::ReportAttach() {
+    const TDetector& d = Ctx.Detector;
     switch (d.State()) {
     case TAttachState::Unopened:
         // On the bus but not opened: on Linux nearly always the access rights of its device node.

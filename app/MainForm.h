@@ -86,6 +86,8 @@ private:
     void SetConnectImage(int index);
     // Every page shows what the detector now holds.
     void ShowDetector();
+    // Tells what went wrong at an attach, if anything.
+    void ReportAttach();
     void ApplyLanguage(int tag);
     void RestoreSettings();
     void SaveSettings();
