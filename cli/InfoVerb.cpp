@@ -2,6 +2,7 @@
 #include "DeviceCommands.h"
 #include "Format.h"
 #include "Identity.h"
+#include "JournalReport.h"
 #include "Json.h"
 #include "Verbs.h"
 
@@ -38,6 +39,11 @@ int RunInfo(TCliContext& ctx, const TArgs& args) {
             .Add("pageSize1", info.PageSize[1])
             .Add("flashSize0", info.FlashSize[0])
             .Add("flashSize1", info.FlashSize[1]);
+        std::string interrupted;
+        if (info.HasSystemProgram())
+            ReportInterrupted(ctx, info, &interrupted);
+        if (!interrupted.empty())
+            o.AddRaw("interrupted", interrupted);
         std::cout << o.Text() << "\n";
         return ExitDone;
     }
@@ -55,5 +61,8 @@ int RunInfo(TCliContext& ctx, const TArgs& args) {
                 FormatKB(info.FlashSize[0]).c_str());
     std::printf("Memory 1 (programs): page %u bytes, %s kB\n", info.PageSize[1],
                 FormatKB(info.FlashSize[1]).c_str());
+    std::fflush(stdout);
+    if (info.HasSystemProgram())
+        ReportInterrupted(ctx, info, nullptr);
     return ExitDone;
 }

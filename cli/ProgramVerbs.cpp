@@ -7,6 +7,7 @@
 #include "DeviceCommands.h"
 #include "Format.h"
 #include "Installer.h"
+#include "JournalReport.h"
 #include "RecordBackup.h"
 #include "TerminalPrompter.h"
 #include "Texts.h"
@@ -60,7 +61,9 @@ struct TSession {
     int Open() { return AttachProgramList(Ctx, State); }
 
     TInstallEnv Env() {
-        return State.InstallEnv(Prompter, Waiter, Ctx.Language, Ctx.Verify, Ctx.BackupDir());
+        TInstallEnv env = State.InstallEnv(Prompter, Waiter, Ctx.Language, Ctx.Verify, Ctx.BackupDir());
+        env.JournalFolder = JournalDir(Ctx);
+        return env;
     }
 
     void PrintSpace() {
@@ -194,7 +197,8 @@ int RunRestore(TCliContext& ctx, const TArgs& input) {
     std::cout << args[0] << ": " << records.size() << " records\n";
     {
         TExchangeBracket bracket(ctx.Usb);
-        RestoreRecordBackup(*s.State.Programs.StoreView, args[0], s.Prompter);
+        RestoreRecordBackup(*s.State.Programs.StoreView, args[0], s.Prompter,
+                            {JournalDir(ctx), s.State.DevInfo.SerialNo, [&] { return !ctx.Usb.IsDevicePresent(); }});
         SendProgramsChanged(ctx.Usb);
     }
     s.State.LoadProgramStore();
