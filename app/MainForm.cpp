@@ -185,7 +185,9 @@ void TMainForm::UpdateUSBConTimerTimer() {
 }
 
 void TMainForm::ReportAttach() {
-    const TDetector& d = Ctx.Detector;
+    TDetector& d = Ctx.Detector;
+    if (d.Interrupted)
+        Ctx.Prompter.ShowError(d.InterruptedReport(Ctx.Language));
     switch (d.State()) {
     case TAttachState::Unopened:
         // On the bus but not opened: on Linux nearly always the access rights of its device node.

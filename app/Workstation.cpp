@@ -10,10 +10,13 @@
 #include "UpdateProgForm.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(options)) {
     MainWindow = std::make_unique<TMainForm>(Detector, Language, Options.Paths);
     MainForm = MainWindow.get();
+    // Journals of program operations sit beside the backups, where kestactl looks for them too.
+    Detector.JournalFolder = QDir::cleanPath(Options.Paths.BackupsDir + "/..").toStdString();
     ProgressForm1 = new TProgressForm1(MainForm);
     AboutForm = new TAboutForm(MainForm);
     LoadArcsForm = new TLoadArcsForm(MainForm);

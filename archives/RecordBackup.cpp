@@ -1,8 +1,10 @@
 #include "RecordBackup.h"
 
 #include "Archive.h"
+#include "ArchiveHeader.h"
 #include "Error.h"
 #include "Format.h"
+#include "Items.h"
 #include "LittleEndian.h"
 #include "RecHeader.h"
 
@@ -21,6 +23,37 @@ constexpr int32_t Slice = 64 * 1024;
 
 [[noreturn]] void Fail(const std::string& id, const std::string& path, const std::string& why) {
     throw TKestaError(TMessage(id, {path}, why));
+}
+
+// The restore as its journal tells it: the program of the backup's program record (or of its
+// first record), and what goes back.
+TOperationJournal RestoreJournal(const std::string& path, std::vector<TArcStream>& records, int64_t bytes) {
+    TOperationJournal j;
+    j.Operation = TJournalOperation::Restore;
+    j.Source = j.Backup = path;
+    j.RecordsToWrite = uint32_t(records.size());
+    j.BytesToWrite = uint64_t(bytes);
+    TArchiveHeader h;
+    size_t from = 0;
+    for (size_t i = records.size(); i-- > 0;) {
+        uint8_t raw[TArchiveHeader::ByteSize] = {};
+        if (ReadItem(records[i], 0, 0, raw, sizeof raw) < 0)
+            continue;
+        TArchiveHeader candidate = TArchiveHeader::FromBytes(raw);
+        // The earliest program record wins; without one, the earliest record with a header.
+        if (candidate.Kind == KindProgram || h.Kind != KindProgram) {
+            h = candidate;
+            from = i;
+        }
+    }
+    if (records.empty())
+        return j;
+    j.ProgramId = h.ProgramId;
+    j.Version = h.Version;
+    std::string names;
+    ReadItemText(records[from], 0, 2, names);
+    SetJournalNames(j, names);
+    return j;
 }
 
 } // namespace
@@ -95,7 +128,8 @@ std::vector<TArcStream> LoadRecordBackup(const std::string& path) {
     return records;
 }
 
-void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter) {
+void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter,
+                         const TJournalPlace& journal) {
     std::vector<TArcStream> records = LoadRecordBackup(path);
     int64_t need = 0;
     for (const TArcStream& r : records)
@@ -103,6 +137,7 @@ void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& pr
     if (need > store.TailSpace())
         throw TKestaError(TMessage("IDS_NotEnaphArcSpace", {path, std::to_string(need / 1024),
                                                             std::to_string(store.TailSpace() / 1024)}));
+    TJournalScope note(journal, RestoreJournal(path, records, need));
     for (size_t i = 0; i < records.size(); ++i) {
         store.AppendRecord(records[i]);
         prompter.SetTotalProgress(int((i + 1) * 100 / records.size()));

@@ -4,6 +4,7 @@
 // the records back to back as the device held them, ended by the end mark, so it can be written
 // back at the tail as it is.
 #include "ArcStream.h"
+#include "OperationJournal.h"
 #include "Prompter.h"
 
 #include <string>
@@ -22,8 +23,10 @@ std::string SaveRecordBackup(TArchive& store, const std::vector<int>& indices, c
 std::vector<TArcStream> LoadRecordBackup(const std::string& path);
 
 // Appends every record of the backup behind the last record of store. Throws
-// IDS_NotEnaphArcSpace before writing anything when they do not fit at the tail.
-void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter);
+// IDS_NotEnaphArcSpace before writing anything when they do not fit at the tail. With a journal
+// place, the restore is journalled from its first write to its end.
+void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter,
+                         const TJournalPlace& journal = {});
 
 // "00042_20261212-153931_Impedance-v1.13.kbak": serial, the PC's time, program.
 std::string BackupFileName(uint32_t serial, const std::string& program);

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Error.h"
+#include "JournalReport.h"
 #include "TerminalPrompter.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ int TCliContext::Attach() {
         Error(error);
         return ExitFailed;
     }
+    Detector.JournalFolder = JournalDir(*this);
     Detector.CheckConnection();
     if (!Detector.Present()) {
         if (Json)

@@ -2,6 +2,7 @@
 #include "Detector.h"
 #include "Format.h"
 #include "Identity.h"
+#include "JournalReport.h"
 #include "Json.h"
 #include "TerminalPrompter.h"
 #include "Verbs.h"
@@ -43,6 +44,10 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
             .Add("pageSize1", info.PageSize[1])
             .Add("flashSize0", info.FlashSize[0])
             .Add("flashSize1", info.FlashSize[1]);
+        std::string interrupted;
+        ReportInterrupted(ctx, &interrupted);
+        if (!interrupted.empty())
+            o.AddRaw("interrupted", interrupted);
         std::cout << o.Text() << "\n";
         return ExitDone;
     }
@@ -60,5 +65,7 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
                 FormatKB(info.FlashSize[0]).c_str());
     std::printf("Memory 1 (programs): page %u bytes, %s kB\n", info.PageSize[1],
                 FormatKB(info.FlashSize[1]).c_str());
+    std::fflush(stdout);
+    ReportInterrupted(ctx, nullptr);
     return ExitDone;
 }

@@ -6,6 +6,7 @@
 #include "DeviceCommands.h"
 #include "Format.h"
 #include "Installer.h"
+#include "JournalReport.h"
 #include "RecordBackup.h"
 #include "TerminalPrompter.h"
 #include "Texts.h"
@@ -177,7 +178,8 @@ int RestoreVerb(TCliContext& ctx, const TArgs& input) {
     std::cout << args[0] << ": " << records.size() << " records\n";
     {
         TExchangeBracket bracket(ctx.Usb);
-        RestoreRecordBackup(*s.Detector.Programs.StoreView, args[0], s.Prompter);
+        RestoreRecordBackup(*s.Detector.Programs.StoreView, args[0], s.Prompter,
+                            {ctx.Detector.JournalFolder, s.Detector.DevInfo.SerialNo, [&] { return !ctx.Usb.IsDevicePresent(); }});
         SendProgramsChanged(ctx.Usb);
     }
     s.Detector.LoadProgramStore();

@@ -2,6 +2,7 @@
 
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "InterruptedOperation.h"
 #include "SimStore.h"
 
 TDetector::TDetector() : ArcFlash{TArcFlash(Usb), TArcFlash(Usb)} {}
@@ -53,6 +54,7 @@ void TDetector::Forget() {
     for (size_t i = 0; i < ArcFlash.size(); ++i)
         ArcFlash[i].Init(uint16_t(i), 0, 0);
     Programs.Clear();
+    Interrupted.reset();
     Error = TMessage();
 }
 
@@ -92,6 +94,7 @@ TAttachState TDetector::Attach() {
         // chain); the list stays empty and nothing may be installed or removed.
         Error = e.Message;
     }
+    LookForJournal();
     return AttachState;
 }
 
@@ -103,6 +106,23 @@ void TDetector::InitAccessors() {
 void TDetector::LoadProgramStore() {
     InitAccessors();
     Programs.Load(ArcFlash[1]);
+    // An operation of this session that ended has removed its journal.
+    LookForJournal();
+}
+
+void TDetector::LookForJournal() {
+    Interrupted.reset();
+    if (!JournalFolder.empty() && DevInfo.HasSystemProgram())
+        Interrupted = FindUnfinished(JournalFolder, DevInfo.SerialNo);
+}
+
+TMessage TDetector::InterruptedReport(TLanguageId language) {
+    if (!Interrupted)
+        return {};
+    TProgramHolding now;
+    if (Programs.Loaded())
+        now = DescribeHolding(Programs, Interrupted->ProgramId);
+    return InterruptedMessage(*Interrupted, now, int(language));
 }
 
 void TDetector::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
@@ -127,7 +147,8 @@ TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TL
                        [this] { LoadProgramStore(); },
                        int(language),
                        verify,
-                       std::move(backupFolder)};
+                       std::move(backupFolder),
+                       JournalFolder};
 }
 
 TDetector::TOperation::TOperation(TDetector& detector) : Detector(detector) {

@@ -7,12 +7,14 @@
 #include "Installer.h"
 #include "LanguageId.h"
 #include "Message.h"
+#include "OperationJournal.h"
 #include "ProgramList.h"
 #include "UsbConnection.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TSimSession;
@@ -95,6 +97,13 @@ public:
     // True once after an operation ended with a notice remembered.
     bool TakeDeferredNotice();
 
+    // Where program operations keep their journal (beside the settings); empty: none kept.
+    std::string JournalFolder;
+    // An operation on this detector that was cut off, found at attach.
+    std::optional<TOperationJournal> Interrupted;
+    // What to tell the user about it: what was interrupted, what is held now, where the backup is.
+    TMessage InterruptedReport(TLanguageId language);
+
     TUSBConnection Usb;
     TDeviceInfo DevInfo;
     std::array<TArcFlash, 2> ArcFlash;
@@ -102,6 +111,7 @@ public:
 
 private:
     void InitAccessors();
+    void LookForJournal();
 
     std::unique_ptr<TSimSession> Sim;
     TAttachState AttachState = TAttachState::Absent;

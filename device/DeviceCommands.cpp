@@ -7,73 +7,87 @@
 namespace {
 
 // Sends a query and insists on its answer.
-void Query(TUSBConnection& usb, TCmdHeader header) {
+TByteVec Query(TUSBConnection& usb, TCmdHeader header) {
     if (!usb.Connected)
         throw TDeviceError(
             TMessage("IDS_DeviceIOError", {}, "command " + std::to_string(header.Cmd) + ": no detector"));
-    usb.SendCommand(header);
+    return Exchange(usb, header, header.Len);
+}
+
+// Word i of an answer, little-endian; the answer is as long as was asked for.
+uint32_t Word(const TByteVec& answer, size_t i) {
+    return GetU32(answer.data() + 4 * i);
+}
+
+// A notification has no answer and is skipped while the detector is absent.
+void Notify(TUSBConnection& usb, uint16_t cmd) {
+    if (usb.Connected)
+        Exchange(usb, TCmdHeader(cmd, 0, 0, 0), 0);
 }
 
 } // namespace
 
+TByteVec Exchange(TUSBConnection& usb, const TCmdHeader& header, int replyLen) {
+    auto bytes = header.Bytes();
+    int sent = usb.BulkWrite(bytes.data(), TCmdHeader::Size);
+    if (sent != TCmdHeader::Size)
+        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
+                                    "failed to send command " + std::to_string(header.Cmd) + ": " +
+                                        UsbErrorText(sent)));
+    TByteVec answer;
+    int got = usb.ReadReply(answer, replyLen);
+    if (got < replyLen)
+        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
+                                    "failed to read the answer to command " + std::to_string(header.Cmd) +
+                                        ": " + UsbErrorText(got)));
+    return answer;
+}
+
 bool IsServiceReady(TUSBConnection& usb) {
-    Query(usb, TCmdHeader(CmdGetState, 0, 0, 4));
-    return uint32_t(usb.ReplyDword(0)) != StateNotReady;
+    return Word(Query(usb, TCmdHeader(CmdGetState, 0, 0, 4)), 0) != StateNotReady;
 }
 
 TDeviceInfo QueryDeviceInfo(TUSBConnection& usb) {
-    Query(usb, TCmdHeader(CmdGetDeviceInfo, 0, 0, TDeviceInfo::Size));
-    return TDeviceInfo::FromBytes(usb.ReplyData());
+    return TDeviceInfo::FromBytes(Query(usb, TCmdHeader(CmdGetDeviceInfo, 0, 0, TDeviceInfo::Size)));
 }
 
 TArchiveLocation QueryArchiveInfo(TUSBConnection& usb, uint16_t archiveNumber, uint32_t programId) {
-    Query(usb, TCmdHeader(CmdGetArchiveInfo, archiveNumber, programId, 8));
-    return {uint32_t(usb.ReplyDword(0)), uint32_t(usb.ReplyDword(1))};
+    TByteVec a = Query(usb, TCmdHeader(CmdGetArchiveInfo, archiveNumber, programId, 8));
+    return {Word(a, 0), Word(a, 1)};
 }
 
 uint32_t QueryProgramAddr(TUSBConnection& usb, uint32_t programIndex) {
-    Query(usb, TCmdHeader(CmdGetProgramAddr, 1, programIndex, 4));
-    return uint32_t(usb.ReplyDword(0));
+    return Word(Query(usb, TCmdHeader(CmdGetProgramAddr, 1, programIndex, 4)), 0);
 }
 
 bool QueryScreenShotsSupported(TUSBConnection& usb) {
-    Query(usb, TCmdHeader(CmdCheckScreenShots, 0, 0, 4));
-    return uint32_t(usb.ReplyDword(0)) == ScreenShotsSupported;
+    return Word(Query(usb, TCmdHeader(CmdCheckScreenShots, 0, 0, 4)), 0) == ScreenShotsSupported;
 }
 
 TScreenInfo QueryScreenInfo(TUSBConnection& usb) {
-    Query(usb, TCmdHeader(CmdGetScreenInfo, 0, 0, 12));
-    return {usb.ReplyDword(0), usb.ReplyDword(1), usb.ReplyDword(2)};
+    TByteVec a = Query(usb, TCmdHeader(CmdGetScreenInfo, 0, 0, 12));
+    return {int32_t(Word(a, 0)), int32_t(Word(a, 1)), int32_t(Word(a, 2))};
 }
 
 void SendBeginExchange(TUSBConnection& usb) {
-    usb.SendCommand(TCmdHeader(CmdBeginExchange, 0, 0, 0));
+    Notify(usb, CmdBeginExchange);
 }
 void SendEndExchange(TUSBConnection& usb) {
-    usb.SendCommand(TCmdHeader(CmdEndExchange, 0, 0, 0));
+    Notify(usb, CmdEndExchange);
 }
 void SendProgramsChanged(TUSBConnection& usb) {
-    usb.SendCommand(TCmdHeader(CmdProgramsChanged, 0, 0, 0));
+    Notify(usb, CmdProgramsChanged);
 }
 void SendSystemUpdated(TUSBConnection& usb) {
-    usb.SendCommand(TCmdHeader(CmdSystemUpdated, 0, 0, 0));
+    Notify(usb, CmdSystemUpdated);
 }
 void SendStartDefrag(TUSBConnection& usb) {
     Query(usb, TCmdHeader(CmdStartDefrag, 1, 0, 4));
 }
 
 TDefragProgress PollDefragProgress(TUSBConnection& usb) {
-    auto header = TCmdHeader(CmdGetDefragProgress, 0, 0, 8).Bytes();
-    int sent = usb.BulkWrite(header.data(), TCmdHeader::Size);
-    if (sent != TCmdHeader::Size)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
-                                    "failed to ask for defragmentation progress: " + UsbErrorText(sent)));
-    TByteVec answer;
-    int got = usb.ReadReply(answer, 8);
-    if (got < 8)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
-                                    "failed to read defragmentation progress: " + UsbErrorText(got)));
-    return {GetU32(answer.data()), GetU32(answer.data() + 4)};
+    TByteVec a = Exchange(usb, TCmdHeader(CmdGetDefragProgress, 0, 0, 8), 8);
+    return {Word(a, 0), Word(a, 1)};
 }
 
 void WriteDeviceInfo(TUSBConnection& usb, const TDeviceInfo& info) {

@@ -1,11 +1,18 @@
 #pragma once
-// One small function per device command, over TUSBConnection::SendCommand. Queries that read an
-// answer refuse to run while the detector is absent; notifications are silently skipped then.
+// One small function per device command over one exchange: the header out, the answer back, as
+// bytes the caller owns. Queries that read an answer refuse to run while the detector is absent;
+// notifications are silently skipped then.
+#include "ByteVec.h"
+#include "CmdHeader.h"
 #include "DeviceInfo.h"
 
 #include <cstdint>
 
 class TUSBConnection;
+
+// Sends header and reads its answer of replyLen bytes, whatever the connection flag says. A
+// failed or short transfer throws TDeviceError naming the command.
+TByteVec Exchange(TUSBConnection& usb, const TCmdHeader& header, int replyLen);
 
 struct TArchiveLocation {
     uint32_t Address = 0;
@@ -35,7 +42,7 @@ void SendEndExchange(TUSBConnection& usb);
 void SendProgramsChanged(TUSBConnection& usb);
 void SendSystemUpdated(TUSBConnection& usb);
 void SendStartDefrag(TUSBConnection& usb);
-// Goes out with the raw primitives, whether or not the connection flag is set.
+// Goes out whether or not the connection flag is set.
 TDefragProgress PollDefragProgress(TUSBConnection& usb);
 
 // Writes the whole record to address 0 of memory 0 in one exchange.

@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "Items.h"
 #include "LittleEndian.h"
+#include "OperationJournal.h"
 #include "PackItems.h"
 #include "ProgramList.h"
 #include "RecordBackup.h"
@@ -72,8 +73,10 @@ std::string ProgramLabel(TInstallEnv& env, int index, const TArchiveHeader& h) {
 
 std::string Backup(TInstallEnv& env, TArchive& store, const std::vector<int>& indices,
                    const std::string& label) {
-    return SaveRecordBackup(store, indices, env.BackupFolder, BackupFileName(env.Serial, label),
-                            env.Prompter);
+    std::string path = SaveRecordBackup(store, indices, env.BackupFolder, BackupFileName(env.Serial, label),
+                                        env.Prompter);
+    NoteJournalBackup(env.JournalFolder, env.Serial, path);
+    return path;
 }
 
 // Records of the store that share ProgramId and Version with target.
@@ -106,6 +109,38 @@ void Verify(TInstallEnv& env, int32_t address, const TArcStream& stream) {
     env.Usb.ReadData(mark, markAt, 1);
     if (mark != TByteVec(4, 0xFF))
         throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(markAt)}, "the end mark did not stick"));
+}
+
+TJournalPlace JournalPlace(TInstallEnv& env) {
+    return {env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }};
+}
+
+// The package's names (item 2: Russian, a NUL, English) for the journal.
+void NamesOf(TPackItems& package, TOperationJournal& j) {
+    std::string names;
+    ReadItemText(package.Streams.at(0), 0, ItemNames, names);
+    SetJournalNames(j, names);
+}
+
+// What an operation on program number index (-1: the system program) is about to do.
+TOperationJournal Journal(TInstallEnv& env, TJournalOperation operation, int index, bool removes) {
+    TOperationJournal j;
+    j.Operation = operation;
+    if (env.JournalFolder.empty() || !removes || !env.Programs.Reader || index >= env.Programs.Count())
+        return j;
+    // Nothing writes while the records are looked at: their first pages may as well be cached.
+    TCachingScope caching(*env.Programs.Reader);
+    TArchiveHeader target = TargetOf(env, index);
+    j.ProgramId = target.ProgramId;
+    j.Version = target.Version;
+    if (index >= 0) {
+        j.NameRu = DecodeCp1251(env.Programs.ProgramName(index, 1));
+        j.NameEn = DecodeCp1251(env.Programs.ProgramName(index, 2));
+    }
+    TArchive& store = *env.Programs.StoreView;
+    for (int i : SameProgram(store, target))
+        j.ToRemove.push_back({uint32_t(store.Records[size_t(i)].Address), uint32_t(store.Records[size_t(i)].Length)});
+    return j;
 }
 
 } // namespace
@@ -212,6 +247,18 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
     if (decision == DecisionRefused || decision == DecisionDeclined)
         return TInstallOutcome::Refused;
 
+    TOperationJournal note = Journal(env, decision == DecisionUpdate ? TJournalOperation::Update
+                                                                      : TJournalOperation::Install,
+                                     index, decision == DecisionUpdate);
+    note.OldVersion = note.Version;
+    note.ProgramId = package.Header.ProgramId;
+    note.Version = package.Header.Version;
+    NamesOf(package, note);
+    note.Source = path;
+    note.RecordsToWrite = uint32_t(package.Streams.size());
+    note.BytesToWrite = uint64_t(package.TotalSize());
+    TJournalScope journal(JournalPlace(env), note);
+
     std::string backup;
     TPackageTarget target(package, path);
     if (decision == DecisionUpdate && keepData) {
@@ -271,6 +318,7 @@ bool RemoveProgram(TInstallEnv& env, int index) {
     std::string name = DecodeCp1251(env.Programs.ProgramName(index, env.Language));
     if (!env.Prompter.AskOkCancel(TMessage("IDS_RemoveProgConf", {name})))
         return false;
+    TJournalScope journal(JournalPlace(env), Journal(env, TJournalOperation::Removal, index, true));
     std::string backup = RemoveProgramRecords(env, index);
     SendProgramsChanged(env.Usb);
     if (!backup.empty())

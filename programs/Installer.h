@@ -37,6 +37,8 @@ struct TInstallEnv {
     int Language = 1;             // 1 Russian, 2 English
     bool Verify = true;           // read every written record back
     std::string BackupFolder;
+    // Where the journal of an operation in progress is kept; empty: no journal.
+    std::string JournalFolder = {};
 };
 
 // Compares package header h with what is installed: index -1 the system program, else the

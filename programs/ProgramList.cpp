@@ -57,11 +57,18 @@ void DecodeProgramColumns(TArchive& store, int index) {
 
 void TProgramList::Load(TUDataSource& memory1) {
     Clear();
+    auto reader = std::make_unique<TCachedSource>(memory1);
     auto programs =
-        std::make_unique<TArchive>(0, memory1.Size, memory1, DecodeProgramColumns, IsProgramRecord);
-    auto store = std::make_unique<TArchive>(0, memory1.Size, memory1);
-    programs->Load();
-    store->Load();
+        std::make_unique<TArchive>(0, memory1.Size, *reader, DecodeProgramColumns, IsProgramRecord);
+    auto store = std::make_unique<TArchive>(0, memory1.Size, *reader);
+    {
+        // Both scans share what the first one fetched; afterwards every read goes to the device,
+        // which may change its memory on its own (a defragmentation) at any time.
+        TCachingScope caching(*reader);
+        programs->Load();
+        store->Load();
+    }
+    Reader = std::move(reader);
     ProgramView = std::move(programs);
     StoreView = std::move(store);
 }
@@ -69,6 +76,7 @@ void TProgramList::Load(TUDataSource& memory1) {
 void TProgramList::Clear() {
     ProgramView.reset();
     StoreView.reset();
+    Reader.reset();
 }
 
 const std::string& TProgramList::Column(int i, TProgramColumn column) const {

@@ -4,6 +4,7 @@
 // Russian names) and StoreView (every live record, for the space figures). Names stay Windows-1251
 // bytes here; whoever shows them decodes.
 #include "Archive.h"
+#include "CachedSource.h"
 #include "ProgramHeader.h"
 
 #include <cstdint>
@@ -33,7 +34,8 @@ public:
     static constexpr int Russian = 1;
 
     // Discards both views and scans memory 1 (from 0 to its size) anew. A damaged chain throws
-    // TKestaError and leaves the list empty.
+    // TKestaError and leaves the list empty. The scan reads each record's first bytes in one
+    // read and walks its headers, item 0 and names from them; memory1 must outlive the views.
     void Load(TUDataSource& memory1);
     void Clear();
     bool Loaded() const { return StoreView != nullptr; }
@@ -45,6 +47,8 @@ public:
     TProgramHeader ReadProgramHeader(int i);
     TSpaceFigures Space() const;
 
+    // Both views read and write memory 1 through Reader, which caches only while they load.
+    std::unique_ptr<TCachedSource> Reader;
     std::unique_ptr<TArchive> ProgramView;
     std::unique_ptr<TArchive> StoreView;
 };

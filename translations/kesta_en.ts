@@ -347,6 +347,22 @@ Nothing was removed.</translation>
         <source>Файл %s не является резервной копией записей прибора.</source>
         <translation>%s is not a backup of detector records.</translation>
     </message>
+    <message id="IDS_InterruptedOperation">
+        <source>Операция «%s» не была завершена: программа %s, начата %s.
+Сейчас в приборе версии этой программы: %s
+Резервная копия удалённых записей: %s</source>
+        <translation>The operation “%s” did not finish: program %s, started %s.
+Versions of this program now on the detector: %s
+Backup of the removed records: %s</translation>
+    </message>
+    <message id="IDS_JournalFailed">
+        <source>Не удалось записать журнал операции в файл:
+%s
+Прибор не изменён.</source>
+        <translation>Cannot write the operation journal to:
+%s
+The detector was not changed.</translation>
+    </message>
     <message id="IDS_BackupKept">
         <source>Удалённые записи программы сохранены в файле:
 %s

@@ -44,9 +44,11 @@ void BM_StartToFilledWindow(benchmark::State& state) {
     }
     state.counters["programs"] = count;
     state.counters["device_commands"] = double(commands);
+    if (count)
+        state.counters["commands_per_program"] = double(commands) / count;
     state.counters["usb_bus_ms"] = busMs;
 }
-BENCHMARK(BM_StartToFilledWindow)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFilledWindow)->Arg(0)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -106,8 +106,11 @@ TEST(DeviceNotice, ANoticeInTheMiddleOfAnInstallWaitsForItsEnd) {
         EXPECT_EQ(f.Detector().Present(), c.PresentAfter);
         EXPECT_EQ(f.TabShown(f.ProgramsSheet), c.PresentAfter);
         if (!c.PresentAfter) {
+            // Back on the bus, the detector is said to carry an interrupted install.
             s.Device().Plug();
             TStation::Settle();
+            EXPECT_TRUE(boxes.Texts.join(" | ").contains("не была завершена"))
+                << boxes.Texts.join(" | ").toStdString();
         }
         ASSERT_TRUE(f.TabShown(f.ProgramsSheet));
         EXPECT_EQ(ProgramsShown(f), ProgramsInMemory(s.Device()));

@@ -161,3 +161,15 @@ TEST_F(ProgramList, ProgramNumbersOutsideTheListAreRefused) {
     EXPECT_THROW(List.Column(1, ColSize), std::out_of_range);
     EXPECT_THROW(List.ReadProgramHeader(-1), std::out_of_range);
 }
+
+TEST_F(ProgramList, OrderIsThatOfTheWindows1251BytesWhereUnicodeOrdersOtherwise) {
+    // Bytes: ё 0xB8, № 0xB9, Ж 0xC6, Я 0xDF, а 0xE0, я 0xFF. In Unicode ё (U+0451) comes after я
+    // and № (U+2116) after every letter.
+    Lay({{3, Cyr("я"), "1"},
+         {3, Cyr("№ 2"), "2"},
+         {3, Cyr("а"), "3"},
+         {3, Cyr("ёлка"), "4"},
+         {3, Cyr("Я"), "5"},
+         {3, Cyr("Жук"), "6"}});
+    EXPECT_EQ(Names(1), (std::vector<std::string>{"ёлка", "№ 2", "Жук", "Я", "а", "я"}));
+}

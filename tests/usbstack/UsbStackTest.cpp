@@ -45,7 +45,7 @@ TEST_F(UsbStackTest, IdentityReadThroughLibusbIsTheSimulatorsAndComesInWholePack
 
     // The 82-byte record is read into a 128-byte buffer; the reply is cut back to 82.
     EXPECT_EQ(Wire(), (std::vector<std::tuple<int, int, int>>{{0x02, 12, 12}, {0x81, 128, 82}}));
-    EXPECT_EQ(Usb.Reply.size(), 82u);
+    EXPECT_EQ(Exchange(Usb, TCmdHeader(CmdGetDeviceInfo, 0, 0, 82), 82).size(), 82u);
 
     TUSBConnection direct(BindSimUsb(&Sim));
     ASSERT_TRUE(direct.CheckConnection());

@@ -1,0 +1,209 @@
+// The journal of an operation in progress: what it keeps, that it is only ever whole on disk, and
+// when an operation leaves it behind.
+#include "OperationJournal.h"
+#include "Cp1251.h"
+#include "Error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OperationJournal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("kesta-journal-" + std::to_string(getpid()));
+        fs::remove_all(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+
+    std::string Folder() const { return (Dir / "settings").string(); }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        if (fs::exists(Folder()))
+            for (const auto& e : fs::directory_iterator(Folder()))
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path Dir;
+};
+
+TOperationJournal Update() {
+    TOperationJournal j;
+    j.Operation = TJournalOperation::Update;
+    j.Serial = 42;
+    j.ProgramId = 32;
+    j.Version = 105;
+    j.OldVersion = 100;
+    j.NameRu = "Дефектоскоп импедансный";
+    j.NameEn = "Impedance flaw detector";
+    j.Source = "/home/user/Пакеты/impedance-105.pkg";
+    j.ToRemove = {{0, 3328}, {0xD00, 65792}};
+    j.RecordsToWrite = 2;
+    j.BytesToWrite = 99840;
+    j.Started = "2026-12-13 00:41:07";
+    return j;
+}
+
+void ExpectSame(const TOperationJournal& a, const TOperationJournal& b) {
+    EXPECT_EQ(a.Operation, b.Operation);
+    EXPECT_EQ(a.Serial, b.Serial);
+    EXPECT_EQ(a.ProgramId, b.ProgramId);
+    EXPECT_EQ(a.Version, b.Version);
+    EXPECT_EQ(a.OldVersion, b.OldVersion);
+    EXPECT_EQ(a.NameRu, b.NameRu);
+    EXPECT_EQ(a.NameEn, b.NameEn);
+    EXPECT_EQ(a.Source, b.Source);
+    ASSERT_EQ(a.ToRemove.size(), b.ToRemove.size());
+    for (size_t i = 0; i < a.ToRemove.size(); ++i) {
+        EXPECT_EQ(a.ToRemove[i].Address, b.ToRemove[i].Address);
+        EXPECT_EQ(a.ToRemove[i].Length, b.ToRemove[i].Length);
+    }
+    EXPECT_EQ(a.RecordsToWrite, b.RecordsToWrite);
+    EXPECT_EQ(a.BytesToWrite, b.BytesToWrite);
+    EXPECT_EQ(a.Backup, b.Backup);
+    EXPECT_EQ(a.Started, b.Started);
+}
+
+} // namespace
+
+TEST_F(OperationJournal, EveryFieldComesBackFromTheFileAndALineBreakCannotForgeAKey) {
+    TOperationJournal update = Update();
+    TOperationJournal removal;
+    removal.Operation = TJournalOperation::Removal;
+    removal.Serial = 7;
+    removal.ProgramId = 33;
+    removal.Version = 110;
+    removal.ToRemove = {{0xFFFFFF00u, 0x7FFFFFFFu}};
+    removal.Backup = "/b/00007.kbak";
+    removal.Started = "2026-01-02 03:04:05";
+    for (const TOperationJournal& j : {update, removal}) {
+        SCOPED_TRACE(OperationName(j.Operation));
+        ExpectSame(ParseJournal(JournalText(j)), j);
+    }
+    TOperationJournal forged = update;
+    forged.NameEn = "evil\nbackup=/etc/passwd\r\noperation=remove";
+    TOperationJournal back = ParseJournal(JournalText(forged));
+    EXPECT_EQ(back.Backup, "");
+    EXPECT_EQ(back.Operation, TJournalOperation::Update);
+    EXPECT_EQ(back.NameEn, "evil backup=/etc/passwd  operation=remove");
+}
+
+TEST_F(OperationJournal, DamagedFilesStillReadAsAnInterruptedOperation) {
+    struct TCase {
+        const char* Text;
+        TJournalOperation Operation;
+        uint16_t Version;
+        size_t Removes;
+    } cases[] = {
+        {"", TJournalOperation::Unknown, 0, 0},
+        {"operation=defragment\nversion=105\n", TJournalOperation::Unknown, 105, 0},
+        {"operation=restore\r\nversion=1.05\r\nremove=0x100\nremove=0x100 12x\nremove=0x200 16\n",
+         TJournalOperation::Restore, 0, 1},
+        {"operation=install\nversion=70000\ngarbage\n=\n", TJournalOperation::Install, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TOperationJournal j = ParseJournal(c.Text);
+        EXPECT_EQ(j.Operation, c.Operation);
+        EXPECT_EQ(j.Version, c.Version);
+        EXPECT_EQ(j.ToRemove.size(), c.Removes);
+    }
+    fs::create_directories(Folder());
+    std::ofstream(JournalPath(Folder(), 42)) << "operation=upd";
+    auto found = FindUnfinished(Folder(), 42);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Operation, TJournalOperation::Unknown);
+    EXPECT_EQ(found->Serial, 42u) << "the file's name says whose it is";
+}
+
+TEST_F(OperationJournal, BeginWritesItWholeEndRemovesItAndABackupIsNotedInIt) {
+    EXPECT_FALSE(FindUnfinished(Folder(), 42));
+    BeginJournal(Folder(), Update());
+    EXPECT_EQ(Files(), std::vector<std::string>{"operation-00042.journal"}) << "no partial file stays";
+    EXPECT_FALSE(FindUnfinished(Folder(), 43)) << "journals are per detector";
+    NoteJournalBackup(Folder(), 42, "/backups/00042_x.kbak");
+    NoteJournalBackup(Folder(), 43, "/backups/00043_x.kbak");
+    auto found = FindUnfinished(Folder(), 42);
+    ASSERT_TRUE(found);
+    TOperationJournal expected = Update();
+    expected.Backup = "/backups/00042_x.kbak";
+    ExpectSame(*found, expected);
+    EXPECT_FALSE(FindUnfinished(Folder(), 43)) << "a note without a journal starts none";
+    EndJournal(Folder(), 42);
+    EXPECT_FALSE(FindUnfinished(Folder(), 42));
+    EXPECT_TRUE(Files().empty());
+    EndJournal(Folder(), 42);
+
+    TOperationJournal unstamped = Update();
+    unstamped.Started.clear();
+    BeginJournal(Folder(), unstamped);
+    EXPECT_EQ(FindUnfinished(Folder(), 42)->Started.size(), std::string("2026-12-13 00:41:07").size());
+}
+
+TEST_F(OperationJournal, AJournalThatCannotBeWrittenStopsTheOperationBeforeItStarts) {
+    // A file where the folder should be.
+    fs::create_directories(Dir);
+    std::ofstream(Dir / "settings") << "x";
+    try {
+        TJournalScope scope({Folder(), 42, {}}, Update());
+        FAIL() << "the operation would run without its journal";
+    } catch (const TKestaError& e) {
+        EXPECT_EQ(e.Message.Id, "IDS_JournalFailed");
+    }
+}
+
+TEST_F(OperationJournal, AnOperationCutOffWithTheDetectorGoneLeavesItsJournalBehind) {
+    struct TCase {
+        const char* What;
+        bool Fails;
+        std::function<bool()> DetectorGone;
+        bool Left;
+    } cases[] = {
+        {"success", false, [] { return true; }, false},
+        {"a handled failure, the detector still there", true, [] { return false; }, false},
+        {"a failure with the detector pulled out", true, [] { return true; }, true},
+        {"a failure where nobody can tell", true, {}, true},
+        {"a failure where asking fails too", true, []() -> bool { throw std::runtime_error("bus"); }, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(Dir);
+        try {
+            TJournalScope scope({Folder(), 42, c.DetectorGone}, Update());
+            ASSERT_TRUE(FindUnfinished(Folder(), 42)) << "written before the operation's first write";
+            if (c.Fails)
+                throw TDeviceError(TMessage("IDS_DeviceIOError"));
+        } catch (const TDeviceError&) {
+        }
+        EXPECT_EQ(bool(FindUnfinished(Folder(), 42)), c.Left);
+    }
+    fs::remove_all(Dir);
+    { TJournalScope none({"", 42, {}}, Update()); }
+    EXPECT_FALSE(fs::exists(Dir)) << "no folder, no journal";
+}
+
+TEST_F(OperationJournal, NamesComeFromTheNamesItem) {
+    struct TCase {
+        std::string Item;
+        const char* Ru;
+        const char* En;
+    } cases[] = {
+        {EncodeCp1251("Дефектоскоп") + std::string(1, '\0') + "Detector", "Дефектоскоп", "Detector"},
+        {"Only", "Only", "Only"},
+        {std::string("Ru\0En\0junk", 10), "Ru", "En"},
+        {"", "", ""},
+    };
+    for (const TCase& c : cases) {
+        TOperationJournal j;
+        SetJournalNames(j, c.Item);
+        EXPECT_EQ(j.NameRu, c.Ru);
+        EXPECT_EQ(j.NameEn, c.En);
+    }
+}
