@@ -19,6 +19,10 @@ const std::vector<TVerb>& Verbs() {
         {"check-pkg", "FILE [--page N]", "validate a package and list its records, items and write streams",
          RunCheckPkg},
         {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file", RunReadMem},
+        {"sync", "[--yes]", "copy the detector's inspection results into the results database", RunSync},
+        {"results", "--program impedance|eddy", "list the inspection results of a detector program", RunResults},
+        {"conclude", "--program impedance|eddy --row N TEXT", "give a result row its conclusion", RunConclude},
+        {"delete-row", "--program impedance|eddy --row N [--yes]", "delete a result row", RunDeleteRow},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "
          "timeout|short|unplug|corrupt N | corrupt-chain DIR",

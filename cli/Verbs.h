@@ -22,6 +22,10 @@ class TDetectorState;
 int AttachProgramList(TCliContext& ctx, TDetectorState& state);
 
 int RunCheckPkg(TCliContext& ctx, const TArgs& args);
+int RunConclude(TCliContext& ctx, const TArgs& args);
+int RunDeleteRow(TCliContext& ctx, const TArgs& args);
+int RunResults(TCliContext& ctx, const TArgs& args);
+int RunSync(TCliContext& ctx, const TArgs& args);
 int RunDefrag(TCliContext& ctx, const TArgs& args);
 int RunInfo(TCliContext& ctx, const TArgs& args);
 int RunInstall(TCliContext& ctx, const TArgs& args);

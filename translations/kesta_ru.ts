@@ -349,5 +349,25 @@
         <source>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора, затем подключите прибор заново.</source>
         <translation>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора, затем подключите прибор заново.</translation>
     </message>
+    <message id="IDS_NeedSyncData">
+        <source>Синхронизация данных архива может занять несколько минут, продолжить?</source>
+        <translation>Синхронизация данных архива может занять несколько минут, продолжить?</translation>
+    </message>
+    <message id="IDS_SyncInProgress">
+        <source>Синхронизация архивов программ.</source>
+        <translation>Синхронизация архивов программ.</translation>
+    </message>
+    <message id="IDS_ResultsDbError">
+        <source>Ошибка базы данных результатов (%s).</source>
+        <translation>Ошибка базы данных результатов (%s).</translation>
+    </message>
+    <message id="IDS_ResultsTableUnavailable">
+        <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
+        <translation>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</translation>
+    </message>
+    <message id="IDS_DeleteResultRow">
+        <source>Удалить запись %s?</source>
+        <translation>Удалить запись %s?</translation>
+    </message>
 </context>
 </TS>
