@@ -25,7 +25,7 @@ const std::vector<TVerb>& Verbs() {
         {"delete-row", "--program impedance|eddy --row N [--yes]", "delete a result row", RunDeleteRow},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "
-         "timeout|short|unplug|corrupt N | corrupt-chain DIR",
+         "timeout|short|unplug|corrupt N | corrupt-chain DIR | fill-archive DIR --program impedance|eddy --records N",
          "create and control a simulated detector", RunSim},
     };
     return verbs;

@@ -21,7 +21,8 @@ TSimBytes Text(const std::string& utf8) {
 TSimBytes SimCscan(const TSimInspection& in) {
     const int width = std::max(in.Width, 0), height = std::max(in.Height, 0);
     TSimBytes cells(size_t(width) * size_t(height), 0);
-    if (width < 12 || height < 10)
+    // Flaws need room around them; smaller scans stay clean.
+    if (width <= 12 || height <= 10)
         return cells;
     for (int d = 0; d < in.Defects; ++d) {
         int cx = 6 + (d * 17 + in.Probe * 5) % (width - 12), cy = 5 + (d * 11 + in.Slider * 3) % (height - 10);
