@@ -23,6 +23,8 @@ const std::vector<TVerb>& Verbs() {
         {"results", "--program impedance|eddy", "list the inspection results of a detector program", RunResults},
         {"conclude", "--program impedance|eddy --row N TEXT", "give a result row its conclusion", RunConclude},
         {"delete-row", "--program impedance|eddy --row N [--yes]", "delete a result row", RunDeleteRow},
+        {"import-paradox", "FILE.DB --program impedance|eddy",
+         "import inspection results an older workstation kept in a Paradox table", RunImportParadox},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "
          "timeout|short|unplug|corrupt N | corrupt-chain DIR | fill-archive DIR --program impedance|eddy --records N",

@@ -24,6 +24,7 @@ int AttachProgramList(TCliContext& ctx, TDetectorState& state);
 int RunCheckPkg(TCliContext& ctx, const TArgs& args);
 int RunConclude(TCliContext& ctx, const TArgs& args);
 int RunDeleteRow(TCliContext& ctx, const TArgs& args);
+int RunImportParadox(TCliContext& ctx, const TArgs& args);
 int RunResults(TCliContext& ctx, const TArgs& args);
 int RunSync(TCliContext& ctx, const TArgs& args);
 int RunDefrag(TCliContext& ctx, const TArgs& args);

@@ -369,5 +369,9 @@ They can be written back with "kestactl restore".</translation>
         <source>Удалить запись %s?</source>
         <translation>Delete row %s?</translation>
     </message>
+    <message id="IDS_ParadoxRefused">
+        <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
+        <translation>%s is not a table of inspection results; nothing was imported.</translation>
+    </message>
 </context>
 </TS>

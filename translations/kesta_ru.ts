@@ -369,5 +369,9 @@
         <source>Удалить запись %s?</source>
         <translation>Удалить запись %s?</translation>
     </message>
+    <message id="IDS_ParadoxRefused">
+        <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
+        <translation>Файл %s не является таблицей результатов контроля; ничего не импортировано.</translation>
+    </message>
 </context>
 </TS>

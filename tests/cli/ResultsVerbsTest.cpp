@@ -90,6 +90,8 @@ TEST_F(ResultsVerbs, UsageErrorsAndGeneratedArchives) {
         {"sync --now", 2},
         {"sim fill-archive SIM --program eddy --records many", 2},
         {"sim fill-archive SIM --program eddy --records 100000", 1},
+        {"import-paradox --program eddy", 2},
+        {"import-paradox SIM/memory1.bin --program eddy", 1},
     };
     for (const TCase& c : cases) {
         std::string args = c.Args;
