@@ -267,6 +267,13 @@ std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
     return rows;
 }
 
+QByteArray TResultsTable::Image(int64_t seq) {
+    QSqlQuery q = Prepared(Db, TableName, "SELECT Image FROM " + TableName + " WHERE Seq = ?");
+    q.addBindValue(QVariant::fromValue<qlonglong>(seq));
+    ExecResults(q, TableName);
+    return q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
 bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const QVariant& key) {
     QSqlQuery q = Prepared(Db, TableName, sql);
     if (value.isValid())

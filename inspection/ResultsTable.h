@@ -77,6 +77,8 @@ public:
     int64_t RowCount();
     // In table order; Image only when asked for.
     std::vector<TResultRow> Rows(bool withImages = true);
+    // The C-scan bytes of one row; empty when the row has gone.
+    QByteArray Image(int64_t seq);
     // Throws TKestaError when the table refuses; false when no row has that Number.
     bool SetConclusion(const QString& number, const QString& text);
     bool SetConclusionBySeq(int64_t seq, const QString& text);

@@ -373,5 +373,33 @@ They can be written back with "kestactl restore".</translation>
         <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
         <translation>%s is not a table of inspection results; nothing was imported.</translation>
     </message>
+    <message id="IDS_ResColNumber">
+        <source>№</source>
+        <translation>#</translation>
+    </message>
+    <message id="IDS_ResColName">
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message id="IDS_ResColDevice">
+        <source>№ прибора</source>
+        <translation>Device SN</translation>
+    </message>
+    <message id="IDS_ResColProbe">
+        <source>Преобразователь</source>
+        <translation>Probe</translation>
+    </message>
+    <message id="IDS_ResColSlider">
+        <source>Слайдер</source>
+        <translation>Slider</translation>
+    </message>
+    <message id="IDS_ResColDate">
+        <source>Дата контроля</source>
+        <translation>Control date</translation>
+    </message>
+    <message id="IDS_ConclusionBox">
+        <source>Заключение</source>
+        <translation>Conclusion</translation>
+    </message>
 </context>
 </TS>

@@ -373,5 +373,33 @@
         <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
         <translation>Файл %s не является таблицей результатов контроля; ничего не импортировано.</translation>
     </message>
+    <message id="IDS_ResColNumber">
+        <source>№</source>
+        <translation>№</translation>
+    </message>
+    <message id="IDS_ResColName">
+        <source>Название</source>
+        <translation>Название</translation>
+    </message>
+    <message id="IDS_ResColDevice">
+        <source>№ прибора</source>
+        <translation>№ прибора</translation>
+    </message>
+    <message id="IDS_ResColProbe">
+        <source>Преобразователь</source>
+        <translation>Преобразователь</translation>
+    </message>
+    <message id="IDS_ResColSlider">
+        <source>Слайдер</source>
+        <translation>Слайдер</translation>
+    </message>
+    <message id="IDS_ResColDate">
+        <source>Дата контроля</source>
+        <translation>Дата контроля</translation>
+    </message>
+    <message id="IDS_ConclusionBox">
+        <source>Заключение</source>
+        <translation>Заключение</translation>
+    </message>
 </context>
 </TS>
