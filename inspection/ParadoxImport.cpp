@@ -72,8 +72,14 @@ public:
         Doc = PX_new3(OnError, Allocate, Reallocate, Release, &Errors);
         if (!Doc)
             Refuse(path, "cannot start the Paradox reader");
-        if (PX_open_file(Doc, path.c_str()) < 0)
-            Refuse(path, "not a Paradox table" + (Errors.Last.empty() ? "" : ": " + Errors.Last));
+        if (PX_open_file(Doc, path.c_str()) < 0) {
+            // The destructor does not run for a constructor that throws.
+            std::string why = Errors.Last;
+            PX_close(Doc);
+            PX_delete(Doc);
+            Doc = nullptr;
+            Refuse(path, "not a Paradox table" + (why.empty() ? "" : ": " + why));
+        }
         Opened = true;
     }
     ~TPxFile() {
