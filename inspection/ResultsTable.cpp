@@ -130,9 +130,11 @@ void TResultsTable::AddProbeAndSlider() {
 void TResultsTable::RebuildWithKeys() {
     QString fresh = TableName + "_v3";
     {
-        QSqlQuery drop(Db);
-        drop.exec("DROP TABLE " + fresh); // a leftover of an attempt that was rolled back; may not exist
+        // A leftover of an earlier attempt would be rolled back with it; this only makes sure. A
+        // failing statement would end a server's transaction, hence IF EXISTS.
         QSqlQuery q(Db);
+        if (!q.exec("DROP TABLE IF EXISTS " + fresh))
+            Fail(TableName, "DROP TABLE " + fresh, q.lastError());
         if (!q.exec(CreateSql(fresh)))
             Fail(TableName, "CREATE TABLE " + fresh, q.lastError());
     }
