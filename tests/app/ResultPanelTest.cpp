@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,11 +149,24 @@ TEST_F(ResultPanel, RowsAreDeletedOnlyAfterConfirmation) {
     EXPECT_EQ(Cell(1, 0), "3") << "numbers close up at the next synchronisation, not before";
 }
 
-TEST_F(ResultPanel, ReadOnlyTableKeepsItsRows) {
-    Db->Table("Impedance2")->Refuse("locked");
-    Panel.Bind(Db->Table("Impedance2"));
-    EXPECT_EQ(Panel.RowCount(), 0) << "an unavailable table shows nothing";
-    Db->OpenTable("Impedance2");
-    Panel.Bind(Db->Table("Impedance2"));
-    EXPECT_FALSE(Panel.DBMemo1->isReadOnly());
+TEST_F(ResultPanel, TablesThatCannotBeWrittenKeepTheirRows) {
+    // A table a newer workstation made is only read: rows shown, nothing edited or deleted.
+    QSqlQuery(Db->Connection()).exec("UPDATE KestaSchema SET Version = 9 WHERE TableName = 'Impedance2'");
+    TResultsTable& table = Db->OpenTable("Impedance2");
+    ASSERT_EQ(table.State(), TTableState::ReadOnly);
+    Panel.Bind(&table);
+    EXPECT_EQ(Panel.RowCount(), 4);
+    EXPECT_TRUE(Panel.DBMemo1->isReadOnly());
+    {
+        TMessageBoxes boxes(QMessageBox::Yes);
+        PressDelete();
+        EXPECT_TRUE(boxes.Texts.isEmpty());
+    }
+    EXPECT_EQ(table.RowCount(), 4);
+
+    // One that cannot be opened shows nothing.
+    table.Refuse("locked");
+    Panel.Bind(&table);
+    EXPECT_EQ(Panel.RowCount(), 0);
+    EXPECT_TRUE(Panel.DBMemo1->isReadOnly());
 }
