@@ -18,6 +18,7 @@ struct TCliContext {
     int Language = 2;         // 1 Russian, 2 English: the messages' language
     bool Verify = true;       // read written records back
     std::string BackupFolder; // empty: beside the program, or the user's data folder
+    std::string BasesFolder;  // the results database's folder; empty: where the window keeps it
     std::string Program = "kestactl";
 
     TDetector Detector;

@@ -1,4 +1,5 @@
 // kestactl sim: create a simulated detector in a folder and change its state between runs.
+#include "SimInspections.h"
 #include "SimStore.h"
 #include "Verbs.h"
 
@@ -16,12 +17,54 @@ int Change(TCliContext& ctx, const std::string& dir, void (*change)(TSimDevice&)
     return ExitDone;
 }
 
+// Generated inspection records in the archive of an installed flaw-detector program; the C-scans
+// shrink until the records fit the archive area.
+int FillArchive(TCliContext& ctx, const TArgs& args, const char* usage) {
+    TArgs rest(args.begin() + 2, args.end());
+    std::string program, records;
+    for (size_t i = 0; i + 1 < rest.size(); i += 2) {
+        if (rest[i] == "--program")
+            program = rest[i + 1];
+        else if (rest[i] == "--records")
+            records = rest[i + 1];
+        else
+            return ctx.Usage("unknown option '" + rest[i] + "'", usage);
+    }
+    int64_t count = 0;
+    if (rest.size() != 4 || (program != "impedance" && program != "eddy") || !ParseNumber(records, count) ||
+        count < 0 || count > 1000000)
+        return ctx.Usage("sim fill-archive takes --program impedance|eddy and --records N", usage);
+    uint16_t id = program == "impedance" ? 32 : 33;
+    std::string error;
+    auto device = LoadSimDevice(args[1], error);
+    if (!device) {
+        ctx.Error(error);
+        return ExitFailed;
+    }
+    const int sizes[][2] = {{48, 32}, {24, 16}, {16, 12}, {0, 0}};
+    bool filled = false;
+    for (const auto& size : sizes) {
+        TSimBytes chain = SimInspectionChain(SimGeneratedInspections(id, int(count), size[0], size[1]));
+        if (SimFillArchive(*device, id, 2, chain, error)) {
+            filled = true;
+            break;
+        }
+    }
+    if (!filled || !SaveSimDevice(*device, args[1], error)) {
+        ctx.Error(error);
+        return ExitFailed;
+    }
+    std::cout << count << " inspection records in archive 2 of program " << id << "\n";
+    return ExitDone;
+}
+
 } // namespace
 
 int SimVerb(TCliContext& ctx, const TArgs& args) {
     const char* usage =
         "sim init DIR [--preset factory-fresh|system|demo] | sim plug|unplug|ready|not-ready DIR | "
-        "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug|corrupt N | sim corrupt-chain DIR";
+        "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug|corrupt N | sim corrupt-chain DIR | "
+        "sim fill-archive DIR --program impedance|eddy --records N";
     if (args.size() < 2)
         return ctx.Usage("sim needs an action and a folder", usage);
     const std::string& action = args[0];
@@ -52,6 +95,8 @@ int SimVerb(TCliContext& ctx, const TArgs& args) {
         if (action == "corrupt-chain")
             return Change(ctx, dir, [](TSimDevice& d) { d.CorruptChain(); });
     }
+    if (action == "fill-archive")
+        return FillArchive(ctx, args, usage);
     if (action == "screenshots" && args.size() == 3 && (args[1] == "on" || args[1] == "off")) {
         if (args[1] == "on")
             return Change(ctx, args[2], [](TSimDevice& d) { d.Settings.ScreenShots = true; });

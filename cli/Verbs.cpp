@@ -19,9 +19,15 @@ const std::vector<TVerb>& Verbs() {
         {"check-pkg", "FILE [--page N]", "validate a package and list its records, items and write streams",
          CheckPkgVerb},
         {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file", ReadMemVerb},
+        {"sync", "[--yes]", "copy the detector's inspection results into the results database", SyncVerb},
+        {"results", "--program impedance|eddy", "list the inspection results of a detector program", ResultsVerb},
+        {"conclude", "--program impedance|eddy --row N TEXT", "give a result row its conclusion", ConcludeVerb},
+        {"delete-row", "--program impedance|eddy --row N [--yes]", "delete a result row", DeleteRowVerb},
+        {"import-paradox", "FILE.DB --program impedance|eddy",
+         "import inspection results an older workstation kept in a Paradox table", ImportParadoxVerb},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "
-         "timeout|short|unplug|corrupt N | corrupt-chain DIR",
+         "timeout|short|unplug|corrupt N | corrupt-chain DIR | fill-archive DIR --program impedance|eddy --records N",
          "create and control a simulated detector", SimVerb},
     };
     return verbs;

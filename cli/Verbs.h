@@ -17,6 +17,11 @@ struct TVerb {
 const std::vector<TVerb>& Verbs();
 
 int CheckPkgVerb(TCliContext& ctx, const TArgs& args);
+int ConcludeVerb(TCliContext& ctx, const TArgs& args);
+int DeleteRowVerb(TCliContext& ctx, const TArgs& args);
+int ImportParadoxVerb(TCliContext& ctx, const TArgs& args);
+int ResultsVerb(TCliContext& ctx, const TArgs& args);
+int SyncVerb(TCliContext& ctx, const TArgs& args);
 int DefragVerb(TCliContext& ctx, const TArgs& args);
 int InfoVerb(TCliContext& ctx, const TArgs& args);
 int InstallVerb(TCliContext& ctx, const TArgs& args);

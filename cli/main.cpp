@@ -17,7 +17,8 @@ void PrintHelp(std::ostream& out) {
            "  --json           print results as JSON\n"
            "  --lang ru|en     language of messages (default: from LANG)\n"
            "  --no-verify      do not read written records back\n"
-           "  --backup-dir DIR where records are saved before they are removed from the detector\n\nverbs:\n";
+           "  --backup-dir DIR where records are saved before they are removed from the detector\n"
+           "  --bases DIR      the folder of the inspection results database\n\nverbs:\n";
     for (const TVerb& v : Verbs())
         out << "  " << v.Name << " " << v.Usage << "\n      " << v.Summary << "\n";
     out << "\nexit codes: 0 done, 1 failed, 2 usage, 3 no detector\n";
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
             ctx.Language = l == "ru" ? TLanguage::Russian : TLanguage::English;
         } else if (rest.empty() && a == "--backup-dir" && i + 1 < argc) {
             ctx.BackupFolder = argv[++i];
+        } else if (rest.empty() && a == "--bases" && i + 1 < argc) {
+            ctx.BasesFolder = argv[++i];
         } else if (rest.empty() && (a == "--help" || a == "-h")) {
             PrintHelp(std::cout);
             return ExitDone;

@@ -38,4 +38,10 @@ public:
         (void)job;
         work();
     }
+    // Runs work in the archive loading window: the message, the current transfer and the total
+    // progress. Errors of work pass through.
+    virtual void RunArchiveLoad(const TMessage& message, const std::function<void()>& work) {
+        (void)message;
+        work();
+    }
 };

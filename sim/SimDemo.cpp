@@ -4,18 +4,12 @@
 // holding inspection records, and a thickness gauge without archives.
 #include "Cp1251.h"
 #include "PackedDateTime.h"
+#include "SimInspections.h"
 #include "SimRecordWriter.h"
 
 #include <algorithm>
 
 namespace {
-
-TSimBytes Text(const std::string& utf8) {
-    std::string raw = EncodeCp1251(utf8);
-    TSimBytes b(raw.begin(), raw.end());
-    b.push_back(0);
-    return b;
-}
 
 TSimBytes Words(std::initializer_list<uint32_t> values) {
     TSimBytes b(values.size() * 4);
@@ -35,59 +29,8 @@ TSimBytes Body(size_t size, uint8_t seed) {
     return b;
 }
 
-struct TInspection {
-    TPackedDateTime Stamp;
-    int32_t Probe;
-    int32_t Slider;
-    const char* Name;
-    const char* ProbeName;
-    int Defects; // marked areas in the C-scan
-};
-
-// A C-scan of 48 x 32 cells: a clean surface with a few flaws, each a ring of kind 1 around a
-// core of kind 2.
-TSimBytes Cscan(int width, int height, const TInspection& in) {
-    TSimBytes cells(size_t(width * height), 0);
-    for (int d = 0; d < in.Defects; ++d) {
-        int cx = 6 + (d * 17 + in.Probe * 5) % (width - 12),
-            cy = 5 + (d * 11 + in.Slider * 3) % (height - 10);
-        int r = 2 + (d + in.Probe) % 3;
-        for (int y = cy - r; y <= cy + r; ++y)
-            for (int x = cx - r; x <= cx + r; ++x) {
-                int dist = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                if (dist <= r * r)
-                    cells[size_t(y * width + x)] = dist * 4 <= r * r ? 2 : 1;
-            }
-    }
-    return cells;
-}
-
-TSimBytes InspectionRecord(const TInspection& in) {
-    const int width = 48, height = 32, step = 2;
-    TSimRecordWriter w(0);
-    TSimBytes header(16, 0);
-    SimPut32(header, 0, in.Stamp.Value);
-    SimPut32(header, 8, uint32_t(in.Probe));
-    SimPut32(header, 12, uint32_t(in.Slider));
-    w.Item(0, header);
-    TSimBytes geometry(6);
-    SimPut16(geometry, 0, width);
-    SimPut16(geometry, 2, height);
-    SimPut16(geometry, 4, step);
-    w.Item(1, geometry);
-    w.Item(2, Text(in.Name));
-    w.Item(13, Text(in.ProbeName));
-    w.Item(6, Cscan(width, height, in));
-    return w.Finish();
-}
-
-TSimBytes Chain(std::initializer_list<TInspection> records) {
-    TSimBytes chain;
-    for (const TInspection& in : records) {
-        TSimBytes r = InspectionRecord(in);
-        chain.insert(chain.end(), r.begin(), r.end());
-    }
-    return chain;
+TSimBytes Chain(std::initializer_list<TSimInspection> records) {
+    return SimInspectionChain(std::vector<TSimInspection>(records));
 }
 
 struct TArchiveSpec {
@@ -197,10 +140,14 @@ bool ApplyDemoPrograms(TSimDevice& device, std::string& error) {
         Chain({{Stamp(2010, 3, 15, 10, 20), 1201, 7, "Обшивка крыла, панель 3", "ИП-12", 2},
                {Stamp(2010, 3, 15, 10, 41, 12), 1201, 7, "Обшивка крыла, панель 4", "ИП-12", 0},
                {Stamp(2010, 3, 16, 9, 5, 40), 1202, 12, "Лонжерон 2", "ИП-12", 3},
-               {Stamp(2010, 4, 2, 15, 58, 3), 87, 3, "Panel 7 (test piece)", "IP-8", 1}});
+               {Stamp(2010, 4, 2, 15, 58, 3), 87, 3, "Panel 7 (test piece)", "IP-8", 1},
+               {Stamp(2010, 4, 2, 16, 10, 30), 87, 5, "Люк 1, окантовка", "IP-8", 5, 64, 40, 1, true},
+               {Stamp(2010, 4, 9, 11, 3, 0), 1202, 12, "Лонжерон 3", "ИП-12", 0, 32, 24, 3, true}});
     TSimBytes eddyResults = Chain({{Stamp(2010, 5, 20, 8, 30), 5012, 41, "Лопатка 12", "ВТП-5", 1},
                                    {Stamp(2010, 5, 20, 8, 47, 55), 5012, 41, "Лопатка 13", "ВТП-5", 4},
-                                   {Stamp(2010, 6, 1, 13, 2, 9), 5020, 44, "Диск, ступица", "ВТП-7", 2}});
+                                   {Stamp(2010, 6, 1, 13, 2, 9), 5020, 44, "Диск, ступица", "ВТП-7", 2},
+                                   {Stamp(2010, 6, 1, 13, 20, 41), 5020, 45, "Диск, обод", "ВТП-7", 3, 64, 48, 1,
+                                    true}});
     // In chain order; the first impedance program was replaced by the second and is removed.
     const std::pair<TProgramSpec, bool> programs[] = {
         {{32,

@@ -1,5 +1,7 @@
 #include "SimRecordWriter.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 void SimPut16(TSimBytes& m, size_t at, uint16_t v) {
@@ -53,6 +55,19 @@ uint32_t TSimRecordWriter::Item(int16_t id, const TSimBytes& data, bool pad) {
     SimPut16(Bytes, at + 6, 0x0005);
     std::copy(data.begin(), data.end(), Bytes.begin() + at + 8);
     return uint32_t(at + 8);
+}
+
+void TSimRecordWriter::CompressedItem(int16_t id, const TSimBytes& data) {
+    uLongf packed = compressBound(uLong(data.size()));
+    TSimBytes stream(packed);
+    compress(stream.data(), &packed, data.data(), uLong(data.size()));
+    size_t at = Bytes.size();
+    Bytes.resize(at + 12 + packed);
+    SimPut32(Bytes, at, uint32_t(12 + packed));
+    SimPut16(Bytes, at + 4, uint16_t(id));
+    SimPut16(Bytes, at + 6, 0x0007);
+    SimPut32(Bytes, at + 8, uint32_t(data.size()));
+    std::copy(stream.begin(), stream.begin() + long(packed), Bytes.begin() + long(at + 12));
 }
 
 uint32_t TSimRecordWriter::AreaItem(int16_t id, uint32_t recordLength, const TSimBytes& chain) {

@@ -21,6 +21,8 @@ public:
     // Appends an item; returns the offset of its data inside the record. With pad, the item's
     // data is stretched so the record ends on a page boundary.
     uint32_t Item(int16_t id, const TSimBytes& data, bool pad = false);
+    // Appends an item stored compressed: the data's length, then its zlib stream.
+    void CompressedItem(int16_t id, const TSimBytes& data);
     // An item running to the record's end, sized so the record takes length bytes in all; its
     // data is the chain given (inspection records back to back) followed by the end mark.
     uint32_t AreaItem(int16_t id, uint32_t recordLength, const TSimBytes& chain = {});

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(load_package archive_load item_reads)
+targets=(load_package archive_load item_reads flaw_record)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DKESTA_FUZZ=ON -DKESTA_GUI=OFF -DKESTA_BENCH=OFF >/dev/null

@@ -383,5 +383,57 @@ They can be written back with "kestactl restore".</translation>
         <source>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора.</source>
         <translation>The detector was found but could not be opened. Check the access rights to USB device 1333:0001 (a udev rule) or run the program as administrator, then plug the detector in again.</translation>
     </message>
+    <message id="IDS_NeedSyncData">
+        <source>Синхронизация данных архива может занять несколько минут, продолжить?</source>
+        <translation>Program data syncronization may take several minutes, proceed?</translation>
+    </message>
+    <message id="IDS_SyncInProgress">
+        <source>Синхронизация архивов программ.</source>
+        <translation>Sycronizing program archives.</translation>
+    </message>
+    <message id="IDS_ResultsDbError">
+        <source>Ошибка базы данных результатов (%s).</source>
+        <translation>The results database reported an error (%s).</translation>
+    </message>
+    <message id="IDS_ResultsTableUnavailable">
+        <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
+        <translation>The results table %s cannot be opened; it is left as it is and was not synchronised.</translation>
+    </message>
+    <message id="IDS_DeleteResultRow">
+        <source>Удалить запись %s?</source>
+        <translation>Delete row %s?</translation>
+    </message>
+    <message id="IDS_ParadoxRefused">
+        <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
+        <translation>%s is not a table of inspection results; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ResColNumber">
+        <source>№</source>
+        <translation>#</translation>
+    </message>
+    <message id="IDS_ResColName">
+        <source>Название</source>
+        <translation>Name</translation>
+    </message>
+    <message id="IDS_ResColDevice">
+        <source>№ прибора</source>
+        <translation>Device SN</translation>
+    </message>
+    <message id="IDS_ResColProbe">
+        <source>Преобразователь</source>
+        <translation>Probe</translation>
+    </message>
+    <message id="IDS_ResColSlider">
+        <source>Слайдер</source>
+        <translation>Slider</translation>
+    </message>
+    <message id="IDS_ResColDate">
+        <source>Дата контроля</source>
+        <translation>Control date</translation>
+    </message>
+    <message id="IDS_ConclusionBox">
+        <source>Заключение</source>
+        <translation>Conclusion</translation>
+    </message>
 </context>
 </TS>

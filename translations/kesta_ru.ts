@@ -383,5 +383,57 @@
         <source>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора, затем подключите прибор заново.</source>
         <translation>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора, затем подключите прибор заново.</translation>
     </message>
+    <message id="IDS_NeedSyncData">
+        <source>Синхронизация данных архива может занять несколько минут, продолжить?</source>
+        <translation>Синхронизация данных архива может занять несколько минут, продолжить?</translation>
+    </message>
+    <message id="IDS_SyncInProgress">
+        <source>Синхронизация архивов программ.</source>
+        <translation>Синхронизация архивов программ.</translation>
+    </message>
+    <message id="IDS_ResultsDbError">
+        <source>Ошибка базы данных результатов (%s).</source>
+        <translation>Ошибка базы данных результатов (%s).</translation>
+    </message>
+    <message id="IDS_ResultsTableUnavailable">
+        <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
+        <translation>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</translation>
+    </message>
+    <message id="IDS_DeleteResultRow">
+        <source>Удалить запись %s?</source>
+        <translation>Удалить запись %s?</translation>
+    </message>
+    <message id="IDS_ParadoxRefused">
+        <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
+        <translation>Файл %s не является таблицей результатов контроля; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ResColNumber">
+        <source>№</source>
+        <translation>№</translation>
+    </message>
+    <message id="IDS_ResColName">
+        <source>Название</source>
+        <translation>Название</translation>
+    </message>
+    <message id="IDS_ResColDevice">
+        <source>№ прибора</source>
+        <translation>№ прибора</translation>
+    </message>
+    <message id="IDS_ResColProbe">
+        <source>Преобразователь</source>
+        <translation>Преобразователь</translation>
+    </message>
+    <message id="IDS_ResColSlider">
+        <source>Слайдер</source>
+        <translation>Слайдер</translation>
+    </message>
+    <message id="IDS_ResColDate">
+        <source>Дата контроля</source>
+        <translation>Дата контроля</translation>
+    </message>
+    <message id="IDS_ConclusionBox">
+        <source>Заключение</source>
+        <translation>Заключение</translation>
+    </message>
 </context>
 </TS>

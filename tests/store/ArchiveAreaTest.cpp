@@ -89,7 +89,7 @@ TEST(ArchiveArea, DemoDetectorReadsBackThroughTheStore) {
     struct {
         uint16_t program, archive;
         int records;
-    } areas[] = {{32, 2, 4}, {33, 2, 3}, {33, 5, 0}};
+    } areas[] = {{32, 2, 6}, {33, 2, 4}, {33, 5, 0}};
     for (auto a : areas) {
         TRAMFlash image;
         LoadArchiveArea(usb, a.program, a.archive, image, uint32_t(flash.Size));

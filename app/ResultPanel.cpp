@@ -1,0 +1,167 @@
+#include "ResultPanel.h"
+
+#include "Error.h"
+#include "Texts.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+TResultPanel::TResultPanel(QWidget* parent)
+    : QWidget(parent), DBGrid1(new QTableView(this)), ConclusionBox(new QGroupBox(this)),
+      DBMemo1(new QPlainTextEdit(ConclusionBox)), Model(new TResultsModel(this)) {
+    setFixedWidth(GridWidth);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setModel(Model);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->verticalHeader()->setVisible(true);
+    DBGrid1->installEventFilter(this);
+    const int widths[] = {34, 170, -1, 93, 51, 145};
+    for (int c = 0; c < TResultsModel::ColumnCount; ++c)
+        if (widths[c] > 0)
+            DBGrid1->setColumnWidth(c, widths[c]);
+
+    ConclusionBox->setObjectName("ConclusionBox");
+    ConclusionBox->setFixedHeight(ConclusionHeight);
+    DBMemo1->setObjectName("DBMemo1");
+    auto* boxLayout = new QVBoxLayout(ConclusionBox);
+    boxLayout->addWidget(DBMemo1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(ConclusionBox);
+
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex&) {
+                Save();
+                ShowConclusion();
+                emit CurrentRowChanged();
+            });
+    connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
+        if (Filling)
+            return;
+        LimitConclusion();
+        Dirty = true;
+    });
+    ApplyTexts();
+}
+
+void TResultPanel::ApplyTexts() {
+    ConclusionBox->setTitle(Tr("IDS_ConclusionBox"));
+    Model->RetranslateHeaders();
+}
+
+void TResultPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        ApplyTexts();
+    QWidget::changeEvent(event);
+}
+
+void TResultPanel::hideEvent(QHideEvent* event) {
+    Save();
+    QWidget::hideEvent(event);
+}
+
+void TResultPanel::Bind(TResultsTable* table) {
+    Save();
+    Model->Load(table);
+    SelectRow(0);
+}
+
+void TResultPanel::Reload() {
+    Save();
+    Model->Load(Model->Table());
+    SelectRow(RowCount() - 1);
+}
+
+void TResultPanel::SelectRow(int row) {
+    if (row >= 0 && row < RowCount())
+        DBGrid1->setCurrentIndex(Model->index(row, 0));
+    ShowConclusion();
+    emit CurrentRowChanged();
+}
+
+const TResultRow* TResultPanel::CurrentRow() const {
+    QModelIndex current = DBGrid1->currentIndex();
+    return current.isValid() ? Model->Row(current.row()) : nullptr;
+}
+
+QByteArray TResultPanel::CurrentImage() const {
+    const TResultRow* row = CurrentRow();
+    if (!row || !Table())
+        return {};
+    try {
+        return Table()->Image(row->Seq);
+    } catch (const TKestaError&) {
+        return {};
+    }
+}
+
+void TResultPanel::ShowConclusion() {
+    const TResultRow* row = CurrentRow();
+    Filling = true;
+    DBMemo1->setPlainText(row ? row->Conclusion : QString());
+    Filling = false;
+    EditedSeq = row ? row->Seq : -1;
+    Dirty = false;
+    DBMemo1->setReadOnly(!row || !Table() || !Table()->Writable());
+}
+
+void TResultPanel::LimitConclusion() {
+    QString text = DBMemo1->toPlainText();
+    if (text.size() <= TResultsTable::ConclusionSize)
+        return;
+    Filling = true;
+    DBMemo1->setPlainText(text.left(TResultsTable::ConclusionSize));
+    DBMemo1->moveCursor(QTextCursor::End);
+    Filling = false;
+}
+
+bool TResultPanel::Save() {
+    if (!Dirty || EditedSeq < 0 || !Table() || !Table()->Writable())
+        return true;
+    Dirty = false;
+    QString text = DBMemo1->toPlainText();
+    try {
+        Table()->SetConclusionBySeq(EditedSeq, text);
+    } catch (const TKestaError& e) {
+        QMessageBox::critical(this, Tr("IDS_MainCaption"), MessageText(e.Message));
+        return false;
+    }
+    Model->SetConclusion(Model->RowOf(EditedSeq), TResultsTable::Cut(text, TResultsTable::ConclusionSize));
+    return true;
+}
+
+void TResultPanel::DeleteCurrentRow() {
+    const TResultRow* row = CurrentRow();
+    if (!row || !Table() || !Table()->Writable())
+        return;
+    int at = DBGrid1->currentIndex().row();
+    if (QMessageBox::question(this, Tr("IDS_MainCaption"), TrFormat("IDS_DeleteResultRow", {row->Number}),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    Save();
+    try {
+        Table()->DeleteRowBySeq(row->Seq);
+    } catch (const TKestaError& e) {
+        QMessageBox::critical(this, Tr("IDS_MainCaption"), MessageText(e.Message));
+    }
+    Model->Load(Table());
+    SelectRow(std::min(at, RowCount() - 1));
+}
+
+bool TResultPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
+            DeleteCurrentRow();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

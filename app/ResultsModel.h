@@ -1,0 +1,38 @@
+#pragma once
+// The rows of one results table for the grid: the six columns the grid shows, read-only; the
+// C-scans stay in the table until a row asks for its own.
+#include "ResultsTable.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+class TResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum TColumn { ColNumber, ColName, ColDevice, ColProbe, ColSlider, ColDate, ColumnCount };
+
+    explicit TResultsModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Reads the table's rows anew (none without a table, or when it cannot be read).
+    void Load(TResultsTable* table);
+    TResultsTable* Table() const { return Source; }
+    const TResultRow* Row(int row) const;
+    // The row holding seq, or -1.
+    int RowOf(int64_t seq) const;
+    // Keeps an edited conclusion in the shown rows after it was written to the table.
+    void SetConclusion(int row, const QString& text);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Titles follow the active language.
+    void RetranslateHeaders();
+
+private:
+    TResultsTable* Source = nullptr;
+    std::vector<TResultRow> Rows;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The results database as kestactl opens it: in --bases DIR or where the window keeps it, with
+// the table of every detector program opened (created or brought up to date).
+#include "ResultsDatabase.h"
+#include "Verbs.h"
+
+#include <memory>
+#include <string>
+
+struct TResultsSession {
+    std::unique_ptr<TResultsDatabase> Db;
+
+    // Prints why and returns the exit code when the database cannot be opened, else ExitDone.
+    int Open(TCliContext& ctx);
+    // The table of --program impedance|eddy; null (with a usage message) for anything else.
+    TResultsTable* ProgramTable(TCliContext& ctx, const std::string& program, const char* usage, int& code);
+};
+
+// Pulls "--name VALUE" out of args; false when the option has no value.
+bool TakeOption(TArgs& args, const std::string& name, std::string& value);

@@ -1,0 +1,184 @@
+// kestactl sync, results, conclude and delete-row: the results pages of the window.
+#include "ArcDefs.h"
+#include "ArchiveSync.h"
+#include "Json.h"
+#include "ResultsSession.h"
+#include "TerminalPrompter.h"
+
+#include <QCryptographicHash>
+
+#include <iostream>
+
+namespace {
+
+bool TakeYes(TArgs& args) {
+    bool yes = false;
+    TArgs rest;
+    for (const std::string& a : args) {
+        if (a == "--yes" || a == "-y")
+            yes = true;
+        else
+            rest.push_back(a);
+    }
+    args = rest;
+    return yes;
+}
+
+bool Writable(TCliContext& ctx, TResultsTable& table) {
+    if (table.Writable())
+        return true;
+    ctx.Error("the table " + table.Name().toStdString() + " is read-only: " + table.Problem().toStdString());
+    return false;
+}
+
+} // namespace
+
+int SyncVerb(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "sync [--yes]";
+    TArgs args = input;
+    TTerminalPrompter prompter;
+    prompter.AssumeYes = TakeYes(args);
+    if (!args.empty())
+        return ctx.Usage("sync takes no arguments but --yes", usage);
+    TResultsSession results;
+    int code = results.Open(ctx);
+    if (code != ExitDone)
+        return code;
+    code = ctx.AttachPrograms();
+    if (code != ExitDone)
+        return code;
+    TDetector& detector = ctx.Detector;
+    TSyncEnv env{ctx.Usb,
+                 *detector.Programs.ProgramView,
+                 ArcDefsList,
+                 *results.Db,
+                 detector.DevInfo.SerialNo,
+                 detector.DevInfo.FlashSize[1],
+                 prompter};
+    std::vector<TSyncTable> done;
+    if (!RunArchiveSync(env, done))
+        return ExitFailed;
+    bool skipped = false;
+    std::string list;
+    for (const TSyncTable& t : done) {
+        skipped = skipped || t.Skipped;
+        if (ctx.Json) {
+            TJsonObject o;
+            o.Add("table", t.Table).Add("added", t.Added).Add("rows", t.Rows);
+            if (t.Skipped)
+                o.Add("skipped", true);
+            list += (list.empty() ? "" : ",") + o.Text();
+        } else if (t.Skipped) {
+            std::cout << t.Table << ": not synchronised (the table cannot be written)\n";
+        } else {
+            std::cout << t.Table << ": " << t.Added << " added, " << t.Rows << " rows\n";
+        }
+    }
+    if (ctx.Json)
+        std::cout << "{\"tables\":[" << list << "]}\n";
+    return skipped ? ExitFailed : ExitDone;
+}
+
+int ResultsVerb(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "results --program impedance|eddy";
+    TArgs args = input;
+    std::string program;
+    if (!TakeOption(args, "--program", program) || program.empty() || !args.empty())
+        return ctx.Usage("results takes --program", usage);
+    TResultsSession results;
+    int code = results.Open(ctx);
+    if (code != ExitDone)
+        return code;
+    TResultsTable* table = results.ProgramTable(ctx, program, usage, code);
+    if (!table)
+        return code;
+    std::vector<TResultRow> rows = table->Rows(ctx.Json);
+    if (!ctx.Json) {
+        std::cout << table->Name().toStdString() << ": " << rows.size() << " rows\n";
+        for (const TResultRow& r : rows)
+            std::cout << r.Number.toStdString() << "\t" << r.Name.toStdString() << "\t"
+                      << r.DeviceNumber.toStdString() << "\t" << r.ProbeName.toStdString() << "\t"
+                      << r.SliderNum.toStdString() << "\t" << r.DateTime.toStdString() << "\t"
+                      << r.Conclusion.toStdString() << "\n";
+        return ExitDone;
+    }
+    std::string list;
+    for (const TResultRow& r : rows) {
+        TJsonObject o;
+        o.Add("Number", r.Number.toStdString())
+            .Add("ID", (r.RecordKey.isEmpty() ? r.ID : r.RecordKey).toStdString())
+            .Add("Name", r.Name.toStdString())
+            .Add("DateTime", r.DateTime.toStdString())
+            .Add("DeviceNumber", r.DeviceNumber.toStdString())
+            .Add("Width", r.Width)
+            .Add("Height", r.Height)
+            .Add("Step", r.Step)
+            .Add("Conclusion", r.Conclusion.toStdString())
+            .Add("ProbeName", r.ProbeName.toStdString())
+            .Add("SliderNum", r.SliderNum.toStdString())
+            .Add("imageSize", int64_t(r.Image.size()))
+            .Add("imageSha256",
+                 QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex().toStdString());
+        list += (list.empty() ? "" : ",") + o.Text();
+    }
+    std::cout << "{\"table\":" << JsonString(table->Name().toStdString()) << ",\"rows\":[" << list << "]}\n";
+    return ExitDone;
+}
+
+int ConcludeVerb(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "conclude --program impedance|eddy --row N TEXT";
+    TArgs args = input;
+    std::string program, row;
+    if (!TakeOption(args, "--program", program) || !TakeOption(args, "--row", row) || program.empty() ||
+        row.empty() || args.size() != 1)
+        return ctx.Usage("conclude takes --program, --row and the text", usage);
+    TResultsSession results;
+    int code = results.Open(ctx);
+    if (code != ExitDone)
+        return code;
+    TResultsTable* table = results.ProgramTable(ctx, program, usage, code);
+    if (!table)
+        return code;
+    if (!Writable(ctx, *table))
+        return ExitFailed;
+    QString text = QString::fromUtf8(args[0].c_str());
+    if (text.size() > TResultsTable::ConclusionSize)
+        std::cerr << ctx.Program << ": the conclusion is cut to " << TResultsTable::ConclusionSize
+                  << " characters\n";
+    if (!table->SetConclusion(QString::fromStdString(row), text)) {
+        ctx.Error("the table " + table->Name().toStdString() + " has no row " + row);
+        return ExitFailed;
+    }
+    return ExitDone;
+}
+
+int DeleteRowVerb(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "delete-row --program impedance|eddy --row N [--yes]";
+    TArgs args = input;
+    TTerminalPrompter prompter;
+    prompter.AssumeYes = TakeYes(args);
+    std::string program, row;
+    if (!TakeOption(args, "--program", program) || !TakeOption(args, "--row", row) || program.empty() ||
+        row.empty() || !args.empty())
+        return ctx.Usage("delete-row takes --program and --row", usage);
+    TResultsSession results;
+    int code = results.Open(ctx);
+    if (code != ExitDone)
+        return code;
+    TResultsTable* table = results.ProgramTable(ctx, program, usage, code);
+    if (!table)
+        return code;
+    if (!Writable(ctx, *table))
+        return ExitFailed;
+    bool found = false;
+    for (const TResultRow& r : table->Rows(false))
+        found = found || r.Number.toStdString() == row;
+    if (!found) {
+        ctx.Error("the table " + table->Name().toStdString() + " has no row " + row);
+        return ExitFailed;
+    }
+    if (!prompter.AskOkCancel(TMessage("IDS_DeleteResultRow", {row})))
+        return ExitFailed;
+    table->DeleteRow(QString::fromStdString(row));
+    return ExitDone;
+}

@@ -1,0 +1,144 @@
+#include "ArchiveSync.h"
+
+#include "ArchiveArea.h"
+#include "Cp1251.h"
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "FlawRecord.h"
+#include "Items.h"
+#include "LittleEndian.h"
+#include "ProgramHeader.h"
+
+namespace {
+
+// Areas this short cannot hold an inspection record.
+constexpr uint32_t SmallestArea = 20;
+
+QString Text(const std::string& bytes) {
+    return QString::fromStdString(DecodeCp1251(bytes));
+}
+
+} // namespace
+
+QString InspectionTableName(const TArcDefs& defs, int archive) {
+    return QString::fromStdString(defs.Name) + QString::number(defs.ArchiveNumbers[size_t(archive)]);
+}
+
+void OpenInspectionTables(TResultsDatabase& db, const std::vector<TArcDefs>& defs) {
+    for (const TArcDefs& d : defs)
+        for (int j = 0; j < d.ArchiveCount; ++j)
+            db.OpenTable(InspectionTableName(d, j));
+}
+
+TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecoder decoder, uint32_t serial) {
+    if (!decoder)
+        decoder = DecodeFlawRecord;
+    TSyncTable result;
+    result.Table = table.Name().toStdString();
+    TResultsTransaction transaction(table.Connection());
+    TTableKeys keys = table.ReadKeys();
+    // Rows the user deleted leave gaps; closing them first lets new rows take their numbers
+    // straight away, which ends as numbering everything after the appends would.
+    table.Renumber();
+    int64_t rows = keys.Rows;
+    int64_t seq = keys.LastSeq;
+    const QString device = QString::fromStdString(FormatNumber5(serial));
+    std::vector<std::string> texts;
+    for (uint32_t r = 0; r < uint32_t(store.Count()); ++r) {
+        texts.clear();
+        decoder(store, r, texts);
+        texts.resize(4);
+        std::string rawKey = MakeRecordKey(serial, texts[FlawDateTime], texts[FlawName]);
+        std::string key = DecodeCp1251(rawKey);
+        if (keys.Whole.count(key))
+            continue;
+        // A row from an older table knows only the first 50 characters of its key.
+        auto cut = keys.CutOnly.find(DecodeCp1251(rawKey.substr(0, TResultsTable::IdSize)));
+        if (rawKey.size() >= size_t(TResultsTable::IdSize) && cut != keys.CutOnly.end()) {
+            table.ClaimKey(cut->second, QString::fromStdString(key));
+            keys.CutOnly.erase(cut);
+            keys.Whole.insert(key);
+            continue;
+        }
+        TResultRow row;
+        uint8_t geometry[TCscanGeometry::ByteSize] = {};
+        store.ReadItem(int(r), ItemCscanGeometry, geometry, sizeof geometry);
+        TCscanGeometry g = TCscanGeometry::FromBytes(geometry);
+        TByteVec image;
+        if (store.ReadItemBytes(int(r), ItemCscanImage, image) < 0)
+            image.clear();
+        row.Seq = ++seq;
+        row.RecordKey = QString::fromStdString(key);
+        row.ID = row.RecordKey;
+        row.Number = QString::number(++rows);
+        row.Name = Text(texts[FlawName]);
+        row.DateTime = Text(texts[FlawDateTime]);
+        row.Image = QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+        row.Width = g.Width;
+        row.Height = g.Height;
+        row.Step = g.Step;
+        row.DeviceNumber = device;
+        row.Conclusion = QStringLiteral("_");
+        row.ProbeName = Text(texts[FlawProbe]);
+        row.SliderNum = Text(texts[FlawSlider]);
+        table.Append(row);
+        keys.Whole.insert(key);
+        ++result.Added;
+    }
+    transaction.Commit();
+    result.Rows = rows;
+    return result;
+}
+
+std::vector<TSyncTable> SyncArchives(TSyncEnv& env) {
+    std::vector<TSyncTable> done;
+    const int n = env.ProgramView.Count();
+    for (int i = 0; i < n; ++i) {
+        uint8_t head[TProgramHeader::ByteSize] = {};
+        env.ProgramView.ReadItem(i, 0, head, sizeof head);
+        uint16_t programId = GetU16(head + 2);
+        size_t d = 0;
+        while (d < env.Defs.size() && uint16_t(env.Defs[d].ProgramId) != programId)
+            ++d;
+        if (d < env.Defs.size()) {
+            TArcDefs& defs = env.Defs[d];
+            for (int j = 0; j < defs.ArchiveCount; ++j) {
+                QString name = InspectionTableName(defs, j);
+                TResultsTable* table = env.Db.Table(name);
+                if (!table)
+                    table = &env.Db.OpenTable(name);
+                if (!table->Writable()) {
+                    env.Prompter.ShowError(TMessage("IDS_ResultsTableUnavailable", {name.toStdString()},
+                                                    table->Problem().toStdString()));
+                    TSyncTable skipped;
+                    skipped.Table = name.toStdString();
+                    skipped.Skipped = true;
+                    done.push_back(skipped);
+                    continue;
+                }
+                TRAMFlash& image = defs.Images[size_t(j)];
+                LoadArchiveArea(env.Usb, programId, uint16_t(defs.ArchiveNumbers[size_t(j)]), image,
+                                env.Memory1Size, [&](int32_t percent) { env.Prompter.SetItemProgress(percent); });
+                auto store = std::make_unique<TArchive>(0, int32_t(image.Image.size()), image);
+                if (image.Image.size() >= SmallestArea)
+                    store->Load();
+                defs.Stores[size_t(j)] = std::move(store);
+                done.push_back(SyncArchiveTable(*table, *defs.Stores[size_t(j)], defs.Decoders[size_t(j)],
+                                                env.DeviceSerial));
+            }
+        }
+        env.Prompter.SetTotalProgress(n >= 2 ? (i + 1) * 100 / n : 100);
+        env.Prompter.Pump();
+    }
+    return done;
+}
+
+bool RunArchiveSync(TSyncEnv& env, std::vector<TSyncTable>& done) {
+    TExchangeBracket bracket(env.Usb);
+    if (!env.Prompter.AskOkCancel(TMessage("IDS_NeedSyncData")))
+        return false;
+    env.Prompter.SetItemProgress(0);
+    env.Prompter.SetTotalProgress(0);
+    env.Prompter.RunArchiveLoad(TMessage("IDS_SyncInProgress"), [&] { done = SyncArchives(env); });
+    return true;
+}

@@ -1,0 +1,376 @@
+#include "ResultsTable.h"
+
+#include "Error.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+// Columns of the first layout, which every inspection table has.
+const QStringList FirstColumns = {"ID",    "Number", "Name", "DateTime",     "Image",
+                                  "Width", "Height", "Step", "DeviceNumber", "Conclusion"};
+
+QString EngineText(const QSqlError& e) {
+    QString text = e.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
+}
+
+[[noreturn]] void Fail(const QString& table, const QString& what, const QSqlError& e) {
+    throw TKestaError(TMessage("IDS_ResultsDbError", {table.toStdString()},
+                               (what + ": " + EngineText(e)).toStdString()));
+}
+
+QSqlQuery Prepared(QSqlDatabase& db, const QString& table, const QString& sql) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        Fail(table, sql, q.lastError());
+    return q;
+}
+
+std::string Utf8(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+
+} // namespace
+
+void ExecResults(QSqlQuery& query, const QString& what) {
+    if (!query.exec())
+        throw TKestaError(
+            TMessage("IDS_ResultsDbError", {what.toStdString()}, EngineText(query.lastError()).toStdString()));
+}
+
+const std::vector<QString>& TResultsTable::Columns() {
+    static const std::vector<QString> columns = {"ID",    "Number", "Name", "DateTime",     "Image",
+                                                 "Width", "Height", "Step", "DeviceNumber", "Conclusion",
+                                                 "ProbeName", "SliderNum"};
+    return columns;
+}
+
+TResultsTable::TResultsTable(QSqlDatabase db, QString name, QString blobType)
+    : Db(std::move(db)), TableName(std::move(name)), Blob(std::move(blobType)) {}
+
+TResultsTable::~TResultsTable() = default;
+
+QString TResultsTable::Cut(const QString& text, int n) {
+    return text.size() > n ? text.left(n) : text;
+}
+
+QString TResultsTable::CreateSql(const QString& table) const {
+    return "CREATE TABLE " + table +
+           " (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), Image " + Blob +
+           ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion VARCHAR(50), "
+           "ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL)";
+}
+
+void TResultsTable::MakeIndexes(const QString& table) {
+    for (const QString& sql : {"CREATE UNIQUE INDEX " + table + "_RecordKey ON " + table + " (RecordKey)",
+                               "CREATE UNIQUE INDEX " + table + "_Seq ON " + table + " (Seq)",
+                               "CREATE INDEX " + table + "_ID ON " + table + " (ID)"}) {
+        QSqlQuery q(Db);
+        if (!q.exec(sql))
+            Fail(TableName, sql, q.lastError());
+    }
+}
+
+bool TResultsTable::Exists() {
+    // Engines differ in the letter case they keep names in.
+    for (const QString& t : Db.tables())
+        if (t.compare(TableName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int TResultsTable::StoredVersion(bool& known) {
+    QSqlQuery q = Prepared(Db, TableName, "SELECT Version FROM KestaSchema WHERE TableName = ?");
+    q.addBindValue(TableName);
+    ExecResults(q, TableName);
+    known = q.next();
+    return known ? q.value(0).toInt() : 0;
+}
+
+void TResultsTable::StoreVersion(int version) {
+    QSqlQuery del = Prepared(Db, TableName, "DELETE FROM KestaSchema WHERE TableName = ?");
+    del.addBindValue(TableName);
+    ExecResults(del, TableName);
+    QSqlQuery ins = Prepared(Db, TableName, "INSERT INTO KestaSchema (TableName, Version) VALUES (?, ?)");
+    ins.addBindValue(TableName);
+    ins.addBindValue(version);
+    ExecResults(ins, TableName);
+}
+
+void TResultsTable::Create() {
+    QSqlQuery q(Db);
+    if (!q.exec(CreateSql(TableName)))
+        Fail(TableName, "CREATE TABLE " + TableName, q.lastError());
+    MakeIndexes(TableName);
+    StoreVersion(SchemaVersion);
+}
+
+void TResultsTable::AddProbeAndSlider() {
+    QSqlRecord columns = Db.record(TableName);
+    for (const QString& column : {QStringLiteral("ProbeName"), QStringLiteral("SliderNum")}) {
+        if (columns.indexOf(column) >= 0)
+            continue;
+        QSqlQuery q(Db);
+        QString sql = "ALTER TABLE " + TableName + " ADD " + column + " VARCHAR(50)";
+        if (!q.exec(sql))
+            Fail(TableName, sql, q.lastError());
+    }
+}
+
+// Older tables have no row identity to fill the new columns by, so the rows move into a table
+// of the current layout in the order the engine keeps them, which is the order they were added
+// in. Keys known whole (IDs below 50 characters) are kept; the first of rows sharing a key keeps
+// it and later copies, which an older workstation could add for long names, stay keyless.
+void TResultsTable::RebuildWithKeys() {
+    QString fresh = TableName + "_v3";
+    {
+        // A leftover of an earlier attempt would be rolled back with it; this only makes sure. A
+        // failing statement would end a server's transaction, hence IF EXISTS.
+        QSqlQuery q(Db);
+        if (!q.exec("DROP TABLE IF EXISTS " + fresh))
+            Fail(TableName, "DROP TABLE " + fresh, q.lastError());
+        if (!q.exec(CreateSql(fresh)))
+            Fail(TableName, "CREATE TABLE " + fresh, q.lastError());
+    }
+    QString list = "ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
+                   "SliderNum";
+    QSqlQuery read(Db);
+    read.setForwardOnly(true);
+    if (!read.exec("SELECT " + list + " FROM " + TableName))
+        Fail(TableName, "SELECT FROM " + TableName, read.lastError());
+    QSqlQuery write = Prepared(Db, TableName,
+                               "INSERT INTO " + fresh + " (" + list +
+                                   ", RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    std::unordered_set<std::string> seen;
+    int64_t seq = 0;
+    while (read.next()) {
+        for (int i = 0; i < 12; ++i)
+            write.addBindValue(read.value(i));
+        QString id = read.value(0).toString();
+        bool whole = !read.value(0).isNull() && id.size() < IdSize && seen.insert(Utf8(id)).second;
+        write.addBindValue(whole ? QVariant(id) : QVariant(QMetaType(QMetaType::QString)));
+        write.addBindValue(QVariant::fromValue<qlonglong>(++seq));
+        ExecResults(write, TableName);
+    }
+    read.finish();
+    QSqlQuery q(Db);
+    if (!q.exec("DROP TABLE " + TableName))
+        Fail(TableName, "DROP TABLE " + TableName, q.lastError());
+    if (!q.exec("ALTER TABLE " + fresh + " RENAME TO " + TableName))
+        Fail(TableName, "ALTER TABLE " + fresh + " RENAME", q.lastError());
+    MakeIndexes(TableName);
+}
+
+void TResultsTable::Open() {
+    InsertQuery.reset();
+    ProblemText.clear();
+    CurrentState = TTableState::Unavailable;
+    try {
+        if (!Exists()) {
+            QSqlDatabase db = Db;
+            if (!db.transaction())
+                Fail(TableName, "BEGIN", Db.lastError());
+            try {
+                Create();
+                if (!db.commit())
+                    Fail(TableName, "COMMIT", Db.lastError());
+            } catch (...) {
+                db.rollback();
+                throw;
+            }
+            CurrentState = TTableState::Ready;
+            return;
+        }
+        // A table that is there but will not answer is reported and left alone.
+        QSqlQuery probe(Db);
+        if (!probe.exec("SELECT COUNT(*) FROM " + TableName) || !probe.next())
+            Fail(TableName, "SELECT COUNT(*) FROM " + TableName, probe.lastError());
+        probe.finish();
+        QSqlRecord columns = Db.record(TableName);
+        for (const QString& c : FirstColumns)
+            if (columns.indexOf(c) < 0)
+                throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
+                                           "not an inspection table: it has no column " + c.toStdString()));
+        bool known = false;
+        int version = StoredVersion(known);
+        if (!known)
+            version = columns.indexOf("Seq") >= 0 ? 3 : columns.indexOf("ProbeName") >= 0 ? 2 : 1;
+        if (version > SchemaVersion) {
+            // A newer workstation made it: read, but do not write rows we may not fill right.
+            CurrentState = TTableState::ReadOnly;
+            ProblemText = "the table has schema version " + QString::number(version) + "; this program knows " +
+                          QString::number(SchemaVersion);
+            return;
+        }
+        CurrentState = TTableState::ReadOnly;
+        if (version < SchemaVersion || !known) {
+            QSqlDatabase db = Db;
+            if (!db.transaction())
+                Fail(TableName, "BEGIN", Db.lastError());
+            try {
+                if (version < 2)
+                    AddProbeAndSlider();
+                if (version < 3)
+                    RebuildWithKeys();
+                StoreVersion(SchemaVersion);
+                if (!db.commit())
+                    Fail(TableName, "COMMIT", Db.lastError());
+            } catch (...) {
+                db.rollback();
+                throw;
+            }
+        }
+        CurrentState = TTableState::Ready;
+    } catch (const TKestaError& e) {
+        ProblemText = QString::fromStdString(e.Message.Detail);
+    }
+}
+
+int64_t TResultsTable::RowCount() {
+    QSqlQuery q(Db);
+    if (!q.exec("SELECT COUNT(*) FROM " + TableName) || !q.next())
+        Fail(TableName, "SELECT COUNT(*)", q.lastError());
+    return q.value(0).toLongLong();
+}
+
+std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    QString image = withImages ? "Image" : "NULL";
+    if (!q.exec("SELECT Seq, RecordKey, ID, Number, Name, DateTime, " + image +
+                ", Width, Height, Step, DeviceNumber, Conclusion, ProbeName, SliderNum FROM " + TableName +
+                " ORDER BY Seq"))
+        Fail(TableName, "SELECT rows", q.lastError());
+    std::vector<TResultRow> rows;
+    while (q.next()) {
+        TResultRow r;
+        r.Seq = q.value(0).toLongLong();
+        r.RecordKey = q.value(1).toString();
+        r.ID = q.value(2).toString();
+        r.Number = q.value(3).toString();
+        r.Name = q.value(4).toString();
+        r.DateTime = q.value(5).toString();
+        r.Image = q.value(6).toByteArray();
+        r.Width = q.value(7).toInt();
+        r.Height = q.value(8).toInt();
+        r.Step = q.value(9).toInt();
+        r.DeviceNumber = q.value(10).toString();
+        r.Conclusion = q.value(11).toString();
+        r.ProbeName = q.value(12).toString();
+        r.SliderNum = q.value(13).toString();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+QByteArray TResultsTable::Image(int64_t seq) {
+    QSqlQuery q = Prepared(Db, TableName, "SELECT Image FROM " + TableName + " WHERE Seq = ?");
+    q.addBindValue(QVariant::fromValue<qlonglong>(seq));
+    ExecResults(q, TableName);
+    return q.next() ? q.value(0).toByteArray() : QByteArray();
+}
+
+bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const QVariant& key) {
+    QSqlQuery q = Prepared(Db, TableName, sql);
+    if (value.isValid())
+        q.addBindValue(value);
+    q.addBindValue(key);
+    ExecResults(q, TableName);
+    return q.numRowsAffected() > 0;
+}
+
+bool TResultsTable::SetConclusion(const QString& number, const QString& text) {
+    return ChangeRows("UPDATE " + TableName + " SET Conclusion = ? WHERE Number = ?", Cut(text, ConclusionSize),
+                      number);
+}
+
+bool TResultsTable::SetConclusionBySeq(int64_t seq, const QString& text) {
+    return ChangeRows("UPDATE " + TableName + " SET Conclusion = ? WHERE Seq = ?", Cut(text, ConclusionSize),
+                      QVariant::fromValue<qlonglong>(seq));
+}
+
+bool TResultsTable::DeleteRow(const QString& number) {
+    return ChangeRows("DELETE FROM " + TableName + " WHERE Number = ?", QVariant(), number);
+}
+
+bool TResultsTable::DeleteRowBySeq(int64_t seq) {
+    return ChangeRows("DELETE FROM " + TableName + " WHERE Seq = ?", QVariant(),
+                      QVariant::fromValue<qlonglong>(seq));
+}
+
+TTableKeys TResultsTable::ReadKeys() {
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT Seq, RecordKey, ID FROM " + TableName))
+        Fail(TableName, "SELECT keys", q.lastError());
+    TTableKeys keys;
+    while (q.next()) {
+        int64_t seq = q.value(0).toLongLong();
+        keys.LastSeq = std::max(keys.LastSeq, seq);
+        ++keys.Rows;
+        if (!q.value(1).isNull())
+            keys.Whole.insert(Utf8(q.value(1).toString()));
+        else if (!q.value(2).isNull())
+            keys.CutOnly.emplace(Utf8(q.value(2).toString()), seq);
+    }
+    return keys;
+}
+
+void TResultsTable::Renumber() {
+    std::vector<std::pair<int64_t, QString>> rows;
+    {
+        QSqlQuery q(Db);
+        q.setForwardOnly(true);
+        if (!q.exec("SELECT Seq, Number FROM " + TableName + " ORDER BY Seq"))
+            Fail(TableName, "SELECT numbers", q.lastError());
+        while (q.next())
+            rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+    }
+    QSqlQuery update = Prepared(Db, TableName, "UPDATE " + TableName + " SET Number = ? WHERE Seq = ?");
+    int64_t k = 0;
+    for (const auto& [seq, number] : rows) {
+        QString wanted = Cut(QString::number(++k), NumberSize);
+        if (number == wanted)
+            continue;
+        update.addBindValue(wanted);
+        update.addBindValue(QVariant::fromValue<qlonglong>(seq));
+        ExecResults(update, TableName);
+    }
+}
+
+void TResultsTable::Append(const TResultRow& row) {
+    if (Insert.isEmpty())
+        Insert = "INSERT INTO " + TableName +
+                 " (ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
+                 "SliderNum, RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    if (!InsertQuery) {
+        InsertQuery = std::make_unique<QSqlQuery>(Prepared(Db, TableName, Insert));
+    }
+    QSqlQuery& q = *InsertQuery;
+    q.addBindValue(Cut(row.ID, IdSize));
+    q.addBindValue(Cut(row.Number, NumberSize));
+    q.addBindValue(Cut(row.Name, NameSize));
+    q.addBindValue(Cut(row.DateTime, DateTimeSize));
+    q.addBindValue(row.Image.isNull() ? QByteArray("") : row.Image);
+    q.addBindValue(row.Width);
+    q.addBindValue(row.Height);
+    q.addBindValue(row.Step);
+    q.addBindValue(Cut(row.DeviceNumber, DeviceNumberSize));
+    q.addBindValue(Cut(row.Conclusion, ConclusionSize));
+    q.addBindValue(Cut(row.ProbeName, ProbeNameSize));
+    q.addBindValue(Cut(row.SliderNum, SliderNumSize));
+    q.addBindValue(row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(row.RecordKey));
+    q.addBindValue(QVariant::fromValue<qlonglong>(row.Seq));
+    ExecResults(q, TableName);
+}
+
+void TResultsTable::ClaimKey(int64_t seq, const QString& key) {
+    ChangeRows("UPDATE " + TableName + " SET RecordKey = ? WHERE Seq = ?", key,
+               QVariant::fromValue<qlonglong>(seq));
+}

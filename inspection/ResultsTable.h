@@ -1,0 +1,123 @@
+#pragma once
+// One inspection results table: twelve columns in a fixed order (ID, Number, Name, DateTime,
+// Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, SliderNum), text cut to each
+// column's size, then two of our own: RecordKey, the record key whole (the ID column holds only
+// its first 50 characters, so long-named records would not be recognised by it), and Seq, the
+// order in which rows were appended. Both carry unique indexes.
+//
+// Schema versions: 1 the first ten columns; 2 with ProbeName and SliderNum; 3 with RecordKey, Seq
+// and the indexes.
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class QSqlQuery;
+
+enum class TTableState { Ready, ReadOnly, Unavailable };
+
+struct TResultRow {
+    int64_t Seq = 0;
+    QString RecordKey; // empty for rows whose whole key was never known (older tables, imports)
+    QString ID;
+    QString Number;
+    QString Name;
+    QString DateTime;
+    QByteArray Image;
+    int Width = 0;
+    int Height = 0;
+    int Step = 0;
+    QString DeviceNumber;
+    QString Conclusion;
+    QString ProbeName;
+    QString SliderNum;
+};
+
+// The keys a table holds, for recognising records already there with one read of the table.
+struct TTableKeys {
+    std::unordered_set<std::string> Whole;
+    // Rows known only by their ID (cut to 50 characters): ID -> Seq.
+    std::unordered_map<std::string, int64_t> CutOnly;
+    int64_t Rows = 0;
+    int64_t LastSeq = 0;
+};
+
+class TResultsTable {
+public:
+    static constexpr int SchemaVersion = 3;
+    static constexpr int IdSize = 50, NumberSize = 6, NameSize = 32, DateTimeSize = 20, DeviceNumberSize = 5,
+                         ConclusionSize = 50, ProbeNameSize = 50, SliderNumSize = 50;
+    // The twelve columns in their order.
+    static const std::vector<QString>& Columns();
+
+    TResultsTable(QSqlDatabase db, QString name, QString blobType);
+    ~TResultsTable();
+
+    const QString& Name() const { return TableName; }
+    QSqlDatabase Connection() const { return Db; }
+    TTableState State() const { return CurrentState; }
+    bool Writable() const { return CurrentState == TTableState::Ready; }
+    // Why the table is read-only or unavailable.
+    const QString& Problem() const { return ProblemText; }
+
+    // Creates, migrates or refuses the table; sets the state. Never drops a table it cannot read.
+    void Open();
+    // Marks the table unavailable without touching it (its database could not be opened).
+    void Refuse(const QString& why) {
+        CurrentState = TTableState::Unavailable;
+        ProblemText = why;
+    }
+
+    int64_t RowCount();
+    // In table order; Image only when asked for.
+    std::vector<TResultRow> Rows(bool withImages = true);
+    // The C-scan bytes of one row; empty when the row has gone.
+    QByteArray Image(int64_t seq);
+    // Throws TKestaError when the table refuses; false when no row has that Number.
+    bool SetConclusion(const QString& number, const QString& text);
+    bool SetConclusionBySeq(int64_t seq, const QString& text);
+    bool DeleteRow(const QString& number);
+    bool DeleteRowBySeq(int64_t seq);
+
+    // For the synchronisation and imports, inside a transaction the caller holds.
+    TTableKeys ReadKeys();
+    // Gives every row its place in table order as Number 1, 2, ...; only rows whose Number is
+    // off are written.
+    void Renumber();
+    // Appends a row; texts are cut to their columns here. row.Seq must be above every Seq held.
+    void Append(const TResultRow& row);
+    // Gives a row known only by its cut ID its whole key.
+    void ClaimKey(int64_t seq, const QString& key);
+
+    // Text cut to n characters.
+    static QString Cut(const QString& text, int n);
+
+private:
+    QSqlDatabase Db;
+    QString TableName;
+    QString Blob;
+    TTableState CurrentState = TTableState::Unavailable;
+    QString ProblemText;
+    QString Insert;
+    std::unique_ptr<QSqlQuery> InsertQuery; // prepared once for a run of appends
+
+    int StoredVersion(bool& known);
+    void StoreVersion(int version);
+    void Create();
+    void AddProbeAndSlider();
+    void RebuildWithKeys();
+    void MakeIndexes(const QString& table);
+    QString CreateSql(const QString& table) const;
+    bool Exists();
+    bool ChangeRows(const QString& sql, const QVariant& value, const QVariant& key);
+};
+
+// Runs the prepared query; throws TKestaError (IDS_ResultsDbError) with the engine's text when it
+// fails.
+void ExecResults(QSqlQuery& query, const QString& what);

@@ -1,0 +1,172 @@
+// The result panel over tables the synchronisation filled: columns and titles, whole-row
+// selection without cell editing, the conclusion saved when the row changes, deletion only after
+// confirmation, and binding another table.
+#include "ArchiveSync.h"
+#include "FlawRecord.h"
+#include "Language.h"
+#include "MessageBoxes.h"
+#include "RamFlash.h"
+#include "ResultPanel.h"
+#include "SimInspections.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ResultPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The panel was made in Russian; the switch reaches it as a language change.
+        Language.Apply(TLanguage::English);
+        QCoreApplication::sendPostedEvents();
+        TResultsOptions o;
+        o.DatabaseName = TResultsDatabase::DefaultFile(Dir.path());
+        Db = std::make_unique<TResultsDatabase>(o);
+        ASSERT_TRUE(Db->Open());
+        Fill(Db->OpenTable("Impedance2"), 32, 4);
+        Fill(Db->OpenTable("EddyCurrent2"), 33, 2);
+        Panel.resize(TResultPanel::GridWidth, 400);
+        Panel.show();
+    }
+
+    static void Fill(TResultsTable& table, uint16_t programId, int count) {
+        TRAMFlash image;
+        TSimBytes chain = SimInspectionChain(SimGeneratedInspections(programId, count));
+        image.Image.assign(chain.begin(), chain.end());
+        image.Image.insert(image.Image.end(), 4, 0xFF);
+        TArchive store(0, int32_t(image.Image.size()), image);
+        store.Load();
+        SyncArchiveTable(table, store, DecodeFlawRecord, 42);
+    }
+
+    QString Cell(int row, int column) const {
+        return Panel.DBGrid1->model()->index(row, column).data().toString();
+    }
+
+    void SelectRow(int row) { Panel.DBGrid1->setCurrentIndex(Panel.DBGrid1->model()->index(row, 1)); }
+
+    void PressDelete() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(Panel.DBGrid1, &press);
+    }
+
+    TLanguage Language;
+    QTemporaryDir Dir;
+    std::unique_ptr<TResultsDatabase> Db;
+    TResultPanel Panel;
+};
+
+} // namespace
+
+TEST_F(ResultPanel, ShowsTheSixColumnsOfTheBoundTable) {
+    EXPECT_EQ(Panel.RowCount(), 0);
+    EXPECT_EQ(Panel.DBGrid1->objectName(), "DBGrid1");
+    EXPECT_EQ(Panel.DBMemo1->objectName(), "DBMemo1");
+    Panel.Bind(Db->Table("Impedance2"));
+    EXPECT_EQ(Panel.RowCount(), 4);
+    QAbstractItemModel* m = Panel.DBGrid1->model();
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titles << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, QStringList({"#", "Name", "Device SN", "Probe", "Slider", "Control date"}));
+    const int widths[] = {34, 170, -1, 93, 51, 145};
+    for (int c = 0; c < 6; ++c) {
+        if (widths[c] > 0) {
+            EXPECT_EQ(Panel.DBGrid1->columnWidth(c), widths[c]) << c;
+        }
+    }
+    EXPECT_EQ(Cell(0, 0), "1");
+    EXPECT_EQ(Cell(0, 1), "Обшивка крыла, панель 1");
+    EXPECT_EQ(Cell(0, 2), "00042");
+    EXPECT_EQ(Cell(0, 3), "ИП-12, 01200");
+    EXPECT_EQ(Cell(0, 4), "00003");
+    EXPECT_EQ(Cell(0, 5).size(), 19);
+    EXPECT_EQ(Panel.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(Panel.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_EQ(Panel.CurrentRow()->Number, "1");
+    EXPECT_EQ(Panel.CurrentImage().size(), 48 * 32);
+    EXPECT_EQ(Panel.ConclusionBox->title(), "Conclusion");
+
+    Panel.Bind(Db->Table("EddyCurrent2"));
+    EXPECT_EQ(Panel.RowCount(), 2);
+    EXPECT_EQ(Cell(1, 1), "Диск, ступица 2");
+    Panel.Bind(nullptr);
+    EXPECT_EQ(Panel.RowCount(), 0);
+    EXPECT_EQ(Panel.CurrentRow(), nullptr);
+}
+
+TEST_F(ResultPanel, ConclusionIsSavedWhenTheRowChangesAndOnSave) {
+    Panel.Bind(Db->Table("Impedance2"));
+    int moved = 0;
+    QObject::connect(&Panel, &TResultPanel::CurrentRowChanged, [&] { ++moved; });
+    SelectRow(1);
+    EXPECT_GE(moved, 1);
+    Panel.DBMemo1->selectAll();
+    Panel.DBMemo1->insertPlainText(QString(50, u'Ж'));
+    Panel.DBMemo1->insertPlainText("x");
+    EXPECT_EQ(Panel.DBMemo1->toPlainText(), QString(50, u'Ж')) << "at most 50 characters";
+    SelectRow(2);
+    EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[1].Conclusion, QString(50, u'Ж'));
+    EXPECT_EQ(Panel.DBMemo1->toPlainText(), "_");
+
+    Panel.DBMemo1->moveCursor(QTextCursor::End);
+    Panel.DBMemo1->insertPlainText("ok");
+    EXPECT_TRUE(Panel.Save());
+    EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[2].Conclusion, "_ok");
+    SelectRow(1);
+    EXPECT_EQ(Panel.DBMemo1->toPlainText(), QString(50, u'Ж')) << "the grid keeps what was saved";
+
+    // A synchronisation adding nothing keeps it, and the reload puts the last row current.
+    Panel.Reload();
+    EXPECT_EQ(Panel.CurrentRow()->Number, "4");
+    EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[1].Conclusion, QString(50, u'Ж'));
+}
+
+TEST_F(ResultPanel, RowsAreDeletedOnlyAfterConfirmation) {
+    Panel.Bind(Db->Table("Impedance2"));
+    SelectRow(1);
+    Panel.DBGrid1->setFocus();
+    {
+        TMessageBoxes boxes(QMessageBox::No);
+        PressDelete();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_EQ(boxes.Texts[0], "Delete row 2?");
+    }
+    EXPECT_EQ(Panel.RowCount(), 4);
+    {
+        TMessageBoxes boxes(QMessageBox::Yes);
+        PressDelete();
+    }
+    EXPECT_EQ(Panel.RowCount(), 3);
+    EXPECT_EQ(Db->Table("Impedance2")->RowCount(), 3);
+    EXPECT_EQ(Cell(1, 0), "3") << "numbers close up at the next synchronisation, not before";
+}
+
+TEST_F(ResultPanel, TablesThatCannotBeWrittenKeepTheirRows) {
+    // A table a newer workstation made is only read: rows shown, nothing edited or deleted.
+    QSqlQuery(Db->Connection()).exec("UPDATE KestaSchema SET Version = 9 WHERE TableName = 'Impedance2'");
+    TResultsTable& table = Db->OpenTable("Impedance2");
+    ASSERT_EQ(table.State(), TTableState::ReadOnly);
+    Panel.Bind(&table);
+    EXPECT_EQ(Panel.RowCount(), 4);
+    EXPECT_TRUE(Panel.DBMemo1->isReadOnly());
+    {
+        TMessageBoxes boxes(QMessageBox::Yes);
+        PressDelete();
+        EXPECT_TRUE(boxes.Texts.isEmpty());
+    }
+    EXPECT_EQ(table.RowCount(), 4);
+
+    // One that cannot be opened shows nothing.
+    table.Refuse("locked");
+    Panel.Bind(&table);
+    EXPECT_EQ(Panel.RowCount(), 0);
+    EXPECT_TRUE(Panel.DBMemo1->isReadOnly());
+}

@@ -1,0 +1,106 @@
+// kestactl sync, results, conclude and delete-row as a script runs them, on the demo detector.
+#include "SimStore.h"
+
+#include "RunCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+class ResultsVerbs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Root = std::filesystem::temp_directory_path() / ("kesta-results-cli-" + std::to_string(getpid()));
+        std::filesystem::remove_all(Root);
+        std::string error;
+        ASSERT_TRUE(InitSimFolder((Root / "sim").string(), "demo", error)) << error;
+    }
+    void TearDown() override { std::filesystem::remove_all(Root); }
+
+    TCommandRun Run(const std::string& args) {
+        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + (Root / "sim").string() + " --bases " +
+                          (Root / "Bases").string() + " " + args + " </dev/null");
+    }
+
+    static size_t Count(const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    std::filesystem::path Root;
+};
+
+} // namespace
+
+TEST_F(ResultsVerbs, SyncFillsTheTablesOnceAndTheRowsCanBeConcludedAndDeleted) {
+    TCommandRun declined = Run("sync");
+    EXPECT_EQ(declined.Exit, 1) << declined.Output;
+    EXPECT_NE(declined.Output.find("may take several minutes"), std::string::npos) << declined.Output;
+
+    TCommandRun first = Run("sync --yes");
+    ASSERT_EQ(first.Exit, 0) << first.Output;
+    EXPECT_NE(first.Output.find("EddyCurrent2: 4 added, 4 rows"), std::string::npos) << first.Output;
+    EXPECT_NE(first.Output.find("Impedance2: 6 added, 6 rows"), std::string::npos) << first.Output;
+    TCommandRun second = Run("--json sync --yes");
+    EXPECT_NE(second.Output.find("{\"tables\":[{\"table\":\"EddyCurrent2\",\"added\":0,\"rows\":4},"
+                                 "{\"table\":\"Impedance2\",\"added\":0,\"rows\":6}]}"),
+              std::string::npos)
+        << second.Output;
+
+    TCommandRun json = Run("--json results --program impedance");
+    ASSERT_EQ(json.Exit, 0) << json.Output;
+    EXPECT_EQ(json.Output.rfind("{\"table\":\"Impedance2\",\"rows\":[{\"Number\":\"1\",\"ID\":\"00042_15.03.2010 "
+                                "10:20:00_Обшивка крыла, панель 3\",",
+                                0),
+              0u)
+        << json.Output;
+    EXPECT_EQ(Count(json.Output, "\"imageSha256\":\""), 6u);
+    EXPECT_NE(json.Output.find("\"ProbeName\":\"ИП-12, 01201\",\"SliderNum\":\"00007\",\"imageSize\":1536"),
+              std::string::npos);
+
+    EXPECT_EQ(Run("conclude --program impedance --row 2 'Трещина у заклёпки'").Exit, 0);
+    EXPECT_EQ(Run("conclude --program impedance --row 9 x").Exit, 1);
+    EXPECT_EQ(Run("delete-row --program impedance --row 1").Exit, 1) << "not confirmed";
+    EXPECT_EQ(Run("delete-row --program impedance --row 1 --yes").Exit, 0);
+    TCommandRun after = Run("results --program impedance");
+    EXPECT_NE(after.Output.find("Impedance2: 5 rows"), std::string::npos) << after.Output;
+    EXPECT_NE(after.Output.find("Трещина у заклёпки"), std::string::npos) << after.Output;
+
+    TCommandRun again = Run("sync --yes");
+    EXPECT_NE(again.Output.find("Impedance2: 1 added, 6 rows"), std::string::npos) << again.Output;
+    TCommandRun restored = Run("results --program impedance");
+    EXPECT_NE(restored.Output.find("1\tОбшивка крыла, панель 4"), std::string::npos) << restored.Output;
+    EXPECT_NE(restored.Output.find("6\tОбшивка крыла, панель 3"), std::string::npos) << restored.Output;
+}
+
+TEST_F(ResultsVerbs, UsageErrorsAndGeneratedArchives) {
+    struct TCase {
+        const char* Args;
+        int Code;
+    } cases[] = {
+        {"results", 2},
+        {"results --program ultrasonic", 2},
+        {"conclude --program eddy --row 1", 2},
+        {"delete-row --program eddy", 2},
+        {"sync --now", 2},
+        {"sim fill-archive SIM --program eddy --records many", 2},
+        {"sim fill-archive SIM --program eddy --records 100000", 1},
+        {"import-paradox --program eddy", 2},
+        {"import-paradox SIM/memory1.bin --program eddy", 1},
+    };
+    for (const TCase& c : cases) {
+        std::string args = c.Args;
+        if (size_t at = args.find("SIM"); at != std::string::npos)
+            args.replace(at, 3, (Root / "sim").string());
+        TCommandRun r = Run(args);
+        EXPECT_EQ(r.Exit, c.Code) << c.Args << ": " << r.Output;
+    }
+    ASSERT_EQ(Run("sim fill-archive " + (Root / "sim").string() + " --program eddy --records 120").Exit, 0);
+    TCommandRun sync = Run("sync --yes");
+    EXPECT_NE(sync.Output.find("EddyCurrent2: 120 added, 120 rows"), std::string::npos) << sync.Output;
+}

@@ -1,0 +1,423 @@
+// Synchronisation on the simulated detector: what reaches the tables, what is left alone, the
+// question and the exchange around it, both progress bars, and interruptions.
+#include "ArchiveSync.h"
+#include "ArcFlash.h"
+#include "Cp1251.h"
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "FlawRecord.h"
+#include "ProgramList.h"
+#include "ResultsFixture.h"
+#include "SimChain.h"
+#include "SimInspections.h"
+#include "SimRecordWriter.h"
+#include "SimStore.h"
+#include "SimUsb.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class TSyncPrompter : public TPrompter {
+public:
+    bool Answer = true;
+    std::vector<std::string> Asked;
+    std::vector<TMessage> Errors;
+    std::vector<int> Totals;
+    std::vector<int> Items;
+    std::string WindowMessage;
+
+    void ShowError(const TMessage& m) override { Errors.push_back(m); }
+    void ShowInfo(const TMessage&) override {}
+    bool AskOkCancel(const TMessage& m) override {
+        Asked.push_back(m.Id);
+        return Answer;
+    }
+    bool AskUpdate(const TMessage&, bool&) override { return false; }
+    void SetItemProgress(int p) override { Items.push_back(p); }
+    void SetTotalProgress(int p) override { Totals.push_back(p); }
+    void RunArchiveLoad(const TMessage& m, const std::function<void()>& work) override {
+        WindowMessage = m.Id;
+        work();
+    }
+};
+
+TSimInspection Inspection(const std::string& name, int minute, int probe = 1201, int slider = 7) {
+    TSimInspection in;
+    in.Stamp = TPackedDateTime::Pack(2012, 5, 6, 7, minute, 9);
+    in.Probe = probe;
+    in.Slider = slider;
+    in.Name = name;
+    in.ProbeName = "ИП-12";
+    in.Defects = 2;
+    return in;
+}
+
+class ArchiveSync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(ApplySimPreset(Dev, "demo", error)) << error;
+        Usb.SetApi(BindSimUsb(&Dev));
+        ASSERT_TRUE(Usb.CheckConnection());
+        BuildArcDefsList(DecodeFlawRecord);
+        Db = Files.Open();
+        ASSERT_TRUE(Db->IsOpen());
+        OpenInspectionTables(*Db, ArcDefsList);
+        Attach();
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(Dev.Violations.empty());
+        BindSimUsb(nullptr);
+    }
+
+    void Attach() {
+        Info = QueryDeviceInfo(Usb);
+        Memory1.Init(1, uint16_t(Info.PageSize[1]), int32_t(Info.FlashSize[1]));
+        Programs.Load(Memory1);
+        Dev.CommandLog.clear();
+    }
+
+    std::vector<TSyncTable> Sync() {
+        TSyncEnv env{Usb, *Programs.ProgramView, ArcDefsList, *Db, Info.SerialNo, Info.FlashSize[1], Prompter};
+        std::vector<TSyncTable> done;
+        RunArchiveSync(env, done);
+        return done;
+    }
+
+    void Fill(uint16_t programId, const std::vector<TSimInspection>& records) {
+        std::string error;
+        ASSERT_TRUE(SimFillArchive(Dev, programId, 2, SimInspectionChain(records), error)) << error;
+    }
+
+    // Marks every record of the program removed, as the device does when it is taken off.
+    void RemoveProgram(uint16_t programId) {
+        for (const TSimRecord& r : SimWalkChain(Dev.Memory[1], 0, uint32_t(Dev.Memory[1].size())).Records)
+            if (r.ProgramId == programId)
+                SimPut16(Dev.Memory[1], r.Address + 6, 0);
+        Attach();
+    }
+
+    // Memory 1 holding only the given programs, each with one empty archive 2 of areaBytes.
+    void LayPrograms(const std::vector<std::pair<uint16_t, uint32_t>>& programs) {
+        TSimBytes& m = Dev.Memory[1];
+        m.assign(m.size(), 0xFF);
+        size_t at = 0;
+        for (const auto& [id, areaBytes] : programs) {
+            TSimRecordWriter program(256);
+            program.Header(3, id, 100, 0, 0, 1);
+            program.Item(2, SimNames("П" + std::to_string(id), "P" + std::to_string(id)));
+            TSimRecordWriter archive(256);
+            archive.ArchiveHeader(1, id, 100, 2);
+            archive.AreaItem(1, areaBytes + 64);
+            for (const TSimBytes& r : {program.Finish(), archive.Finish()}) {
+                std::copy(r.begin(), r.end(), m.begin() + long(at));
+                at += r.size();
+            }
+        }
+        SimPut32(m, at, 0xFFFFFFFF);
+        Attach();
+    }
+
+    TResultsTable& Table(const char* name) { return *Db->Table(name); }
+
+    QStringList Column(const char* table, QString TResultRow::*field) {
+        QStringList out;
+        for (const TResultRow& r : Table(table).Rows(false))
+            out << r.*field;
+        return out;
+    }
+
+    std::vector<uint32_t> Commands() const {
+        std::vector<uint32_t> cmds;
+        for (const TCmdHeader& h : Dev.CommandLog)
+            cmds.push_back(h.Cmd);
+        return cmds;
+    }
+
+    TSimDevice Dev;
+    TUSBConnection Usb;
+    TArcFlash Memory1{Usb};
+    TProgramList Programs;
+    TDeviceInfo Info;
+    TResultsFixture Files;
+    std::unique_ptr<TResultsDatabase> Db;
+    TSyncPrompter Prompter;
+};
+
+} // namespace
+
+TEST_F(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
+    std::vector<TSyncTable> first = Sync();
+    EXPECT_EQ(Prompter.Asked, std::vector<std::string>{"IDS_NeedSyncData"});
+    EXPECT_EQ(Prompter.WindowMessage, "IDS_SyncInProgress");
+    // Eddy current, impedance, then the thickness gauge the workstation has no tables for.
+    EXPECT_EQ(Prompter.Totals, (std::vector<int>{0, 33, 66, 100}));
+    EXPECT_EQ(Prompter.Items.back(), 100);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].Table, "EddyCurrent2");
+    EXPECT_EQ(first[0].Added, 4);
+    EXPECT_EQ(first[1].Table, "Impedance2");
+    EXPECT_EQ(first[1].Added, 6);
+    EXPECT_EQ(first[1].Rows, 6);
+    EXPECT_EQ(Commands().front(), uint32_t(CmdBeginExchange));
+    EXPECT_EQ(Commands().back(), uint32_t(CmdEndExchange));
+
+    std::vector<TResultRow> rows = Table("Impedance2").Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    const TResultRow& r = rows[0];
+    EXPECT_EQ(r.ID, "00042_15.03.2010 10:20:00_Обшивка крыла, панель 3");
+    EXPECT_EQ(r.RecordKey, r.ID);
+    EXPECT_EQ(r.Number, "1");
+    EXPECT_EQ(r.Name, "Обшивка крыла, панель 3");
+    EXPECT_EQ(r.DateTime, "15.03.2010 10:20:00");
+    EXPECT_EQ(r.DeviceNumber, "00042");
+    EXPECT_EQ(r.Width, 48);
+    EXPECT_EQ(r.Height, 32);
+    EXPECT_EQ(r.Step, 2);
+    EXPECT_EQ(r.Image.size(), 48 * 32);
+    EXPECT_NE(r.Image.count('\x02'), 0) << "the C-scan has its flaws";
+    EXPECT_EQ(r.Conclusion, "_");
+    EXPECT_EQ(r.ProbeName, "ИП-12, 01201");
+    EXPECT_EQ(r.SliderNum, "00007");
+    EXPECT_EQ(rows[4].Image.size(), 64 * 40) << "a compressed C-scan is stored inflated";
+
+    std::vector<TSyncTable> second = Sync();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].Added, 0);
+    EXPECT_EQ(second[1].Added, 0);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Number), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Column("EddyCurrent2", &TResultRow::Number), QStringList({"1", "2", "3", "4"}));
+}
+
+TEST_F(ArchiveSync, DecliningReadsNothingAndStillClosesTheExchange) {
+    Prompter.Answer = false;
+    EXPECT_TRUE(Sync().empty());
+    EXPECT_EQ(Commands(), (std::vector<uint32_t>{CmdBeginExchange, CmdEndExchange}));
+    EXPECT_EQ(Table("Impedance2").RowCount(), 0);
+}
+
+TEST_F(ArchiveSync, EddyCurrentOnlyDetectorLeavesTheImpedanceTableAlone) {
+    Sync();
+    Table("Impedance2").SetConclusion("2", "Годен");
+    std::vector<TResultRow> before = Table("Impedance2").Rows();
+    RemoveProgram(32);
+    Fill(33, {Inspection("Лопатка 20", 1)});
+    Prompter.Totals.clear();
+    std::vector<TSyncTable> done = Sync();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].Table, "EddyCurrent2");
+    EXPECT_EQ(done[0].Added, 1);
+    EXPECT_EQ(Prompter.Totals, (std::vector<int>{0, 50, 100}));
+    std::vector<TResultRow> after = Table("Impedance2").Rows();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].ID, before[i].ID);
+        EXPECT_EQ(after[i].Number, before[i].Number);
+        EXPECT_EQ(after[i].Conclusion, before[i].Conclusion);
+    }
+}
+
+TEST_F(ArchiveSync, ASingleProgramTakesTheTotalBarStraightToTheEnd) {
+    RemoveProgram(32);
+    RemoveProgram(40);
+    Sync();
+    EXPECT_EQ(Prompter.Totals, (std::vector<int>{0, 100}));
+}
+
+TEST_F(ArchiveSync, RecordsAreKnownByDeviceTimeAndName) {
+    TSimInspection a = Inspection("Панель 1", 10);
+    TSimInspection sameKey = Inspection("Панель 1", 10, 9999, 99);
+    sameKey.Defects = 4;
+    TSimInspection otherMinute = Inspection("Панель 1", 11);
+    Fill(32, {a, sameKey, otherMinute});
+    std::vector<TSyncTable> done = Sync();
+    EXPECT_EQ(done[1].Added, 2);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::ProbeName), QStringList({"ИП-12, 01201", "ИП-12, 01201"}));
+
+    // The same records read from another detector are that detector's rows.
+    Info.SerialNo = 7;
+    done = Sync();
+    EXPECT_EQ(done[1].Added, 2);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::DeviceNumber),
+              QStringList({"00042", "00042", "00007", "00007"}));
+}
+
+TEST_F(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
+    Fill(32, {Inspection("R1", 1), Inspection("R2", 2), Inspection("R3", 3), Inspection("R4", 4)});
+    Sync();
+    ASSERT_TRUE(Table("Impedance2").SetConclusion("3", "Трещина"));
+    ASSERT_TRUE(Table("Impedance2").DeleteRow("2"));
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Number), QStringList({"1", "3", "4"}));
+    std::vector<TSyncTable> done = Sync();
+    EXPECT_EQ(done[1].Added, 1);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R3", "R4", "R2"}));
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Number), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Conclusion), QStringList({"_", "Трещина", "_", "_"}))
+        << "a typed conclusion survives";
+}
+
+TEST_F(ArchiveSync, LongNamedRecordsAreNotDuplicated) {
+    std::string longName = "Обшивка фюзеляжа, шпангоут 12, стрингер 4"; // 41 characters
+    TSimInspection same = Inspection(longName + " лев", 1);
+    TSimInspection sibling = Inspection(longName + " прав", 1); // same first 50 key characters
+    Fill(32, {same, sibling});
+    EXPECT_EQ(Sync()[1].Added, 2);
+    EXPECT_EQ(Sync()[1].Added, 0);
+    std::vector<TResultRow> rows = Table("Impedance2").Rows(false);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].ID, rows[1].ID) << "both IDs are cut to the same 50 characters";
+    EXPECT_NE(rows[0].RecordKey, rows[1].RecordKey);
+}
+
+TEST_F(ArchiveSync, RowsFromOlderTablesKnownByTheirCutIdAreNotAddedAgain) {
+    std::string name = "Обшивка фюзеляжа, шпангоут 12, стрингер 4 лев";
+    Fill(32, {Inspection(name, 1)});
+    std::string key = DecodeCp1251(EncodeCp1251("00042_06.05.2012 07:01:09_" + name));
+    QString cut = QString::fromStdString(key).left(50);
+    {
+        TResultsTable& t = Table("Impedance2");
+        TResultsTransaction tx(t.Connection());
+        TResultRow old;
+        old.Seq = 1;
+        old.ID = cut; // whole key unknown, as an import from an older workstation leaves it
+        old.Number = "1";
+        old.Name = "imported";
+        old.Conclusion = "Годен";
+        t.Append(old);
+        tx.Commit();
+    }
+    EXPECT_EQ(Sync()[1].Added, 0);
+    std::vector<TResultRow> rows = Table("Impedance2").Rows(false);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].RecordKey.toStdString(), key) << "the row now knows its whole key";
+    EXPECT_EQ(rows[0].Conclusion, "Годен");
+}
+
+TEST_F(ArchiveSync, ArchivesShorterThanTwentyBytesGiveNoRowsAndNoError) {
+    struct TCase {
+        size_t Length;
+        uint8_t Fill;
+    } cases[] = {{0, 0xFF}, {3, 0xFF}, {12, 0xFF}, {19, 0x00}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Length);
+        // An impedance program whose archive area is Length bytes of Fill.
+        Dev.Memory[1].assign(Dev.Memory[1].size(), 0xFF);
+        TSimRecordWriter program(256);
+        program.Header(3, 32, 100, 0, 0, 1);
+        program.Item(2, SimNames("И", "I"));
+        TSimRecordWriter archive(256);
+        archive.ArchiveHeader(1, 32, 100, 2);
+        archive.Item(1, TSimBytes(c.Length, c.Fill));
+        TSimBytes a = program.Finish(), b = archive.Finish();
+        std::copy(a.begin(), a.end(), Dev.Memory[1].begin());
+        std::copy(b.begin(), b.end(), Dev.Memory[1].begin() + long(a.size()));
+        SimPut32(Dev.Memory[1], a.size() + b.size(), 0xFFFFFFFF);
+        Attach();
+        std::vector<TSyncTable> done = Sync();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].Added, 0);
+        EXPECT_TRUE(Prompter.Errors.empty());
+    }
+}
+
+TEST_F(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
+    Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
+    Sync();
+    Table("Impedance2").SetConclusion("1", "Годен");
+    // The last record's name item runs past its record: found only when it is decoded, after the
+    // two new records before it were appended in the same transaction.
+    TSimBytes chain = SimInspectionChain({Inspection("R1", 1), Inspection("R2", 2), Inspection("R5", 5),
+                                          Inspection("R6", 6), Inspection("Broken", 7)});
+    size_t last = chain.size() - SimInspectionRecord(Inspection("Broken", 7)).size();
+    SimPut32(chain, last + 8 + 24 + 14, 60000);
+    std::string error;
+    ASSERT_TRUE(SimFillArchive(Dev, 32, 2, chain, error)) << error;
+    EXPECT_THROW(Sync(), TKestaError);
+    EXPECT_EQ(Commands().back(), uint32_t(CmdEndExchange));
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R2"}));
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Conclusion), QStringList({"Годен", "_"}));
+    EXPECT_EQ(Table("EddyCurrent2").RowCount(), 4) << "the archive before it is complete";
+
+    // A transfer that fails in the middle of the read.
+    Fill(32, {Inspection("R1", 1), Inspection("R2", 2), Inspection("R3", 3)});
+    Dev.Faults.push_back({TSimFaultKind::Timeout, Dev.TransferCount() + 40});
+    EXPECT_THROW(Sync(), TDeviceError);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R2"}));
+}
+
+TEST_F(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
+    Db.reset();
+    Files.Exec({"DROP TABLE Impedance2", "CREATE TABLE Impedance2 (Other INTEGER)"});
+    Db = Files.Open();
+    OpenInspectionTables(*Db, ArcDefsList);
+    std::vector<TSyncTable> done = Sync();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].Added, 4);
+    EXPECT_TRUE(done[1].Skipped);
+    ASSERT_EQ(Prompter.Errors.size(), 1u);
+    EXPECT_EQ(Prompter.Errors[0].Id, "IDS_ResultsTableUnavailable");
+    EXPECT_EQ(TResultsFixture::ColumnNames(*Db, "Impedance2"), QStringList({"Other"}));
+}
+
+// A synchronisation killed in the middle of an archive: the next start finds whole rows only.
+TEST_F(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
+    LayPrograms({{32, 2u << 20}});
+    Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
+    Sync();
+    Fill(32, SimGeneratedInspections(32, 3000, 16, 12));
+    Db.reset();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Appends until well past what the page cache holds, tells the parent, then waits to die.
+        close(ready[0]);
+        Db = Files.Open();
+        OpenInspectionTables(*Db, ArcDefsList);
+        // A small page cache, so the open transaction has written into the database file.
+        QSqlQuery(Db->Connection()).exec("PRAGMA cache_size = 8");
+        static int appended = 0;
+        static int signalFd = ready[1];
+        BuildArcDefsList([](TArchive& store, uint32_t index, std::vector<std::string>& texts) {
+            DecodeFlawRecord(store, index, texts);
+            if (++appended == 2500) {
+                char c = 1;
+                (void)!write(signalFd, &c, 1);
+                pause();
+            }
+        });
+        Sync();
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    Db = Files.Open();
+    ASSERT_TRUE(Db->IsOpen()) << Db->Error().toStdString();
+    TResultsTable& t = Db->OpenTable("Impedance2");
+    ASSERT_EQ(t.State(), TTableState::Ready);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R2"}));
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Number), QStringList({"1", "2"}));
+    EXPECT_EQ(t.Rows(true).at(1).Image.size(), 48 * 32);
+    // And the interrupted archive goes in whole the next time.
+    BuildArcDefsList(DecodeFlawRecord);
+    Db->OpenTable("EddyCurrent2");
+    Attach();
+    std::vector<TSyncTable> done = Sync();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].Added, 3000);
+    EXPECT_EQ(done[0].Rows, 3002);
+}

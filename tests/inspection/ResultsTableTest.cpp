@@ -1,0 +1,235 @@
+// The results tables: created at first start, older ones brought up to date with their rows kept,
+// a restart that changes nothing, texts cut to their columns, and tables that cannot be opened
+// left alone.
+#include "ArcDefs.h"
+#include "ArchiveSync.h"
+#include "Error.h"
+#include "ResultsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList TwelveColumns = {"ID",    "Number", "Name", "DateTime",     "Image",      "Width",
+                                   "Height", "Step",   "DeviceNumber", "Conclusion", "ProbeName", "SliderNum"};
+
+TResultRow Row(int64_t seq, const QString& key, const QString& name) {
+    TResultRow r;
+    r.Seq = seq;
+    r.RecordKey = key;
+    r.ID = key;
+    r.Number = QString::number(seq);
+    r.Name = name;
+    r.DateTime = "01.02.2010 03:04:05";
+    r.Image = QByteArray("\x00\x01\x02", 3);
+    r.Width = 3;
+    r.Height = 1;
+    r.Step = 2;
+    r.DeviceNumber = "00042";
+    r.Conclusion = "_";
+    r.ProbeName = "P, 00001";
+    r.SliderNum = "00002";
+    return r;
+}
+
+void Append(TResultsTable& t, const std::vector<TResultRow>& rows) {
+    TResultsTransaction tx(t.Connection());
+    for (const TResultRow& r : rows)
+        t.Append(r);
+    tx.Commit();
+}
+
+QStringList Names(TResultsTable& t) {
+    QStringList names;
+    for (const TResultRow& r : t.Rows())
+        names << r.Name;
+    return names;
+}
+
+} // namespace
+
+TEST(ResultsTables, FirstStartCreatesBothTablesWithTheTwelveColumnsInOrder) {
+    TResultsFixture f;
+    BuildArcDefsList();
+    auto db = f.Open();
+    ASSERT_TRUE(db->IsOpen()) << db->Error().toStdString();
+    OpenInspectionTables(*db, ArcDefsList);
+    for (const char* name : {"Impedance2", "EddyCurrent2"}) {
+        SCOPED_TRACE(name);
+        TResultsTable* t = db->Table(name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->State(), TTableState::Ready) << t->Problem().toStdString();
+        EXPECT_EQ(TResultsFixture::ColumnNames(*db, name).mid(0, 12), TwelveColumns);
+        EXPECT_EQ(t->RowCount(), 0);
+    }
+}
+
+TEST(ResultsTables, RestartWithCurrentTablesChangesNothing) {
+    TResultsFixture f;
+    {
+        auto db = f.Open();
+        Append(db->OpenTable("Impedance2"), {Row(1, "k1", "A"), Row(2, "k2", "B")});
+        db->OpenTable("EddyCurrent2");
+    }
+    QByteArray before = f.FileHash();
+    {
+        auto db = f.Open();
+        TResultsTable& t = db->OpenTable("Impedance2");
+        EXPECT_EQ(t.State(), TTableState::Ready);
+        EXPECT_EQ(Names(t), QStringList({"A", "B"}));
+        db->OpenTable("EddyCurrent2");
+    }
+    EXPECT_EQ(f.FileHash(), before);
+}
+
+TEST(ResultsTables, OlderTablesGainTheirColumnsAndKeepTheirRows) {
+    TResultsFixture f;
+    QString longId = QString(50, 'L'); // an ID an older workstation cut: its whole key is unknown
+    f.Exec({"CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), "
+            "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+            "VARCHAR(50))",
+            "INSERT INTO Impedance2 VALUES ('00042_a', '1', 'First', 'd1', x'0102', 2, 1, 5, '00042', 'Fit')",
+            "INSERT INTO Impedance2 VALUES ('" + longId + "', '2', 'Long', 'd2', x'03', 1, 1, 1, '00042', '_')",
+            "INSERT INTO Impedance2 VALUES ('" + longId + "', '3', 'Long again', 'd2', x'03', 1, 1, 1, '00042', '_')",
+            "CREATE TABLE EddyCurrent2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), "
+            "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+            "VARCHAR(50), ProbeName VARCHAR(50), SliderNum VARCHAR(50))",
+            "INSERT INTO EddyCurrent2 VALUES ('00042_b', '1', 'Blade', 'd3', x'04', 1, 1, 1, '00042', '_', "
+            "'VTP, 00005', '00041')"});
+    auto db = f.Open();
+    TResultsTable& imp = db->OpenTable("Impedance2");
+    ASSERT_EQ(imp.State(), TTableState::Ready) << imp.Problem().toStdString();
+    EXPECT_EQ(TResultsFixture::ColumnNames(*db, "Impedance2").mid(0, 12), TwelveColumns);
+    std::vector<TResultRow> rows = imp.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].ID, "00042_a");
+    EXPECT_EQ(rows[0].Number, "1");
+    EXPECT_EQ(rows[0].Conclusion, "Fit");
+    EXPECT_EQ(rows[0].Image, QByteArray("\x01\x02", 2));
+    EXPECT_EQ(rows[0].Step, 5);
+    EXPECT_TRUE(rows[0].ProbeName.isEmpty());
+    EXPECT_TRUE(rows[0].SliderNum.isEmpty());
+    EXPECT_EQ(rows[0].RecordKey, "00042_a") << "a key below 50 characters is known whole";
+    EXPECT_TRUE(rows[1].RecordKey.isEmpty()) << "a 50-character ID may have been cut";
+    EXPECT_EQ(rows[2].Name, "Long again");
+
+    TResultsTable& eddy = db->OpenTable("EddyCurrent2");
+    ASSERT_EQ(eddy.State(), TTableState::Ready);
+    ASSERT_EQ(eddy.Rows().size(), 1u);
+    EXPECT_EQ(eddy.Rows()[0].ProbeName, "VTP, 00005");
+    EXPECT_EQ(eddy.Rows()[0].SliderNum, "00041");
+
+    // The next start finds them current.
+    db.reset();
+    QByteArray migrated = f.FileHash();
+    db = f.Open();
+    EXPECT_EQ(db->OpenTable("Impedance2").State(), TTableState::Ready);
+    EXPECT_EQ(db->OpenTable("EddyCurrent2").State(), TTableState::Ready);
+    db.reset();
+    EXPECT_EQ(f.FileHash(), migrated);
+}
+
+TEST(ResultsTables, TextsAreCutToTheirColumns) {
+    TResultsFixture f;
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    TResultRow r = Row(1, QString(70, u'Ж'), QString(33, u'Щ'));
+    r.DeviceNumber = "123456";
+    r.Conclusion = QString(60, 'c');
+    r.ProbeName = QString(51, 'p');
+    r.DateTime = QString(21, 'd');
+    r.Number = "1234567";
+    Append(t, {r});
+    TResultRow back = t.Rows().at(0);
+    EXPECT_EQ(back.Name, QString(32, u'Щ'));
+    EXPECT_EQ(back.ID, QString(50, u'Ж'));
+    EXPECT_EQ(back.RecordKey, QString(70, u'Ж')) << "the whole key is kept beside the cut ID";
+    EXPECT_EQ(back.DeviceNumber, "12345");
+    EXPECT_EQ(back.Conclusion, QString(50, 'c'));
+    EXPECT_EQ(back.ProbeName, QString(50, 'p'));
+    EXPECT_EQ(back.DateTime, QString(20, 'd'));
+    EXPECT_EQ(back.Number, "123456");
+    EXPECT_TRUE(t.SetConclusion("123456", QString(55, u'Ы')));
+    EXPECT_EQ(t.Rows().at(0).Conclusion, QString(50, u'Ы'));
+}
+
+TEST(ResultsTables, TheKeyIsUniqueInTheTable) {
+    TResultsFixture f;
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    Append(t, {Row(1, "same", "A")});
+    TResultsTransaction tx(t.Connection());
+    EXPECT_THROW(t.Append(Row(2, "same", "B")), TKestaError);
+}
+
+TEST(ResultsTables, TablesThatCannotBeOpenedAreReportedAndLeftAlone) {
+    {
+        SCOPED_TRACE("not a database");
+        TResultsFixture f;
+        QFile file(f.File);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QByteArray before = f.FileHash();
+        auto db = f.Open();
+        EXPECT_FALSE(db->IsOpen());
+        TResultsTable& t = db->OpenTable("Impedance2");
+        EXPECT_EQ(t.State(), TTableState::Unavailable);
+        EXPECT_FALSE(t.Problem().isEmpty());
+        db.reset();
+        EXPECT_EQ(f.FileHash(), before);
+    }
+    {
+        SCOPED_TRACE("a table of that name with other columns");
+        TResultsFixture f;
+        f.Exec({"CREATE TABLE Impedance2 (Something INTEGER)", "INSERT INTO Impedance2 VALUES (7)"});
+        auto db = f.Open();
+        TResultsTable& t = db->OpenTable("Impedance2");
+        EXPECT_EQ(t.State(), TTableState::Unavailable);
+        EXPECT_NE(t.Problem().indexOf("ID"), -1) << t.Problem().toStdString();
+        QSqlQuery q(db->Connection());
+        ASSERT_TRUE(q.exec("SELECT Something FROM Impedance2") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 7);
+        EXPECT_EQ(db->OpenTable("EddyCurrent2").State(), TTableState::Ready);
+    }
+    {
+        SCOPED_TRACE("locked by another program");
+        TResultsFixture f;
+        {
+            auto db = f.Open();
+            Append(db->OpenTable("Impedance2"), {Row(1, "k", "Kept")});
+        }
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        other.setDatabaseName(f.File);
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        {
+            auto db = f.Open(50);
+            TResultsTable& t = db->OpenTable("Impedance2");
+            EXPECT_NE(t.State(), TTableState::Ready);
+        }
+        lock.exec("ROLLBACK");
+        lock.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("locker");
+        auto db = f.Open();
+        TResultsTable& t = db->OpenTable("Impedance2");
+        EXPECT_EQ(t.State(), TTableState::Ready);
+        EXPECT_EQ(Names(t), QStringList({"Kept"}));
+    }
+}
+
+TEST(ResultsTables, TableOfANewerSchemaIsOnlyRead) {
+    TResultsFixture f;
+    {
+        auto db = f.Open();
+        Append(db->OpenTable("Impedance2"), {Row(1, "k", "A")});
+    }
+    f.Exec({"UPDATE KestaSchema SET Version = 9 WHERE TableName = 'Impedance2'"});
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    EXPECT_EQ(t.State(), TTableState::ReadOnly);
+    EXPECT_EQ(Names(t), QStringList({"A"}));
+}
