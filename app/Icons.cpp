@@ -253,6 +253,14 @@ QList<QPixmap> BuildImageList(const QStringList& names) {
     return list;
 }
 
+QIcon ToolIcon(const QPixmap& normal) {
+    return ToolIcon(normal, Passive(normal));
+}
+
+QIcon IndicatorIcon(const QPixmap& lamp) {
+    return ToolIcon(lamp, lamp);
+}
+
 QIcon ToolIcon(const QPixmap& normal, const QPixmap& disabled) {
     QIcon icon;
     icon.addPixmap(normal, QIcon::Normal);
