@@ -15,9 +15,9 @@
 
 namespace {
 
-QString CancelText() {
+std::string CancelText() {
     QMessageBox box(QMessageBox::Question, "t", "?", QMessageBox::Ok | QMessageBox::Cancel);
-    return box.button(QMessageBox::Cancel)->text().remove(u'&');
+    return box.button(QMessageBox::Cancel)->text().remove(u'&').toStdString();
 }
 
 // Keeps the display name in force each time the window's title changes: a window manager shows
@@ -41,7 +41,7 @@ TEST(Language, StandardButtonsOfMessageBoxesFollowTheLanguage) {
     TLanguage language;
     struct TCase {
         int Language;
-        QString Cancel;
+        std::string Cancel;
     } cases[] = {{TLanguage::English, "Cancel"},
                  {TLanguage::Russian, russianQt ? "Отмена" : "Cancel"},
                  {TLanguage::English, "Cancel"},
