@@ -29,10 +29,13 @@ pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
 # A copy of the program in a folder of its own: its settings file and lock stay in there.
-mkdir -p "$work/bin" "$work/run"
+mkdir -p "$work/bin"
+mkdir -m 700 "$work/run"
 cp "$build/app/kesta-awp" "$work/bin/"
 "$build/cli/kestactl" sim init "$work/sim" --preset demo >/dev/null
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+# The test scripts run Qt offscreen; this check is about the X server.
+export QT_QPA_PLATFORM=xcb
 
 # _NET_WM_NAME of the kesta-awp window the window manager lists; empty while there is none.
 title() {

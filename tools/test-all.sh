@@ -10,6 +10,9 @@ for flavour in release asan; do
     tools/build.sh "$flavour"
     ctest --preset "$flavour" -j "$(nproc)"
 done
+# The title bar as a window manager shows it, which the offscreen tests cannot see.
+echo "== window title under X"
+tools/check-title.sh build
 # The fuzz targets, each for a bounded time, in their own clang build.
 if [ -x tools/fuzz.sh ]; then
     echo "== fuzz"
