@@ -9,7 +9,7 @@
 struct TGlobalOptions {
     std::string SimulatorDir; // empty: the real USB bus
     bool Json = false;
-    int Language = 0;         // 0: not given; else TLanguage::Russian or TLanguage::English
+    int Language = 0; // 0: not given; else TLanguage::Russian or TLanguage::English
     bool Verify = true;
     std::string BackupFolder; // empty: not given
     bool Help = false;

@@ -6,10 +6,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <locale>
 #include <string>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 

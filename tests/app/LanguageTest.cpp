@@ -29,7 +29,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::WindowTitleChange)
-            Seen.emplace_back(static_cast<QWidget*>(watched)->windowTitle(), QApplication::applicationDisplayName());
+            Seen.emplace_back(static_cast<QWidget*>(watched)->windowTitle(),
+                              QApplication::applicationDisplayName());
         return false;
     }
 };
@@ -71,8 +72,9 @@ TEST(Language, TitleAndDisplayNameAreNeverInTwoLanguages) {
 
     std::vector<QString> titles;
     for (const auto& [title, displayName] : watch.Seen) {
-        EXPECT_TRUE(title.endsWith(displayName)) << "title «" << title.toStdString() << "» with display name «"
-                                                 << displayName.toStdString() << "»";
+        EXPECT_TRUE(title.endsWith(displayName))
+            << "title «" << title.toStdString() << "» with display name «" << displayName.toStdString()
+            << "»";
         if (titles.empty() || titles.back() != title)
             titles.push_back(title);
     }

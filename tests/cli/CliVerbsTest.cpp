@@ -114,7 +114,8 @@ TEST_F(CliVerbs, FiguresKeepTheDecimalPointUnderACommaLocale) {
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
     locale.Leave(); // only kestactl runs under it
     const std::string env = locale.Environment();
-    ASSERT_EQ(RunCommand(env + "/usr/bin/printf %.1f 1.5").Output, "1,5") << "kestactl must meet a decimal comma";
+    ASSERT_EQ(RunCommand(env + "/usr/bin/printf %.1f 1.5").Output, "1,5")
+        << "kestactl must meet a decimal comma";
     struct TCase {
         const char* Args;
         std::vector<const char*> Shown;

@@ -13,33 +13,49 @@ std::string Joined(const std::vector<std::string>& words) {
     return out;
 }
 
+// The options that differ from their defaults, in a fixed order.
+std::string Described(const TGlobalOptions& o) {
+    std::vector<std::string> words;
+    if (!o.SimulatorDir.empty())
+        words.push_back("simulator=" + o.SimulatorDir);
+    if (o.Json)
+        words.push_back("json");
+    if (o.Language)
+        words.push_back(o.Language == TLanguage::Russian ? "lang=ru" : "lang=en");
+    if (!o.Verify)
+        words.push_back("no-verify");
+    if (!o.BackupFolder.empty())
+        words.push_back("backup=" + o.BackupFolder);
+    if (o.Help)
+        words.push_back("help");
+    return Joined(words);
+}
+
 } // namespace
 
 TEST(GlobalOptions, AreTakenWhereverTheyStand) {
     struct TCase {
         std::vector<std::string> Args;
-        const char* Rest; // the verb and its arguments as they should reach it
-        const char* Simulator;
-        int Language;
-        bool Json, Verify, Help;
-        const char* Backup;
+        const char* Rest;    // the verb and its arguments as they should reach it
+        const char* Options; // the global options taken, as Described() writes them
     } cases[] = {
-        {{"--json", "check-pkg", "a.pkg"}, "check-pkg a.pkg", "", 0, true, true, false, ""},
-        {{"check-pkg", "a.pkg", "--json"}, "check-pkg a.pkg", "", 0, true, true, false, ""},
-        {{"check-pkg", "--json", "a.pkg", "--page", "512"}, "check-pkg a.pkg --page 512", "", 0, true, true, false, ""},
-        {{"list", "--simulator", "/s", "--lang", "ru"}, "list", "/s", TLanguage::Russian, false, true, false, ""},
+        {{"--json", "check-pkg", "a.pkg"}, "check-pkg a.pkg", "json"},
+        {{"check-pkg", "a.pkg", "--json"}, "check-pkg a.pkg", "json"},
+        {{"check-pkg", "--json", "a.pkg", "--page", "512"}, "check-pkg a.pkg --page 512", "json"},
+        {{"list", "--simulator", "/s", "--lang", "ru"}, "list", "simulator=/s lang=ru"},
         {{"--simulator=/s", "install", "p.pkg", "--yes", "--backup-dir", "/b", "--no-verify"},
-         "install p.pkg --yes", "/s", 0, false, false, false, "/b"},
-        {{"install", "p.pkg", "--lang=en", "--keep-data", "--backup-dir=/b"}, "install p.pkg --keep-data", "",
-         TLanguage::English, false, true, false, "/b"},
+         "install p.pkg --yes",
+         "simulator=/s no-verify backup=/b"},
+        {{"install", "p.pkg", "--lang=en", "--keep-data", "--backup-dir=/b"},
+         "install p.pkg --keep-data",
+         "lang=en backup=/b"},
         // An option's value is taken as it stands, even when it looks like an option.
-        {{"--simulator", "--json", "info"}, "info", "--json", 0, false, true, false, ""},
+        {{"--simulator", "--json", "info"}, "info", "simulator=--json"},
         // "--" hands the rest to the verb untouched.
-        {{"remove", "--json", "--", "--lang", "x"}, "remove --lang x", "", 0, true, true, false, ""},
-        {{"read-mem", "1", "0", "64", "-o", "m.bin"}, "read-mem 1 0 64 -o m.bin", "", 0, false, true, false, ""},
-        {{"list", "-h"}, "list", "", 0, false, true, true, ""},
-        {{"sim", "init", "/d", "--preset", "demo", "--help"}, "sim init /d --preset demo", "", 0, false, true, true,
-         ""},
+        {{"remove", "--json", "--", "--lang", "x"}, "remove --lang x", "json"},
+        {{"read-mem", "1", "0", "64", "-o", "m.bin"}, "read-mem 1 0 64 -o m.bin", ""},
+        {{"list", "-h"}, "list", "help"},
+        {{"sim", "init", "/d", "--preset", "demo", "--help"}, "sim init /d --preset demo", "help"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Joined(c.Args));
@@ -47,12 +63,7 @@ TEST(GlobalOptions, AreTakenWhereverTheyStand) {
         std::string error, usage;
         ASSERT_TRUE(ParseGlobalOptions(c.Args, o, error, usage)) << error;
         EXPECT_EQ(Joined(o.Rest), c.Rest);
-        EXPECT_EQ(o.SimulatorDir, c.Simulator);
-        EXPECT_EQ(o.Language, c.Language);
-        EXPECT_EQ(o.Json, c.Json);
-        EXPECT_EQ(o.Verify, c.Verify);
-        EXPECT_EQ(o.Help, c.Help);
-        EXPECT_EQ(o.BackupFolder, c.Backup);
+        EXPECT_EQ(Described(o), c.Options);
     }
 }
 
