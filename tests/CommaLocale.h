@@ -13,6 +13,30 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTA_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTA_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef KESTA_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
+// glibc's newlocale keeps the search list it builds from LOCPATH; the leak checker is told to
+// look away while a named C++ locale is made.
+struct TKeptByTheCLibrary {
+#ifdef KESTA_LEAK_CHECKS
+    TKeptByTheCLibrary() {
+        __lsan_disable();
+    }
+    ~TKeptByTheCLibrary() {
+        __lsan_enable();
+    }
+#endif
+};
+
 class TCommaLocale {
 public:
     static constexpr const char* Name = "ru_RU.UTF-8";
@@ -24,6 +48,7 @@ public:
         if (!std::setlocale(LC_ALL, Name))
             return false;
         try {
+            TKeptByTheCLibrary kept;
             std::locale::global(std::locale(Name));
         } catch (const std::exception&) {
             Leave();
