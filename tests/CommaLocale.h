@@ -48,7 +48,7 @@ public:
         if (!std::setlocale(LC_ALL, Name))
             return false;
         try {
-            TKeptByTheCLibrary kept;
+            [[maybe_unused]] TKeptByTheCLibrary kept;
             std::locale::global(std::locale(Name));
         } catch (const std::exception&) {
             Leave();
