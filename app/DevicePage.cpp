@@ -122,10 +122,10 @@ void TDevicePage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void TDevicePage::SetIcons(const QList<QPixmap>& images, const QList<QPixmap>& disabled) {
+void TDevicePage::SetIcons(const QList<QPixmap>& images) {
     QToolButton* buttons[] = {LoadProgToolBut, RemoveProgToolBut, UpdateFileManagerBut};
-    for (int i = 0; i < 3 && i < images.size() && i < disabled.size(); ++i)
-        buttons[i]->setIcon(ToolIcon(images[i], disabled[i]));
+    for (int i = 0; i < 3 && i < images.size(); ++i)
+        buttons[i]->setIcon(ToolIcon(images[i]));
 }
 
 void TDevicePage::ShowDetector() {

@@ -21,7 +21,7 @@ public:
     void ShowDetector();
     // The list and figures only; rebuild false keeps the rows and rewrites their texts.
     void ShowProgramStore(bool rebuild);
-    void SetIcons(const QList<QPixmap>& images, const QList<QPixmap>& disabled);
+    void SetIcons(const QList<QPixmap>& images);
 
     void LoadProgToolButClick();
     void RemoveProgToolButClick();

@@ -253,11 +253,23 @@ QList<QPixmap> BuildImageList(const QStringList& names) {
     return list;
 }
 
-QIcon ToolIcon(const QPixmap& normal, const QPixmap& disabled) {
+namespace {
+
+QIcon TwoLooks(const QPixmap& normal, const QPixmap& disabled) {
     QIcon icon;
     icon.addPixmap(normal, QIcon::Normal);
     icon.addPixmap(disabled, QIcon::Disabled);
     return icon;
+}
+
+} // namespace
+
+QIcon ToolIcon(const QPixmap& normal) {
+    return TwoLooks(normal, Passive(normal));
+}
+
+QIcon IndicatorIcon(const QPixmap& lamp) {
+    return TwoLooks(lamp, lamp);
 }
 
 QPixmap DrawDetectorPicture(int width, int height) {

@@ -10,8 +10,12 @@ QPixmap DrawIcon(const QString& name, int size = 32);
 QList<QPixmap> BuildImageList(const QStringList& names);
 // The detector as the progress and about windows show it.
 QPixmap DrawDetectorPicture(int width, int height);
-// Normal and disabled looks of a tool button from the two image lists.
-QIcon ToolIcon(const QPixmap& normal, const QPixmap& disabled);
+// The icon of every clickable tool button: its disabled look is the image greyed and faded, so
+// a button that cannot be pressed never looks as if it could.
+QIcon ToolIcon(const QPixmap& normal);
+// The connection lamp: a button that is never enabled and whose colour is the state, so both
+// looks show the lamp as it is.
+QIcon IndicatorIcon(const QPixmap& lamp);
 
 extern const QStringList MainToolImageNames;
 extern const QStringList MainToolDisabledImageNames;

@@ -132,7 +132,7 @@ void TMainForm::changeEvent(QEvent* event) {
 void TMainForm::SetConnectImage(int index) {
     ConnectImage = index;
     if (MainToolDisabledImages.size() > index)
-        ConnectToolBut->setIcon(ToolIcon(MainToolImages[index], MainToolDisabledImages[index]));
+        ConnectToolBut->setIcon(IndicatorIcon(MainToolDisabledImages[index]));
 }
 
 bool TMainForm::TabShown(QWidget* page) const {

@@ -51,8 +51,8 @@ void TMainForm::RestoreSettings() {
     QToolButton* mainButtons[] = {nullptr,      nullptr,           SyncToolBut, PrintPreviewToolBut,
                                   PrintToolBut, TakeScreenShotBut, HelpToolBut};
     for (int i = 2; i < 7; ++i)
-        mainButtons[i]->setIcon(ToolIcon(MainToolImages[i], MainToolDisabledImages[i]));
-    ProgramsSheet->SetIcons(ProgramImages, ProgDisImages);
+        mainButtons[i]->setIcon(ToolIcon(MainToolImages[i]));
+    ProgramsSheet->SetIcons(ProgramImages);
     SetConnectImage(ConnectImage);
 
     const QString& dir = Ctx.ProgramDir;
@@ -123,5 +123,4 @@ void TMainForm::ApplyLanguage(int tag) {
     // Other windows follow with the language-change event; this one is needed for the title now.
     ApplyTexts();
     (Ctx.Language == TLanguageId::English ? EnglishCheck : RussianCheck)->setChecked(true);
-    QApplication::setApplicationDisplayName(windowTitle());
 }

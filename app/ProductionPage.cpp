@@ -55,7 +55,7 @@ QGroupBox* TProductionPage::BuildDeviceGroup() {
     auto writeButton = [device](const char* name) {
         auto* b = new QToolButton(device);
         b->setObjectName(name);
-        b->setIcon(QIcon(DrawIcon("WriteToDevice", 24)));
+        b->setIcon(ToolIcon(DrawIcon("WriteToDevice", 24)));
         b->setIconSize(QSize(24, 24));
         b->setToolTip("Записать в прибор");
         return b;

@@ -1,6 +1,8 @@
 #pragma once
 // The interface language: 1 Russian, 2 English. Installing a translator makes Qt send a
-// language-change event to every window, which re-applies its captions and hints.
+// language-change event to every window, which re-applies its captions and hints. Qt's own texts
+// (the standard buttons of message boxes) and the application's display name, which window
+// managers see appended to titles, follow the same language.
 #include <QTranslator>
 
 #include <memory>
@@ -17,4 +19,5 @@ public:
 private:
     int Current = 0;
     std::unique_ptr<QTranslator> Translator;
+    std::unique_ptr<QTranslator> QtTranslator; // Qt's own texts; none in English, Qt's own language
 };

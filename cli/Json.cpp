@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 std::string JsonString(const std::string& s) {
@@ -56,10 +58,15 @@ TJsonObject& TJsonObject::Add(const std::string& key, bool value) {
 }
 
 TJsonObject& TJsonObject::Add(const std::string& key, double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", value);
     Key(key);
-    Body += buf;
+    // JSON has no NaN or infinity; and to_chars, unlike printf, never writes a locale's comma.
+    if (!std::isfinite(value)) {
+        Body += "null";
+        return *this;
+    }
+    char buf[32];
+    auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    Body.append(buf, written.ptr);
     return *this;
 }
 

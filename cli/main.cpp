@@ -1,5 +1,6 @@
 // kestactl: the workstation's device operations for scripts and production lines.
 #include "Error.h"
+#include "GlobalOptions.h"
 #include "Language.h"
 #include "TerminalPrompter.h"
 #include "Verbs.h"
@@ -12,7 +13,8 @@
 namespace {
 
 void PrintHelp(std::ostream& out) {
-    out << "usage: kestactl [--simulator DIR] [--json] VERB [ARGS]\n\n"
+    out << "usage: kestactl [--simulator DIR] [--json] VERB [ARGS]\n"
+           "  (the options below may also follow the verb; -- ends them)\n\n"
            "  --simulator DIR  work with the simulated detector kept in DIR instead of the USB bus\n"
            "  --json           print results as JSON\n"
            "  --lang ru|en     language of messages (default: from LANG)\n"
@@ -31,35 +33,24 @@ int main(int argc, char** argv) {
     TCliContext ctx;
     const char* lang = std::getenv("LANG");
     ctx.Language = lang && std::strncmp(lang, "ru", 2) == 0 ? TLanguage::Russian : TLanguage::English;
-    TArgs rest;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (rest.empty() && a == "--simulator") {
-            if (i + 1 >= argc)
-                return ctx.Usage("--simulator needs a folder", "--simulator DIR VERB ...");
-            ctx.SimulatorDir = argv[++i];
-        } else if (rest.empty() && a.rfind("--simulator=", 0) == 0) {
-            ctx.SimulatorDir = a.substr(12);
-        } else if (rest.empty() && a == "--json") {
-            ctx.Json = true;
-        } else if (rest.empty() && a == "--no-verify") {
-            ctx.Verify = false;
-        } else if (rest.empty() && a == "--lang" && i + 1 < argc) {
-            std::string l = argv[++i];
-            if (l != "ru" && l != "en")
-                return ctx.Usage("--lang is ru or en", "--lang ru|en VERB ...");
-            ctx.Language = l == "ru" ? TLanguage::Russian : TLanguage::English;
-        } else if (rest.empty() && a == "--backup-dir" && i + 1 < argc) {
-            ctx.BackupFolder = argv[++i];
-        } else if (rest.empty() && a == "--bases" && i + 1 < argc) {
-            ctx.BasesFolder = argv[++i];
-        } else if (rest.empty() && (a == "--help" || a == "-h")) {
-            PrintHelp(std::cout);
-            return ExitDone;
-        } else {
-            rest.push_back(a);
-        }
+    TGlobalOptions options;
+    std::string error, usage;
+    if (!ParseGlobalOptions(TArgs(argv + 1, argv + argc), options, error, usage))
+        return ctx.Usage(error, usage);
+    if (options.Help) {
+        PrintHelp(std::cout);
+        return ExitDone;
     }
+    ctx.SimulatorDir = options.SimulatorDir;
+    ctx.Json = options.Json;
+    if (options.Language)
+        ctx.Language = options.Language;
+    ctx.Verify = options.Verify;
+    if (!options.BackupFolder.empty())
+        ctx.BackupFolder = options.BackupFolder;
+    if (!options.BasesFolder.empty())
+        ctx.BasesFolder = options.BasesFolder;
+    const TArgs& rest = options.Rest;
     if (rest.empty()) {
         PrintHelp(std::cerr);
         return ExitUsage;

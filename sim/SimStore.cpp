@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -132,6 +133,8 @@ bool SaveSimDevice(TSimDevice& device, const std::string& dir, std::string& erro
     fs::create_directories(dir, ec);
     const TSimSettings& s = device.Settings;
     std::ostringstream conf;
+    // Plain digits whatever the program's global locale: a grouped "4 096" would read back as 4.
+    conf.imbue(std::locale::classic());
     conf << "# simulated KESTA-C detector\n"
          << "plugged=" << s.Plugged << "\nready=" << s.Ready << "\nscreenshots=" << s.ScreenShots
          << "\npage0=" << s.PageSize[0] << "\npage1=" << s.PageSize[1] << "\nsize0=" << s.FlashSize[0]
@@ -155,6 +158,7 @@ bool SaveSimDevice(TSimDevice& device, const std::string& dir, std::string& erro
         return false;
     }
     std::ofstream log(fs::path(dir) / "commands.log", std::ios::app);
+    log.imbue(std::locale::classic());
     for (const TCmdHeader& h : device.CommandLog)
         log << h.Cmd << ' ' << h.MemID << ' ' << h.Addr << ' ' << h.Len << '\n';
     device.CommandLog.clear();

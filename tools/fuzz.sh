@@ -6,10 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 targets=(load_package archive_load item_reads flaw_record)
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DKESTA_FUZZ=ON -DKESTA_GUI=OFF -DKESTA_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+# The "fuzz" preset of CMakePresets.json: clang-14, KESTA_FUZZ, no window, no benchmarks.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 rm -rf build-fuzz/findings
 mkdir -p build-fuzz/findings
 for t in "${targets[@]}"; do

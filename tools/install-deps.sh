@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12; does nothing for packages already there.
+#   tools/install-deps.sh [MORE_PACKAGES...]   (a script needing more names them here)
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkgconf git
@@ -9,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     fonts-liberation2 fonts-dejavu-core poppler-utils
     umockdev libumockdev-dev
+    locales
+    "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,9 +8,11 @@ export QT_QPA_PLATFORM=offscreen
 for flavour in release asan; do
     echo "== $flavour build"
     tools/build.sh "$flavour"
-    dir=build; [ "$flavour" = asan ] && dir=build-asan
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+    ctest --preset "$flavour" -j "$(nproc)"
 done
+# The title bar as a window manager shows it, which the offscreen tests cannot see.
+echo "== window title under X"
+tools/check-title.sh build
 # The fuzz targets, each for a bounded time, in their own clang build.
 if [ -x tools/fuzz.sh ]; then
     echo "== fuzz"

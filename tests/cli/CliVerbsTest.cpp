@@ -2,6 +2,7 @@
 #include "LittleEndian.h"
 #include "SimStore.h"
 
+#include "CommaLocale.h"
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -93,4 +95,42 @@ TEST_F(CliVerbs, IdentityWritesReachTheDetector) {
     TCommandRun info = Run("info");
     EXPECT_NE(info.Output.find("00123"), std::string::npos) << info.Output;
     EXPECT_NE(info.Output.find("Hardware version:  250"), std::string::npos) << info.Output;
+}
+
+TEST_F(CliVerbs, GlobalOptionsMayFollowTheVerb) {
+    const std::string k = KESTACTL_PATH;
+    TCommandRun check = RunCommand(k + " check-pkg " KESTA_TEST_DATA "/impedance-100.pkg --json");
+    ASSERT_EQ(check.Exit, 0) << check.Output;
+    EXPECT_EQ(check.Output.rfind("{\"file\":", 0), 0u) << check.Output;
+    TCommandRun list = RunCommand(k + " list --lang en --simulator " + Dir + " --json");
+    ASSERT_EQ(list.Exit, 0) << list.Output;
+    EXPECT_EQ(list.Output.rfind("{\"programs\":[", 0), 0u) << list.Output;
+    TCommandRun missing = RunCommand(k + " list --simulator");
+    EXPECT_EQ(missing.Exit, 2) << missing.Output;
+    EXPECT_NE(missing.Output.find("--simulator needs a folder"), std::string::npos) << missing.Output;
+}
+
+TEST_F(CliVerbs, FiguresKeepTheDecimalPointUnderACommaLocale) {
+    TCommaLocale locale;
+    if (!locale.Enter())
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    locale.Leave(); // only kestactl runs under it
+    const std::string env = locale.Environment();
+    ASSERT_EQ(RunCommand(env + "/usr/bin/printf %.1f 1.5").Output, "1,5")
+        << "kestactl must meet a decimal comma";
+    struct TCase {
+        const char* Args;
+        std::vector<const char*> Shown;
+    } cases[] = {
+        {"--json info", {"\"loaderVersion\":\"1.13\"", "\"fpgaVersion\":\"1.02\""}},
+        {"--json list", {"\"version\":\"1.10\"", "\"sizeKB\":\"99.8\""}},
+        {"--lang ru list", {"8192.0", "99.8", "1.05"}},
+        {"info", {"1.13", "8192.0"}},
+    };
+    for (const TCase& c : cases) {
+        TCommandRun r = RunCommand(env + KESTACTL_PATH " --simulator " + Dir + " " + c.Args);
+        ASSERT_EQ(r.Exit, 0) << c.Args << ": " << r.Output;
+        for (const char* text : c.Shown)
+            EXPECT_NE(r.Output.find(text), std::string::npos) << c.Args << ": " << r.Output;
+    }
 }

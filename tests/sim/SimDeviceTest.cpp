@@ -3,10 +3,13 @@
 #include "SimStore.h"
 #include "SimUsb.h"
 
+#include "CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -274,6 +277,37 @@ TEST(SimStore, StateSurvivesBetweenRuns) {
     EXPECT_FALSE(LoadSimDevice((dir / "missing").string(), error));
     EXPECT_NE(error.find("sim init"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+TEST(SimStore, SizesSurviveAProgramUnderADecimalCommaLocale) {
+    TCommaLocale locale;
+    if (!locale.Enter())
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    auto dir = std::filesystem::temp_directory_path() / ("kesta-sim-locale-test-" + std::to_string(getpid()));
+    std::string error;
+    bool made = InitSimFolder(dir.string(), "system", error);
+    TSimSettings before, after;
+    if (auto dev = made ? LoadSimDevice(dir.string(), error) : nullptr) {
+        before = dev->Settings;
+        TSimBytes h = Header(CmdGetState, 0, 0, 4096), buf(4096);
+        dev->BulkWrite(h.data(), 12);
+        made = SaveSimDevice(*dev, dir.string(), error);
+    }
+    if (auto dev = made ? LoadSimDevice(dir.string(), error) : nullptr)
+        after = dev->Settings;
+    std::ifstream log(dir / "commands.log");
+    std::string line;
+    std::getline(log, line);
+    locale.Leave();
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(made) << error;
+    EXPECT_GE(before.FlashSize[1], 1000u) << "the figures must be long enough to be grouped";
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(after.PageSize[m], before.PageSize[m]);
+        EXPECT_EQ(after.FlashSize[m], before.FlashSize[m]);
+    }
+    EXPECT_EQ(after.DefragStepBytes, before.DefragStepBytes);
+    EXPECT_EQ(line, std::to_string(CmdGetState) + " 0 0 4096");
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "GlobalOptions.h"
+
+#include "Language.h"
+
+namespace {
+
+bool Fail(std::string& error, std::string& usage, const char* why, const char* line) {
+    error = why;
+    usage = line;
+    return false;
+}
+
+} // namespace
+
+bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& options, std::string& error,
+                        std::string& usage) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            options.Rest.insert(options.Rest.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
+            break;
+        }
+        if (a == "--json") {
+            options.Json = true;
+            continue;
+        }
+        if (a == "--no-verify") {
+            options.Verify = false;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            options.Help = true;
+            continue;
+        }
+        // The options with a value: "--name VALUE" or "--name=VALUE".
+        size_t eq = a.find('=');
+        std::string name = a.substr(0, eq);
+        if (name != "--simulator" && name != "--lang" && name != "--backup-dir" && name != "--bases") {
+            options.Rest.push_back(a);
+            continue;
+        }
+        std::string value;
+        if (eq != std::string::npos)
+            value = a.substr(eq + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        if (name == "--simulator") {
+            if (value.empty())
+                return Fail(error, usage, "--simulator needs a folder", "--simulator DIR VERB ...");
+            options.SimulatorDir = value;
+        } else if (name == "--lang") {
+            if (value != "ru" && value != "en")
+                return Fail(error, usage, "--lang is ru or en", "--lang ru|en VERB ...");
+            options.Language = value == "ru" ? TLanguage::Russian : TLanguage::English;
+        } else if (name == "--bases") {
+            if (value.empty())
+                return Fail(error, usage, "--bases needs a folder", "--bases DIR VERB ...");
+            options.BasesFolder = value;
+        } else {
+            if (value.empty())
+                return Fail(error, usage, "--backup-dir needs a folder", "--backup-dir DIR VERB ...");
+            options.BackupFolder = value;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// kestactl's global options. They are taken wherever they stand on the command line, before
+// the verb or after it (`kestactl check-pkg FILE --json`), as people type them; everything else
+// is the verb and its own arguments, in their order. "--" ends the options: what follows goes
+// to the verb as it stands.
+#include <string>
+#include <vector>
+
+struct TGlobalOptions {
+    std::string SimulatorDir; // empty: the real USB bus
+    bool Json = false;
+    int Language = 0; // 0: not given; else TLanguage::Russian or TLanguage::English
+    bool Verify = true;
+    std::string BackupFolder; // empty: not given
+    std::string BasesFolder;  // empty: not given
+    bool Help = false;
+    std::vector<std::string> Rest; // the verb, then its arguments
+};
+
+// False with the reason and the usage line when an option lacks its value or has a bad one.
+bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& options, std::string& error,
+                        std::string& usage);
