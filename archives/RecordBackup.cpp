@@ -95,7 +95,9 @@ std::vector<TArcStream> LoadRecordBackup(const std::string& path) {
     return records;
 }
 
-void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter) {
+void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter,
+                         const TProgress& item) {
+    TArchive& store = writer.Store();
     std::vector<TArcStream> records = LoadRecordBackup(path);
     int64_t need = 0;
     for (const TArcStream& r : records)
@@ -104,7 +106,8 @@ void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& pr
         throw TKestaError(TMessage("IDS_NotEnaphArcSpace", {path, std::to_string(need / 1024),
                                                             std::to_string(store.TailSpace() / 1024)}));
     for (size_t i = 0; i < records.size(); ++i) {
-        store.AppendRecord(records[i]);
+        writer.Add(records[i], item);
         prompter.SetTotalProgress(int((i + 1) * 100 / records.size()));
     }
+    writer.Commit();
 }

@@ -4,6 +4,7 @@
 // the records back to back as the device held them, ended by the end mark, so it can be written
 // back at the tail as it is.
 #include "ArcStream.h"
+#include "ChainWriter.h"
 #include "Prompter.h"
 
 #include <string>
@@ -21,9 +22,12 @@ std::string SaveRecordBackup(TArchive& store, const std::vector<int>& indices, c
 // file that is not a well-formed chain.
 std::vector<TArcStream> LoadRecordBackup(const std::string& path);
 
-// Appends every record of the backup behind the last record of store. Throws
-// IDS_NotEnaphArcSpace before writing anything when they do not fit at the tail.
-void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter);
+// Appends every record of the backup behind the last record of the writer's store; item shows
+// each record's progress, the prompter's total bar the records done. Throws IDS_NotEnaphArcSpace
+// before writing anything when they do not fit at the tail. On a failure the caller takes back
+// what the writer wrote.
+void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter,
+                         const TProgress& item = {});
 
 // "00042_20261212-153931_Impedance-v1.13.kbak": serial, the PC's time, program.
 std::string BackupFileName(uint32_t serial, const std::string& program);

@@ -192,12 +192,8 @@ int RunRestore(TCliContext& ctx, const TArgs& input) {
     if (opened != ExitDone)
         return opened;
     std::cout << args[0] << ": " << records.size() << " records\n";
-    {
-        TExchangeBracket bracket(ctx.Usb);
-        RestoreRecordBackup(*s.State.Programs.StoreView, args[0], s.Prompter);
-        SendProgramsChanged(ctx.Usb);
-    }
-    s.State.LoadProgramStore();
+    TInstallEnv env = s.Env();
+    RunRestore(env, args[0]);
     s.PrintSpace();
     return ExitDone;
 }

@@ -2,6 +2,7 @@
 // afterwards.
 #include "Installer.h"
 #include "Archive.h"
+#include "ChainWriter.h"
 #include "ArchiveHeader.h"
 #include "Defragmentation.h"
 #include "DetectorState.h"
@@ -293,7 +294,8 @@ TEST_F(InstallerTest, UpdateWithoutKeepingRemovesOnlyTheHighestVersion) {
     TInstallEnv env = Env();
     TPackItems interrupted;
     ASSERT_TRUE(interrupted.LoadPackage(Package(33, 120, {{1000, 2}}, 0x12), 256, false, Prompter));
-    WriteStreams(env, interrupted);
+    TChainWriter writer(*State.Programs.StoreView, true);
+    WriteStreams(env, interrupted, writer);
     State.LoadProgramStore();
     Prompter.KeepData = false;
     ASSERT_TRUE(Install(Package(33, 130, {{1000, 2}}, 0x13)));
@@ -362,7 +364,7 @@ TEST_F(InstallerTest, ShortTailAsksOnceThenCarriesOverDefragmentsAndWrites) {
     size_t asked = Prompter.Events[1].CommandsBefore;
     std::vector<uint16_t> cmds = Commands();
     size_t defrag = size_t(std::find(cmds.begin(), cmds.end(), CmdStartDefrag) - cmds.begin());
-    // Before the defragmentation only the two old records' headers are rewritten; the package's
+    // Before the defragmentation only the two old records' Flags words are rewritten; the package's
     // records go out after it.
     std::vector<size_t> removals, writes;
     for (size_t i = 0; i < Dev.CommandLog.size(); ++i) {
@@ -372,7 +374,7 @@ TEST_F(InstallerTest, ShortTailAsksOnceThenCarriesOverDefragmentsAndWrites) {
     }
     ASSERT_EQ(removals.size(), 2u);
     for (size_t i : removals)
-        EXPECT_EQ(Dev.CommandLog[i].Len, 8);
+        EXPECT_EQ(Dev.CommandLog[i].Len, 2) << "the Flags word only";
     ASSERT_FALSE(writes.empty());
     EXPECT_GT(removals.front(), asked);
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdStartDefrag), 1);
