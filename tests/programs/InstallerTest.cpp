@@ -8,6 +8,7 @@
 #include "DetectorState.h"
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "Format.h"
 #include "Items.h"
 #include "PackItems.h"
 #include "PackageManifest.h"
@@ -147,10 +148,10 @@ protected:
     }
 
     std::string Package(uint16_t id, uint16_t version, std::vector<TArchiveSpec> archives,
-                        uint8_t settingsFill, size_t bodySize = 3000) {
+                        uint8_t settingsFill, size_t bodySize = 3000, size_t settingsSize = 40) {
         std::string stem = "p" + std::to_string(id) + "-" + std::to_string(version);
         WriteFile(stem + ".body", TByteVec(bodySize, uint8_t(version)));
-        WriteFile(stem + ".settings", TByteVec(40, settingsFill));
+        WriteFile(stem + ".settings", TByteVec(settingsSize, settingsFill));
         TPackageManifest m;
         m.ProgramId = id;
         m.Version = version;
@@ -438,20 +439,48 @@ TEST_F(InstallerTest, UnplugDuringTheWriteIsAnErrorAndTheBackupHoldsTheRemovedRe
 }
 
 TEST_F(InstallerTest, VerificationMismatchIsReportedWithItsAddress) {
-    // The data of the second piece of the program record lands with a byte changed.
+    std::string path = Package(32, 100, {{2000, 2}}, 0x11, 20000);
+    TPackItems package;
+    ASSERT_TRUE(package.LoadPackage(path, 256, false, Prompter));
+    // The data of the second piece of the program record (at address 0) lands with a bit left
+    // erased: the first bit to program from the middle of that piece on.
+    const TStreamVec& program = package.Streams.at(0).Bytes;
+    size_t piece = program.size() / 20, wrong = piece + piece / 2;
+    while (program[wrong] == 0xFF)
+        ++wrong;
+    uint8_t toProgram = uint8_t(~program[wrong]);
+    uint8_t landed = uint8_t(program[wrong] | (toProgram & -toProgram));
     Prompter.FaultInWrite = TSimFault{TSimFaultKind::CorruptWrite, 5};
     try {
-        Install(Package(32, 100, {{2000, 2}}, 0x11, 20000));
+        Install(path);
         FAIL() << "a corrupted write must not pass";
     } catch (const TDeviceError& e) {
         EXPECT_EQ(e.Message.Id, "IDS_VerifyFailed");
-        ASSERT_EQ(e.Message.Args.size(), 1u);
-        uint32_t at = uint32_t(std::stoul(e.Message.Args[0], nullptr, 16));
-        EXPECT_GT(at, 0u);
-        EXPECT_LT(at, 20000u);
-        EXPECT_NE(Dev.Memory[1][at], 0xFF);
+        EXPECT_EQ(e.Message.Args, std::vector<std::string>{FormatHex(uint32_t(wrong))});
+        EXPECT_EQ(Dev.Memory[1][wrong], landed);
     }
+    EXPECT_TRUE(Live().empty()) << "the record that failed its read-back is not listed";
     EXPECT_EQ(Commands().back(), CmdEndExchange);
+}
+
+// Old settings longer than the new package's settings item fill it and stop at its end.
+TEST_F(InstallerTest, LongerOldSettingsFillTheNewItemAndStopAtItsEnd) {
+    ASSERT_TRUE(Install(Package(32, 100, {{1000, 2}}, 0x11, 3000, 600)));
+    TPackItems fresh;
+    std::string path = Package(32, 101, {{1000, 2}}, 0x22, 3000, 20);
+    ASSERT_TRUE(fresh.LoadPackage(path, 256, false, Prompter));
+    ASSERT_TRUE(Install(path));
+    auto live = Live();
+    ASSERT_EQ(live.size(), 2u);
+    TByteVec settings = ItemData(live[0], 4);
+    ASSERT_LT(settings.size(), 600u) << "the new item is the smaller one";
+    EXPECT_EQ(settings, TByteVec(settings.size(), 0x11));
+    // The settings item ends the record: a byte copied past it would land in the next record.
+    TArcStream record(TStreamVec(Dev.Memory[1].begin() + live[0].Address,
+                                 Dev.Memory[1].begin() + live[0].Address + live[0].Length));
+    TItemInfo item = ItemInfo(record, 0, 4);
+    EXPECT_EQ(size_t(item.DataAddress()) + settings.size(), size_t(live[0].Length));
+    EXPECT_EQ(fresh.Streams.at(0).Bytes.size(), size_t(live[0].Length));
 }
 
 TEST_F(InstallerTest, RemovalAsksRemovesAndKeepsABackup) {
