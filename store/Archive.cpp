@@ -68,6 +68,17 @@ int32_t TArchive::AppendRecord(const TArcStream& stream, const TProgressFn& prog
 }
 
 void TArchive::WriteUnlinked(const TArcStream& stream, int32_t address, const TProgressFn& progress) {
+    RequireRoom(stream, address);
+    size_t held = stream.Bytes.size();
+    TByteVec unlinked = stream.Bytes;
+    PutU32(unlinked.data(), EndMark);
+    Source.WriteAt(address, unlinked.data(), int32_t(held), progress);
+    uint8_t mark[4];
+    PutU32(mark, EndMark);
+    Source.WriteAt(address + int32_t(stream.DeclaredLength()), mark, 4);
+}
+
+void TArchive::RequireRoom(const TArcStream& stream, int32_t address) const {
     uint32_t declared = stream.DeclaredLength();
     size_t held = stream.Bytes.size();
     if (held < TRecHeader::ByteSize || declared < held)
@@ -82,12 +93,6 @@ void TArchive::WriteUnlinked(const TArcStream& stream, int32_t address, const TP
         throw TKestaError(TMessage("IDS_NotEnaphArcSpace", {},
                                    "the memory behind the end mark @" + FormatHex(uint32_t(Position)) +
                                        " is not erased; it must be defragmented first"));
-    TByteVec unlinked = stream.Bytes;
-    PutU32(unlinked.data(), EndMark);
-    Source.WriteAt(address, unlinked.data(), int32_t(held), progress);
-    uint8_t mark[4];
-    PutU32(mark, EndMark);
-    Source.WriteAt(address + int32_t(declared), mark, 4);
 }
 
 void TArchive::LinkRecord(int32_t address, uint32_t length) {

@@ -45,6 +45,8 @@ public:
     // still reads as the end mark, then the end mark behind its declared Length. Position does
     // not move. Refused like AppendRecord before anything is written.
     void WriteUnlinked(const TArcStream& stream, int32_t address, const TProgressFn& progress = {});
+    // The refusals of WriteUnlinked, without writing.
+    void RequireRoom(const TArcStream& stream, int32_t address) const;
     // Writes the Length at address on its own (flash only clears bits: the end mark becomes the
     // Length), reads it back, and lists the record. A Length that reads back with bits still set
     // is written once more; any other difference throws TDeviceError (IDS_VerifyFailed).

@@ -463,6 +463,31 @@ TEST_F(InstallerTest, VerificationMismatchIsReportedWithItsAddress) {
     EXPECT_EQ(Commands().back(), CmdEndExchange);
 }
 
+TEST_F(InstallerTest, BytesOfAnInterruptedWriteArePackedAwayBeforeTheNextWrite) {
+    std::string path = Package(32, 100, {{2000, 2}}, 0x11, 40000);
+    // Pulled out during the data of the fourth piece of the program record.
+    Prompter.FaultInWrite = TSimFault{TSimFaultKind::Unplug, 11};
+    EXPECT_THROW(Install(path), TDeviceError);
+    Dev.Plug();
+    Usb.CheckConnection();
+    ASSERT_TRUE(State.Attach());
+    EXPECT_EQ(State.Programs.Count(), 0) << "nothing of it is listed";
+    EXPECT_TRUE(State.Programs.StoreView->DirtyTail);
+    EXPECT_EQ(State.Programs.Space().Tail, 0) << "nothing can go on top of the bytes written";
+    Prompter.FaultInWrite.reset();
+    Prompter.Events.clear();
+    Dev.CommandLog.clear();
+    ASSERT_TRUE(Install(path));
+    EXPECT_EQ(Prompter.Ids(), std::vector<std::string>{"ask:IDS_StartDefrag"});
+    std::vector<uint16_t> cmds = Commands();
+    EXPECT_LT(std::find(cmds.begin(), cmds.end(), CmdStartDefrag) - cmds.begin(),
+              std::find(cmds.begin(), cmds.end(), CmdWriteMem) - cmds.begin())
+        << "packed before anything is written";
+    ASSERT_EQ(Live().size(), 2u);
+    EXPECT_EQ(Live()[0].Address, 0u);
+    // TearDown: no write set a cleared bit.
+}
+
 // Old settings longer than the new package's settings item fill it and stop at its end.
 TEST_F(InstallerTest, LongerOldSettingsFillTheNewItemAndStopAtItsEnd) {
     ASSERT_TRUE(Install(Package(32, 100, {{1000, 2}}, 0x11, 3000, 600)));
