@@ -3,9 +3,9 @@
 #include "SimChain.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cerrno>
 #include <cstring>
 
 namespace {

@@ -11,7 +11,8 @@
 int32_t TChainWriter::Add(const TArcStream& stream, const TProgress& progress) {
     std::vector<TProgress> steps = Verify ? progress.Steps({90, 10}) : progress.Steps({100, 0});
     uint32_t length = stream.DeclaredLength();
-    int32_t address = Records.empty() ? Target.Position : Records.back().Address + int32_t(Records.back().Length);
+    int32_t address =
+        Records.empty() ? Target.Position : Records.back().Address + int32_t(Records.back().Length);
     Target.RequireRoom(stream, address);
     Records.push_back({address, length});
     Target.WriteUnlinked(stream, address, steps[0].Function());

@@ -6,8 +6,8 @@
 #include "Error.h"
 #include "LittleEndian.h"
 #include "SimStore.h"
-#include "SpacePlanning.h"
 #include "SimUsb.h"
+#include "SpacePlanning.h"
 #include "UsbConnection.h"
 
 #include <gtest/gtest.h>

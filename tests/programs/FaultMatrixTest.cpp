@@ -58,7 +58,8 @@ std::vector<TLive> LiveRecords(const TSimBytes& memory) {
 }
 
 size_t CountOf(const std::vector<TLive>& live, TProgramKey program) {
-    return size_t(std::count_if(live.begin(), live.end(), [&](const TLive& r) { return r.Program == program; }));
+    return size_t(
+        std::count_if(live.begin(), live.end(), [&](const TLive& r) { return r.Program == program; }));
 }
 
 // Memory 1 without the load time stamped into program records from the PC's clock.
@@ -148,11 +149,21 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
     const std::string data = KESTA_TEST_DATA;
     std::string restorable; // the backup the clean removal wrote
     const TOperation operations[] = {
-        {"update keeping data", "demo", {}, [&](TBench& b) { return Install(b, data + "/impedance-106.pkg"); }, {32, 105},
+        {"update keeping data",
+         "demo",
+         {},
+         [&](TBench& b) { return Install(b, data + "/impedance-106.pkg"); },
+         {32, 105},
          {32, 106}},
-        {"fresh install", "system", {}, [&](TBench& b) { return Install(b, data + "/eddy-110.pkg"); }, {0, 0}, {33, 110}},
+        {"fresh install",
+         "system",
+         {},
+         [&](TBench& b) { return Install(b, data + "/eddy-110.pkg"); },
+         {0, 0},
+         {33, 110}},
         {"removal", "demo", {}, Remove, {32, 105}, {0, 0}},
-        {"restore", "demo",
+        {"restore",
+         "demo",
          [&](TBench& b) {
              b.Backups = (Dir / "kept").string();
              ASSERT_TRUE(Remove(b));
@@ -163,7 +174,8 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
              RunRestore(env, restorable);
              return true;
          },
-         {0, 0}, {32, 105}},
+         {0, 0},
+         {32, 105}},
     };
     const struct {
         TSimFaultKind Kind;
@@ -268,7 +280,8 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
                 }
                 if (!broken.empty()) {
                     ++failures[kind.Name];
-                    ADD_FAILURE() << row << ": " << broken.front() << (broken.size() > 1 ? " (and more)" : "");
+                    ADD_FAILURE() << row << ": " << broken.front()
+                                  << (broken.size() > 1 ? " (and more)" : "");
                 }
             }
         }

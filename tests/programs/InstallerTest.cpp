@@ -2,8 +2,8 @@
 // afterwards.
 #include "Installer.h"
 #include "Archive.h"
-#include "ChainWriter.h"
 #include "ArchiveHeader.h"
+#include "ChainWriter.h"
 #include "Defragmentation.h"
 #include "DetectorState.h"
 #include "DeviceCommands.h"

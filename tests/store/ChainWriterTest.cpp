@@ -1,8 +1,8 @@
 // Appending and removing so that a reader of the chain never sees a broken chain or a record that
 // is not complete, on a memory that programs each write packet by packet; and what the read-backs
 // catch when the memory does not take a write.
-#include "Archive.h"
 #include "ChainWriter.h"
+#include "Archive.h"
 #include "Error.h"
 #include "Format.h"
 #include "RecHeader.h"
@@ -31,7 +31,8 @@ public:
     // Returns false to drop the write; may change the bytes.
     std::function<bool(int32_t address, TStreamVec& data)> Change;
 
-    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length, const TProgressFn& progress = {}) override {
+    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
+                 const TProgressFn& progress = {}) override {
         Writes.push_back({address, length});
         TStreamVec data(buffer, buffer + length);
         if (Change && !Change(address, data))
@@ -139,13 +140,13 @@ TEST(ChainWriter, RemovalWritesTheFlagsWordOnlyAndChecksTheMemoryTookIt) {
 TEST(ChainWriter, ReadBackFailuresLeaveNoListedRecordAndATakeBackMendsTheTail) {
     struct Case {
         const char* Name;
-        int32_t Offset;     // from the record's start: the byte the memory gets wrong
-        size_t Write;       // in the write of this many bytes
-        bool Verify;        // the record is read back before it is linked
-        std::string Error;  // what the append throws
-        int32_t FailedAt;   // the address it names (-1: none)
-        bool MendedTail;    // after the take-back the tail is erased again
-        int32_t Dead;       // dead bytes after the take-back
+        int32_t Offset;    // from the record's start: the byte the memory gets wrong
+        size_t Write;      // in the write of this many bytes
+        bool Verify;       // the record is read back before it is linked
+        std::string Error; // what the append throws
+        int32_t FailedAt;  // the address it names (-1: none)
+        bool MendedTail;   // after the take-back the tail is erased again
+        int32_t Dead;      // dead bytes after the take-back
     };
     const Case cases[] = {
         {"a byte of the record", 100, 300, true, "IDS_VerifyFailed", 1024 + 100, true, 1024},
