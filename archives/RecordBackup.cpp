@@ -128,8 +128,9 @@ std::vector<TArcStream> LoadRecordBackup(const std::string& path) {
     return records;
 }
 
-void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter,
+void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter, const TProgress& item,
                          const TJournalPlace& journal) {
+    TArchive& store = writer.Store();
     std::vector<TArcStream> records = LoadRecordBackup(path);
     int64_t need = 0;
     for (const TArcStream& r : records)
@@ -139,7 +140,8 @@ void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& pr
                                                             std::to_string(store.TailSpace() / 1024)}));
     TJournalScope note(journal, RestoreJournal(path, records, need));
     for (size_t i = 0; i < records.size(); ++i) {
-        store.AppendRecord(records[i]);
+        writer.Add(records[i], item);
         prompter.SetTotalProgress(int((i + 1) * 100 / records.size()));
     }
+    writer.Commit();
 }

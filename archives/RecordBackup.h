@@ -5,6 +5,7 @@
 // back at the tail as it is.
 #include "ArcStream.h"
 #include "OperationJournal.h"
+#include "ChainWriter.h"
 #include "Prompter.h"
 
 #include <string>
@@ -22,11 +23,13 @@ std::string SaveRecordBackup(TArchive& store, const std::vector<int>& indices, c
 // file that is not a well-formed chain.
 std::vector<TArcStream> LoadRecordBackup(const std::string& path);
 
-// Appends every record of the backup behind the last record of store. Throws
-// IDS_NotEnaphArcSpace before writing anything when they do not fit at the tail. With a journal
-// place, the restore is journalled from its first write to its end.
-void RestoreRecordBackup(TArchive& store, const std::string& path, TPrompter& prompter,
-                         const TJournalPlace& journal = {});
+// Appends every record of the backup behind the last record of the writer's store; item shows
+// each record's progress, the prompter's total bar the records done. Throws IDS_NotEnaphArcSpace
+// before writing anything when they do not fit at the tail. On a failure the caller takes back
+// what the writer wrote. With a journal place, the restore is journalled from its first write to
+// its end.
+void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter,
+                         const TProgress& item = {}, const TJournalPlace& journal = {});
 
 // "00042_20261212-153931_Impedance-v1.13.kbak": serial, the PC's time, program.
 std::string BackupFileName(uint32_t serial, const std::string& program);

@@ -2,7 +2,7 @@
 // every record back: the workstation's CPU time, the simulated bus time and its ratio to what USB
 // full speed needs for the same bytes.
 #include "Defragmentation.h"
-#include "DetectorState.h"
+#include "Detector.h"
 #include "Installer.h"
 #include "PackageManifest.h"
 #include "SimStore.h"
@@ -70,9 +70,10 @@ void BM_Install1MiB(benchmark::State& state) {
     TSimDevice device;
     std::string error;
     ApplySimPreset(device, "system", error);
-    TUSBConnection usb(BindSimUsb(&device));
+    TDetector detector;
+    TUSBConnection& usb = detector.Usb;
+    usb.SetApi(BindSimUsb(&device));
     usb.CheckConnection();
-    TDetectorState detector(usb);
     TSilentPrompter prompter;
     TNoDefrag waiter;
     TSimBusAccount bus;
@@ -83,7 +84,7 @@ void BM_Install1MiB(benchmark::State& state) {
         detector.Attach();
         device.Bus = TSimBusAccount();
         state.ResumeTiming();
-        TInstallEnv env = detector.InstallEnv(prompter, waiter, 2, verify, (dir / "backups").string());
+        TInstallEnv env = detector.InstallEnv(prompter, waiter, TLanguageId::English, verify, (dir / "backups").string());
         if (InstallPackage(env, path) != TInstallOutcome::Installed)
             state.SkipWithError("not installed");
         written = detector.Programs.Space().Occupied;

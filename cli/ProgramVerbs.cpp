@@ -176,13 +176,8 @@ int RestoreVerb(TCliContext& ctx, const TArgs& input) {
     if (opened != ExitDone)
         return opened;
     std::cout << args[0] << ": " << records.size() << " records\n";
-    {
-        TExchangeBracket bracket(ctx.Usb);
-        RestoreRecordBackup(*s.Detector.Programs.StoreView, args[0], s.Prompter,
-                            {ctx.Detector.JournalFolder, s.Detector.DevInfo.SerialNo, [&] { return !ctx.Usb.IsDevicePresent(); }});
-        SendProgramsChanged(ctx.Usb);
-    }
-    s.Detector.LoadProgramStore();
+    TInstallEnv env = s.Env();
+    RunRestore(env, args[0]);
     s.PrintSpace();
     return ExitDone;
 }

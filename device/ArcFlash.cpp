@@ -6,6 +6,6 @@ void TArcFlash::ReadAt(int32_t address, uint8_t* buffer, int32_t length) {
     Connection->ReadBlock(buffer, length, uint32_t(address), MemID);
 }
 
-void TArcFlash::WriteAt(int32_t address, const uint8_t* buffer, int32_t length) {
-    Connection->WriteData(buffer, length, uint32_t(address), MemID);
+void TArcFlash::WriteAt(int32_t address, const uint8_t* buffer, int32_t length, const TProgressFn& progress) {
+    Connection->WriteData(buffer, length, uint32_t(address), MemID, progress);
 }

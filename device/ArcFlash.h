@@ -16,8 +16,9 @@ public:
 
     // One CmdReadMem exchange for the whole length.
     void ReadAt(int32_t address, uint8_t* buffer, int32_t length) override;
-    // Chunked above 511 bytes, reporting to the connection's progress hook when one is set.
-    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length) override;
+    // Chunked above 511 bytes, each piece reported to progress.
+    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
+                 const TProgressFn& progress = {}) override;
 
 private:
     TUSBConnection* Connection;

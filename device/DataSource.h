@@ -1,13 +1,17 @@
 #pragma once
 // Byte-addressed data sources: device memory over USB (TArcFlash) and images of device bytes in
 // PC memory (TRAMFlash). The record store works on either through ReadAt and WriteAt.
+#include "Progress.h"
+
 #include <cstdint>
 
 class TItemBase {
 public:
     virtual ~TItemBase() = default;
     virtual void ReadAt(int32_t address, uint8_t* buffer, int32_t length) = 0;
-    virtual void WriteAt(int32_t address, const uint8_t* buffer, int32_t length) = 0;
+    // progress: reports of a long write (device memory writes in pieces); others ignore it.
+    virtual void WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
+                         const TProgressFn& progress = {}) = 0;
 };
 
 class TUDataSource : public TItemBase {

@@ -98,13 +98,26 @@ void WriteDeviceInfo(TUSBConnection& usb, const TDeviceInfo& info) {
 }
 
 TExchangeBracket::TExchangeBracket(TUSBConnection& usb) : Usb(usb) {
-    SendBeginExchange(Usb);
+    try {
+        SendBeginExchange(Usb);
+    } catch (const TDeviceError&) {
+        // The detector may have heard the command although its answer was lost.
+        try {
+            SendEndExchange(Usb);
+        } catch (const TDeviceError&) {
+        }
+        throw;
+    }
 }
 
 TExchangeBracket::~TExchangeBracket() {
-    try {
-        SendEndExchange(Usb);
-    } catch (const TDeviceError&) {
-        // The operation's own error already reaches the user; a device gone by now adds nothing.
+    // A notice lost on the way is sent once more, so the detector does not stay in the exchange.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            SendEndExchange(Usb);
+            return;
+        } catch (const TDeviceError&) {
+            // The operation's own error already reaches the user; a device gone by now adds nothing.
+        }
     }
 }

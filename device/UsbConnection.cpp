@@ -162,9 +162,20 @@ int TUSBConnection::WriteBlock(const uint8_t* data, int len, uint32_t addr, uint
     std::string what = MemText("write", memID, addr, len);
     CheckedWrite(header.data(), TCmdHeader::Size, what);
     int result = BulkWrite(data, len);
-    if (result != len)
+    if (result != len) {
+        if (result != -ENODEV) {
+            // The detector takes what it still waits for from the repeat and drops the rest, so
+            // the next command is read as a command. A time-out does not say how much arrived.
+            int sent = std::max(result, 0);
+            int again = BulkWrite(data + sent, len - sent);
+            if (again >= 0) {
+                TByteVec ack;
+                ReadReply(ack, PacketSize);
+            }
+        }
         throw TDeviceError(
             TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
+    }
     // The acknowledgement's contents mean nothing, but a missing one means the write did not end.
     int ack = ReadReply(Reply, PacketSize);
     if (ack < 0)
@@ -184,7 +195,7 @@ void TUSBConnection::WriteData(const uint8_t* data, int len, uint32_t addr, uint
         WriteBlock(data, len, addr, memID);
         return;
     }
-    const TProgressFn& report = UseProgressHook ? ProgressHook : progress;
+    const TProgressFn& report = progress;
     int piece = len / 20;
     int count = len / piece + (len % piece ? 1 : 0);
     int rest = len % piece;
@@ -229,15 +240,6 @@ void TUSBConnection::ReadData(TByteVec& target, uint32_t addr, uint16_t memID, c
             progress(count > 1 ? i * 100 / (count - 1) : 100);
         Pump();
     }
-}
-
-void TUSBConnection::SetProgressHook(TProgressFn fn) {
-    ProgressHook = std::move(fn);
-    UseProgressHook = true;
-}
-
-void TUSBConnection::ClearProgressHook() {
-    UseProgressHook = false;
 }
 
 int LoadFile(const std::string& path, TByteVec& target) {

@@ -7,13 +7,12 @@
 // piece, and nothing reports success after a failure.
 #include "ByteVec.h"
 #include "CmdHeader.h"
+#include "Progress.h"
 #include "UsbApi.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-
-using TProgressFn = std::function<void(int32_t)>;
 
 class TUSBConnection {
 public:
@@ -37,9 +36,7 @@ public:
     const TUsbApi* GetApi() const { return Api; }
 
     bool Connected = false;
-    bool UseProgressHook = false;
     usb_dev_handle* Handle = nullptr;
-    TProgressFn ProgressHook;
     TByteVec Reply;
     // Runs the user interface's pending events between the pieces of a chunked transfer.
     std::function<void()> MessagePump;
@@ -58,14 +55,14 @@ public:
     int32_t ReplyDword(int i) const;
     const TByteVec& ReplyData() const { return Reply; }
 
+    // One CmdWriteMem exchange. When the data does not all go out while the detector is still
+    // there, it is sent once more before the error is raised: the detector waits for the rest
+    // and would otherwise program the next command's bytes as data.
     int WriteBlock(const uint8_t* data, int len, uint32_t addr, uint16_t memID);
     void WriteData(const uint8_t* data, int len, uint32_t addr, uint16_t memID,
                    const TProgressFn& progress = {});
     void ReadBlock(uint8_t* buffer, int len, uint32_t addr, uint16_t memID);
     void ReadData(TByteVec& target, uint32_t addr, uint16_t memID, const TProgressFn& progress = {});
-
-    void SetProgressHook(TProgressFn fn);
-    void ClearProgressHook();
 
 private:
     bool FindDevice(struct usb_device** found);

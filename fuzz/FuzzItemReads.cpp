@@ -7,16 +7,46 @@
 
 #include <cstdlib>
 
+namespace {
+
+constexpr int64_t Unjudged = -2;
+
+// The item walk as the layout states it, with nothing shared with the library: the address of
+// item id, -1 when absent, or Unjudged where the bytes are too damaged to say.
+int64_t PlainFind(const uint8_t* data, size_t size, int16_t id) {
+    if (size < 8)
+        return Unjudged;
+    int64_t end = int64_t(GetU32(data)) - 8;
+    for (int64_t p = 8; p < end;) {
+        if (p + 8 > int64_t(size))
+            return Unjudged;
+        uint32_t length = GetU32(data + p);
+        if (GetI16(data + p + 4) == id)
+            return p;
+        if (length < 8)
+            return Unjudged;
+        p += length;
+    }
+    return -1;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TArcStream record(TStreamVec(data, data + size));
     for (int16_t id = -1; id < 16; ++id) {
         try {
             int32_t at = FindItem(record, 0, id);
+            int64_t plain = PlainFind(data, size, id);
+            if (plain != Unjudged && plain != at)
+                std::abort();
             TItemInfo info = ItemInfo(record, 0, id);
             if (at != info.Address)
                 std::abort();
             uint8_t small[22];
-            ReadItem(record, 0, id, small, sizeof small);
+            int32_t dataAt = ReadItem(record, 0, id, small, sizeof small);
+            if (dataAt != (at < 0 ? -1 : at + 8))
+                std::abort();
             TByteVec bytes;
             if (ReadItemBytes(record, 0, id, bytes) >= 0 && bytes.size() != info.Header.Length)
                 std::abort();

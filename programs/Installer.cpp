@@ -2,6 +2,7 @@
 
 #include "ArchiveHeader.h"
 #include "CarryOver.h"
+#include "ChainWriter.h"
 #include "Cp1251.h"
 #include "Defragmentation.h"
 #include "DeviceCommands.h"
@@ -48,11 +49,41 @@ private:
     std::string Path;
 };
 
-// Clears the link's progress hook however the write ends.
-struct THookGuard {
-    TUSBConnection& Usb;
-    ~THookGuard() { Usb.ClearProgressHook(); }
+// The notice that memory 1 changed, sent once more when it is lost on the way.
+void NotifyProgramsChanged(TUSBConnection& usb) {
+    try {
+        SendProgramsChanged(usb);
+    } catch (const TDeviceError&) {
+        SendProgramsChanged(usb);
+    }
+}
+
+// What one operation has done to the detector so far, for its failure path: whether memory 1
+// may have changed, and the backup of the records it removed.
+struct TRun {
+    explicit TRun(TInstallEnv& env) : Env(env) {}
+    TInstallEnv& Env;
+    bool Changed = false;
+    std::string Backup;
+
+    // The failure path: the detector (when still there) is told that its programs changed, and
+    // the user where the removed records are. The error itself passes on to the caller.
+    void Failed() noexcept {
+        if (Changed) {
+            try {
+                NotifyProgramsChanged(Env.Usb);
+            } catch (...) {
+                // Gone: it reads its memory anew when it starts.
+            }
+        }
+        if (!Backup.empty())
+            Env.Prompter.ShowError(TMessage("IDS_BackupKept", {Backup}));
+    }
 };
+
+TProgress ItemProgress(TPrompter& prompter) {
+    return TProgress([&prompter](int percent) { prompter.SetItemProgress(percent); });
+}
 
 TArchiveHeader CommonHeader(TUDataSource& source, int32_t record) {
     uint8_t raw[TArchiveHeader::ByteSize] = {};
@@ -96,19 +127,24 @@ TArchiveHeader TargetOf(TInstallEnv& env, int index) {
     return CommonHeader(*env.Programs.ProgramView, index);
 }
 
-void Verify(TInstallEnv& env, int32_t address, const TArcStream& stream) {
-    TByteVec back(stream.Bytes.size());
-    env.Usb.ReadData(back, uint32_t(address), 1);
-    for (size_t i = 0; i < back.size(); ++i)
-        if (back[i] != stream.Bytes[i])
-            throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(uint32_t(address) + uint32_t(i))},
-                                        "memory 1 holds " + std::to_string(back[i]) + " where " +
-                                            std::to_string(stream.Bytes[i]) + " was written"));
-    TByteVec mark(4);
-    uint32_t markAt = uint32_t(address) + stream.DeclaredLength();
-    env.Usb.ReadData(mark, markAt, 1);
-    if (mark != TByteVec(4, 0xFF))
-        throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(markAt)}, "the end mark did not stick"));
+// Saves and removes every memory 1 record with the ProgramId and Version of program number index
+// (-1: the system program). run learns of the backup before the first removal.
+void RemoveRecordsOf(TInstallEnv& env, int index, TRun& run) {
+    TArchive& store = *env.Programs.StoreView;
+    TArchiveHeader target = TargetOf(env, index);
+    std::vector<int> doomed = SameProgram(store, target);
+    if (!doomed.empty())
+        run.Backup = Backup(env, store, doomed, ProgramLabel(env, index, target));
+    run.Changed = true;
+    for (int i = 0; i < store.Count(); ++i) {
+        TArchiveHeader h = CommonHeader(store, i);
+        if (h.ProgramId == target.ProgramId && h.Version == target.Version) {
+            store.RemoveRecord(int16_t(i));
+            --i;
+        }
+    }
+    if (index >= 0)
+        env.Programs.ProgramView->RemoveRecord(int16_t(index));
 }
 
 TJournalPlace JournalPlace(TInstallEnv& env) {
@@ -190,37 +226,20 @@ TVersionDecision CheckVersion(TInstallEnv& env, const TProgramHeader& h, int& in
 }
 
 std::string RemoveProgramRecords(TInstallEnv& env, int index) {
-    TArchive& store = *env.Programs.StoreView;
-    TArchiveHeader target = TargetOf(env, index);
-    std::vector<int> doomed = SameProgram(store, target);
-    std::string backup;
-    if (!doomed.empty())
-        backup = Backup(env, store, doomed, ProgramLabel(env, index, target));
-    for (int i = 0; i < store.Count(); ++i) {
-        TArchiveHeader h = CommonHeader(store, i);
-        if (h.ProgramId == target.ProgramId && h.Version == target.Version) {
-            store.RemoveRecord(int16_t(i));
-            --i;
-        }
-    }
-    if (index >= 0)
-        env.Programs.ProgramView->RemoveRecord(int16_t(index));
-    return backup;
+    TRun run(env);
+    RemoveRecordsOf(env, index, run);
+    return run.Backup;
 }
 
-void WriteStreams(TInstallEnv& env, TPackItems& package) {
-    TArchive& store = *env.Programs.StoreView;
-    THookGuard guard{env.Usb};
-    env.Usb.SetProgressHook([&](int32_t p) { env.Prompter.SetItemProgress(p); });
+void WriteStreams(TInstallEnv& env, TPackItems& package, TChainWriter& writer, const TProgress& item) {
     env.Prompter.SetTotalProgress(0);
     size_t count = package.Streams.size();
     for (size_t i = 0; i < count; ++i) {
-        const TArcStream& stream = package.Streams[i];
-        int32_t address = store.AppendRecord(stream);
-        if (env.Verify)
-            Verify(env, address, stream);
+        writer.Add(package.Streams[i], item);
         env.Prompter.SetTotalProgress(int((i + 1) * 100 / count));
     }
+    // The program appears with all its records or not at all.
+    writer.Commit();
 }
 
 void DefragmentAndReload(TInstallEnv& env) {
@@ -259,54 +278,71 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
     note.BytesToWrite = uint64_t(package.TotalSize());
     TJournalScope journal(JournalPlace(env), note);
 
-    std::string backup;
+    TRun run(env);
     TPackageTarget target(package, path);
-    if (decision == DecisionUpdate && keepData) {
-        TCarryOverEnv carry{*env.Programs.StoreView,
-                            env.Prompter,
-                            [&] { DefragmentAndReload(env); },
-                            [&](const std::vector<int>& indices) {
-                                return Backup(env, *env.Programs.StoreView, indices,
-                                              ProgramLabel(env, index, TargetOf(env, index)));
-                            },
-                            &env.SystemMemory,
-                            env.SystemRecordAddress};
-        if (!SaveProgArchives(carry, target, backup))
-            return TInstallOutcome::Abandoned;
-    } else if (decision == DecisionUpdate) {
-        // Space is settled before anything is removed, so a refusal leaves the old program in place.
-        TArchive& store = *env.Programs.StoreView;
-        int64_t freed = 0;
-        for (int i : SameProgram(store, TargetOf(env, index)))
-            freed += store.Records[size_t(i)].Length;
-        int64_t need = package.TotalSize();
-        if (!CheckFreeSpace(store, need, freed, path, env.Prompter))
-            return TInstallOutcome::Abandoned;
-        bool defragment = store.TailSpace() < need;
-        if (defragment && !env.Prompter.AskOkCancel(TMessage("IDS_StartDefrag", {path})))
-            return TInstallOutcome::Abandoned;
-        backup = RemoveProgramRecords(env, index);
-        if (defragment)
-            DefragmentAndReload(env);
-    }
-
     try {
-        if (!CheckStoreSpace(*env.Programs.StoreView, package.TotalSize(), path, env.Prompter,
-                             [&] { DefragmentAndReload(env); }))
+        if (decision == DecisionUpdate && keepData) {
+            TCarryOverEnv carry{*env.Programs.StoreView,
+                                env.Prompter,
+                                [&] { DefragmentAndReload(env); },
+                                [&](const std::vector<int>& indices) {
+                                    run.Backup = Backup(env, *env.Programs.StoreView, indices,
+                                                        ProgramLabel(env, index, TargetOf(env, index)));
+                                    run.Changed = true; // the removals follow
+                                    return run.Backup;
+                                },
+                                &env.SystemMemory,
+                                env.SystemRecordAddress};
+            std::string backup;
+            if (!SaveProgArchives(carry, target, backup))
+                return TInstallOutcome::Abandoned;
+        } else if (decision == DecisionUpdate) {
+            // Space is settled before anything is removed, so a refusal leaves the old program in place.
+            TArchive& store = *env.Programs.StoreView;
+            int64_t freed = 0;
+            for (int i : SameProgram(store, TargetOf(env, index)))
+                freed += store.Records[size_t(i)].Length;
+            int64_t need = package.TotalSize();
+            if (!CheckFreeSpace(store, need, freed, path, env.Prompter))
+                return TInstallOutcome::Abandoned;
+            bool defragment = store.TailSpace() < need;
+            if (defragment && !env.Prompter.AskOkCancel(TMessage("IDS_StartDefrag", {path})))
+                return TInstallOutcome::Abandoned;
+            RemoveRecordsOf(env, index, run);
+            if (defragment)
+                DefragmentAndReload(env);
+        }
+        if (!CheckStoreSpace(*env.Programs.StoreView, package.TotalSize(), path, env.Prompter, [&] {
+                run.Changed = true;
+                DefragmentAndReload(env);
+            })) {
+            // Declined after old records went: the update ends here, their backup is all there is.
+            run.Failed();
             return TInstallOutcome::Abandoned;
+        }
         env.Prompter.Pump();
         package.StampHeader();
         TProgressJob job{TMessage("IDS_PackageSink"), path, package.TotalSize()};
-        env.Prompter.RunWithProgress(job, [&] { WriteStreams(env, package); });
-    } catch (const TKestaError&) {
-        if (!backup.empty())
-            env.Prompter.ShowError(TMessage("IDS_BackupKept", {backup}));
+        // A defragmentation reloads the views: the writer appends to the current one.
+        TChainWriter current(*env.Programs.StoreView, env.Verify);
+        env.Prompter.RunWithProgress(job, [&] {
+            try {
+                WriteStreams(env, package, current, ItemProgress(env.Prompter));
+            } catch (...) {
+                run.Changed = run.Changed || current.Wrote();
+                current.TakeBack();
+                throw;
+            }
+        });
+        run.Changed = true;
+        NotifyProgramsChanged(env.Usb);
+        env.Reload();
+    } catch (...) {
+        run.Failed();
         throw;
     }
-    SendProgramsChanged(env.Usb);
-    env.Reload();
-    if (!backup.empty())
-        env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {backup}));
+    if (!run.Backup.empty())
+        env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {run.Backup}));
     return TInstallOutcome::Installed;
 }
 
@@ -319,11 +355,32 @@ bool RemoveProgram(TInstallEnv& env, int index) {
     if (!env.Prompter.AskOkCancel(TMessage("IDS_RemoveProgConf", {name})))
         return false;
     TJournalScope journal(JournalPlace(env), Journal(env, TJournalOperation::Removal, index, true));
-    std::string backup = RemoveProgramRecords(env, index);
-    SendProgramsChanged(env.Usb);
-    if (!backup.empty())
-        env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {backup}));
+    TRun run(env);
+    try {
+        RemoveRecordsOf(env, index, run);
+        NotifyProgramsChanged(env.Usb);
+    } catch (...) {
+        run.Failed();
+        throw;
+    }
+    if (!run.Backup.empty())
+        env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {run.Backup}));
     return true;
+}
+
+void RestoreBackup(TInstallEnv& env, const std::string& path) {
+    TRun run(env);
+    TChainWriter writer(*env.Programs.StoreView, env.Verify);
+    try {
+        RestoreRecordBackup(writer, path, env.Prompter, ItemProgress(env.Prompter), JournalPlace(env));
+    } catch (...) {
+        run.Changed = writer.Wrote();
+        writer.TakeBack();
+        run.Failed();
+        throw;
+    }
+    NotifyProgramsChanged(env.Usb);
+    env.Reload();
 }
 
 bool RunInstall(TInstallEnv& env, const std::function<std::string()>& nextFile) {
@@ -344,4 +401,9 @@ bool RunInstall(TInstallEnv& env, const std::function<std::string()>& nextFile) 
 bool RunRemove(TInstallEnv& env, int index) {
     TExchangeBracket bracket(env.Usb);
     return RemoveProgram(env, index);
+}
+
+void RunRestore(TInstallEnv& env, const std::string& path) {
+    TExchangeBracket bracket(env.Usb);
+    RestoreBackup(env, path);
 }

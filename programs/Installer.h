@@ -4,6 +4,7 @@
 // memory 1 (each record read back and compared), and removal. Every record about to be removed
 // is first saved to a backup file.
 #include "ProgramHeader.h"
+#include "Progress.h"
 #include "Prompter.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@ class TUDataSource;
 class TProgramList;
 class TPackItems;
 class TDefragWaiter;
+class TChainWriter;
 
 enum TVersionDecision { DecisionInstall = 3, DecisionRefused = 4, DecisionUpdate = 5, DecisionDeclined = 6 };
 
@@ -50,11 +52,15 @@ TVersionDecision CheckVersion(TInstallEnv& env, const TProgramHeader& h, int& in
 // ProgramId and Version, after saving them to a backup file. Returns the backup's path.
 std::string RemoveProgramRecords(TInstallEnv& env, int index);
 
-// Appends every stream at the tail of memory 1 with progress, reading each back when verifying.
-void WriteStreams(TInstallEnv& env, TPackItems& package);
+// Appends every stream at the tail of memory 1 through writer (which reads each back when it
+// verifies) and commits them together; item shows each record's progress, the prompter's total
+// bar the streams done.
+void WriteStreams(TInstallEnv& env, TPackItems& package, TChainWriter& writer, const TProgress& item = {});
 
 // One package file through the version rules, carry-over, space tests and the write; sends
-// CmdProgramsChanged and reloads after a write. The caller brackets the exchange.
+// CmdProgramsChanged and reloads after a write. The caller brackets the exchange. When it fails
+// part way, the records it wrote are taken back, CmdProgramsChanged still goes out when memory 1
+// may have changed, and the user is told where the backup of removed records is.
 TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path);
 
 // Asks, then removes program number index. False when declined or there is nothing to remove.
@@ -66,6 +72,12 @@ bool RemoveProgram(TInstallEnv& env, int index);
 bool RunInstall(TInstallEnv& env, const std::function<std::string()>& nextFile);
 // The removal as the tool button runs it, inside one exchange.
 bool RunRemove(TInstallEnv& env, int index);
+
+// Writes the records of a backup file back at the tail of memory 1 and reloads. When it fails
+// part way, the records it wrote are taken back and CmdProgramsChanged still goes out when
+// memory 1 changed. The caller brackets the exchange; RunRestore does so itself.
+void RestoreBackup(TInstallEnv& env, const std::string& path);
+void RunRestore(TInstallEnv& env, const std::string& path);
 
 // Sends CmdStartDefrag, waits for the device and reloads (also when the wait failed).
 void DefragmentAndReload(TInstallEnv& env);

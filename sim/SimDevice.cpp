@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -128,19 +130,27 @@ int TSimDevice::BulkWrite(const uint8_t* data, int size) {
     }
     Bus.Add(uint64_t(size));
     if (ExpectData) {
-        // Pulled out halfway through the data: half of it reaches the flash.
-        int take = unplugAfter ? size / 2 : size;
+        // Pulled out halfway through the data: the first half of its packets has arrived. The
+        // device takes whole packets only, so a write of one packet arrives whole or not at all.
+        int packets = (size + PacketSize - 1) / PacketSize;
+        int take = unplugAfter ? std::min(size, packets / 2 * PacketSize) : size;
+        size_t before = DataIn.size();
         DataIn.insert(DataIn.end(), data, data + take);
         if (unplugAfter) {
             WriteMemory(Pending.MemID, Pending.Addr, DataIn.data(), uint32_t(DataIn.size()));
             Unplug();
             return -ENODEV;
         }
-        if (faulted && fault == TSimFaultKind::CorruptWrite && !DataIn.empty())
-            DataIn[DataIn.size() - size_t(take) / 2 - 1] ^= 0x10;
-        if (DataIn.size() >= size_t(std::max(Pending.Len, 0))) {
+        if (faulted && fault == TSimFaultKind::CorruptWrite && take > 0)
+            CorruptAt = before + size_t(take) / 2;
+        size_t want = size_t(std::max(Pending.Len, 0));
+        if (DataIn.size() >= want) {
             ExpectData = false;
-            WriteMemory(Pending.MemID, Pending.Addr, DataIn.data(), uint32_t(Pending.Len));
+            DataIn.resize(want);
+            if (CorruptAt < DataIn.size())
+                FailToProgram(Pending.MemID, Pending.Addr, DataIn);
+            CorruptAt = SIZE_MAX;
+            WriteMemory(Pending.MemID, Pending.Addr, DataIn.data(), uint32_t(want));
             Answer(TSimBytes(PacketSize, 0));
         }
         return size;
@@ -155,6 +165,7 @@ int TSimDevice::BulkWrite(const uint8_t* data, int size) {
     if (h.Cmd == CmdWriteMem) {
         Pending = h;
         DataIn.clear();
+        CorruptAt = SIZE_MAX;
         ExpectData = true;
         if (h.Len <= 0) {
             ExpectData = false;
@@ -213,6 +224,24 @@ void TSimDevice::AnswerWords(std::initializer_list<uint32_t> words) {
     for (uint32_t w : words)
         Put32(&b[4 * i++], w);
     Answer(std::move(b));
+}
+
+void TSimDevice::FailToProgram(uint16_t memID, uint32_t addr, TSimBytes& data) const {
+    if (memID > 1)
+        return;
+    const TSimBytes& mem = Memory[memID];
+    // From the chosen byte on, the first bit this write should program (1 in the memory, 0 in the
+    // data) stays erased. A write that programs nothing cannot fail visibly.
+    for (size_t n = 0; n < data.size(); ++n) {
+        size_t i = (CorruptAt + n) % data.size();
+        if (uint64_t(addr) + i >= mem.size())
+            continue;
+        uint8_t toProgram = uint8_t(mem[addr + i] & ~data[i]);
+        if (toProgram) {
+            data[i] |= uint8_t(toProgram & -toProgram);
+            return;
+        }
+    }
 }
 
 void TSimDevice::WriteMemory(uint16_t memID, uint32_t addr, const uint8_t* data, uint32_t len) {

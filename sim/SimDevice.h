@@ -4,6 +4,7 @@
 // injection, a command log, the flash-discipline check and a bus-time account.
 #include "CmdHeader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,7 +25,10 @@ struct TSimBusAccount {
     double LimitUs() const;
 };
 
-// CorruptWrite: the data of a memory write lands with one byte changed, as failing flash would hold it.
+// Timeout: the transfer does not go through (a write's data stays awaited). ShortAnswer: the next
+// answer comes back half. Unplug: the device is pulled out during the transfer; of a write's data
+// the first half of its packets has arrived and is programmed. CorruptWrite: the data of a memory
+// write lands with one bit that it should have programmed left erased, as failing flash holds it.
 enum class TSimFaultKind { Timeout, ShortAnswer, Unplug, CorruptWrite };
 
 struct TSimFault {
@@ -85,6 +89,7 @@ public:
 private:
     void Execute(const TCmdHeader& h);
     void WriteMemory(uint16_t memID, uint32_t addr, const uint8_t* data, uint32_t len);
+    void FailToProgram(uint16_t memID, uint32_t addr, TSimBytes& data) const;
     void Answer(TSimBytes bytes);
     void AnswerWords(std::initializer_list<uint32_t> words);
     TSimBytes DeviceInfoAnswer() const;
@@ -102,6 +107,7 @@ private:
     bool ExpectData = false;
     TCmdHeader Pending;
     TSimBytes DataIn;
+    size_t CorruptAt = SIZE_MAX; // index into DataIn of a write the flash fails to program
     bool HasAnswer = false;
     TSimBytes AnswerBytes;
     size_t AnswerPos = 0;

@@ -30,7 +30,7 @@ void TArcStream::ReadAt(int32_t address, uint8_t* buffer, int32_t length) {
     std::copy_n(Bytes.begin() + address, length, buffer);
 }
 
-void TArcStream::WriteAt(int32_t address, const uint8_t* buffer, int32_t length) {
+void TArcStream::WriteAt(int32_t address, const uint8_t* buffer, int32_t length, const TProgressFn&) {
     CheckRange(Bytes, address, length, "write");
     std::copy_n(buffer, length, Bytes.begin() + address);
 }

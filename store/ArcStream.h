@@ -19,7 +19,8 @@ public:
 
     // Both refuse to run past the bytes held; writes never grow the stream.
     void ReadAt(int32_t address, uint8_t* buffer, int32_t length) override;
-    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length) override;
+    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
+                 const TProgressFn& progress = {}) override;
     void Append(const uint8_t* buffer, size_t length);
 
     size_t ByteCount() const { return Bytes.size(); }

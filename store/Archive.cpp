@@ -24,6 +24,7 @@ TArchive::TArchive(int32_t start, int32_t end, TUDataSource& source, TArcDecoder
 void TArchive::Load() {
     Position = Start;
     DeadBytes = LiveBytes = 0;
+    DirtyTail = false;
     Records.clear();
     try {
         if (Start < 0 || End < Start)
@@ -33,8 +34,11 @@ void TArchive::Load() {
             uint8_t b[TRecHeader::ByteSize];
             // A full chain may leave only the end mark's 4 bytes.
             Source.ReadAt(Position, b, int32_t(std::min<int64_t>(room, TRecHeader::ByteSize)));
-            if (room >= 4 && GetU32(b) == EndMark)
+            if (room >= 4 && GetU32(b) == EndMark) {
+                // An unlinked append writes its Id and Flags in the same piece as its Length.
+                DirtyTail = room >= TRecHeader::ByteSize && GetU32(b + 4) != EndMark;
                 break;
+            }
             if (room < TRecHeader::ByteSize)
                 Corrupt(Position, "chain runs into the end of the memory without an end mark");
             TRecHeader h = TRecHeader::FromBytes(b);
@@ -56,39 +60,108 @@ void TArchive::Load() {
     }
 }
 
-int32_t TArchive::AppendRecord(const TArcStream& stream) {
+int32_t TArchive::AppendRecord(const TArcStream& stream, const TProgressFn& progress) {
+    int32_t address = Position;
+    WriteUnlinked(stream, address, progress);
+    LinkRecord(address, stream.DeclaredLength());
+    return address;
+}
+
+void TArchive::WriteUnlinked(const TArcStream& stream, int32_t address, const TProgressFn& progress) {
+    RequireRoom(stream, address);
+    size_t held = stream.Bytes.size();
+    TByteVec unlinked = stream.Bytes;
+    PutU32(unlinked.data(), EndMark);
+    Source.WriteAt(address, unlinked.data(), int32_t(held), progress);
+    uint8_t mark[4];
+    PutU32(mark, EndMark);
+    Source.WriteAt(address + int32_t(stream.DeclaredLength()), mark, 4);
+}
+
+void TArchive::RequireRoom(const TArcStream& stream, int32_t address) const {
     uint32_t declared = stream.DeclaredLength();
     size_t held = stream.Bytes.size();
     if (held < TRecHeader::ByteSize || declared < held)
         throw std::invalid_argument("record stream holds " + std::to_string(held) +
                                     " bytes for a Length of " + std::to_string(declared));
-    if (int64_t(Position) + declared + 4 > End)
+    if (address < Position || int64_t(address) + declared + 4 > End)
         throw TKestaError(TMessage("IDS_NotEnaphArcSpace", {},
                                    std::to_string(declared) + "-byte record @" +
-                                       FormatHex(uint32_t(Position)) + " does not fit before " +
+                                       FormatHex(uint32_t(address)) + " does not fit before " +
                                        FormatHex(uint32_t(End))));
-    int32_t address = Position;
-    Source.WriteAt(address, stream.Bytes.data(), int32_t(held));
-    uint8_t mark[4];
-    PutU32(mark, EndMark);
-    Source.WriteAt(address + int32_t(declared), mark, 4);
-    Position += int32_t(declared);
-    List(address, int32_t(declared));
+    if (DirtyTail)
+        throw TKestaError(TMessage("IDS_NotEnaphArcSpace", {},
+                                   "the memory behind the end mark @" + FormatHex(uint32_t(Position)) +
+                                       " is not erased; it must be defragmented first"));
+}
+
+void TArchive::LinkRecord(int32_t address, uint32_t length) {
+    uint8_t word[4];
+    PutU32(word, length);
+    uint8_t b[TRecHeader::ByteSize];
+    for (int attempt = 0;; ++attempt) {
+        Source.WriteAt(address, word, 4);
+        Source.ReadAt(address, b, sizeof b);
+        uint32_t landed = GetU32(b);
+        if (landed == length)
+            break;
+        // Bits the flash failed to clear can be cleared by writing again; a cleared bit cannot
+        // be set back.
+        if (attempt > 0 || (landed & length) != length)
+            throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(uint32_t(address))},
+                                        "the record Length reads " + std::to_string(landed) + ", not " +
+                                            std::to_string(length)));
+    }
+    Position = std::max(Position, address + int32_t(length));
+    List(address, int32_t(length));
     Sort();
-    return address;
+}
+
+bool TArchive::AbandonRecord(int32_t address, uint32_t length, uint32_t behind) {
+    for (size_t i = 0; i < Records.size(); ++i)
+        if (Records[i].Address == address) {
+            RemoveRecord(int16_t(i));
+            return true;
+        }
+    uint8_t b[TRecHeader::ByteSize];
+    Source.ReadAt(address, b, sizeof b);
+    uint32_t landed = GetU32(b);
+    if (landed == EndMark) {
+        if (GetU32(b + 4) == EndMark)
+            return false; // nothing of it was written
+        uint8_t next[4];
+        Source.ReadAt(address + int32_t(length), next, 4);
+        if (GetU32(next) != behind || !ClearFlags(address))
+            return false;
+    } else if ((landed & length) != length) {
+        return false; // a Length the flash cleared wrongly cannot be mended
+    } else if (TRecHeader::FromBytes(b).Live() && !ClearFlags(address)) {
+        return false;
+    }
+    if (landed != length) {
+        // Removed first, then linked: the chain reads either as before or with removed records.
+        uint8_t word[4];
+        PutU32(word, length);
+        Source.WriteAt(address, word, 4);
+        Source.ReadAt(address, b, sizeof b);
+        if (GetU32(b) != length)
+            return false;
+    }
+    return true;
+}
+
+bool TArchive::ClearFlags(int32_t address) {
+    const uint8_t removed[2] = {0, 0};
+    Source.WriteAt(address + 6, removed, 2);
+    uint8_t b[TRecHeader::ByteSize];
+    Source.ReadAt(address, b, sizeof b);
+    return !TRecHeader::FromBytes(b).Live();
 }
 
 void TArchive::RemoveRecord(int16_t index) {
     const TRecord& r = At(index);
-    uint8_t b[TRecHeader::ByteSize];
-    Source.ReadAt(r.Address, b, sizeof b);
-    TRecHeader h = TRecHeader::FromBytes(b);
-    h.Flags = 0;
-    h.ToBytes(b);
-    Source.WriteAt(r.Address, b, sizeof b);
-    Source.ReadAt(r.Address, b, sizeof b);
     // The record counts as dead only once the memory says so.
-    if (TRecHeader::FromBytes(b).Live())
+    if (!ClearFlags(r.Address))
         throw TDeviceError(
             TMessage("IDS_DeviceIOError", {},
                      "record @" + FormatHex(uint32_t(r.Address)) + " is still live after its removal"));
@@ -110,6 +183,9 @@ void TArchive::List(int32_t address, int32_t length) {
     r.Address = address;
     r.Length = length;
     Records.push_back(std::move(r));
+    // Records linked out of chain order still list in it.
+    for (size_t i = Records.size() - 1; !Decoder && i > 0 && Records[i - 1].Address > address; --i)
+        std::swap(Records[i - 1], Records[i]);
     LiveBytes += length;
     if (Decoder)
         Decoder(*this, Count() - 1);

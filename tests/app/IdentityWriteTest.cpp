@@ -122,8 +122,10 @@ TEST_F(IdentityWrite, BadNumbersAreRefusedWithAMessageAndNothingIsWritten) {
 
 TEST_F(IdentityWrite, AFailedWriteIsReportedAndTheWindowKeepsTheOldRecord) {
     TMainForm& f = S.Form();
-    // The record's bytes time out after the command went through.
-    S.Device().Faults.push_back({TSimFaultKind::Timeout, S.Device().TransferCount() + 2});
+    // The write command times out: nothing reaches the detector. (A time-out of the record's bytes
+    // after the command went through ends with the bytes sent again, so the detector does not take
+    // the next command for data.)
+    S.Device().Faults.push_back({TSimFaultKind::Timeout, S.Device().TransferCount() + 1});
     f.DeveloperSheet->DeviceSNEdit->setText("555");
     TMessageBoxes boxes;
     f.DeveloperSheet->UpdateSNBut->click();

@@ -43,6 +43,9 @@ TEST(ProgramPage, EmptyArchiveGivesNoProgramsAndAFreeMemory) {
 TEST(ProgramPage, ProgramsAreListedInByteOrderOfTheirRussianNames) {
     TStation s("system");
     s.Create();
+    // A memory 1 small enough that the three records fill a share of it no default could pass for.
+    s.Device().Settings.FlashSize[1] = 2048;
+    s.Device().Memory[1].assign(2048, 0xFF);
     InstallPrograms(s.Device(), {
                                     {Cyr("Вихретоковый дефектоскоп"), "Eddy current", 33, 113, 1536},
                                     {"Zeta test", "A test", 40, 5, 1000},
@@ -60,7 +63,7 @@ TEST(ProgramPage, ProgramsAreListedInByteOrderOfTheirRussianNames) {
     EXPECT_EQ(f.ProgramsSheet->ProgramListView->item(0, 5)->text(), "09.06.2008 00:00:00");
     EXPECT_EQ(f.ProgramsSheet->ProgTotalLable->text(), "3");
     EXPECT_TRUE(f.ProgramsSheet->RemoveProgToolBut->isEnabled());
-    EXPECT_GT(f.ProgramsSheet->ProgOccupSpaceGauge->value(), -1);
+    EXPECT_EQ(f.ProgramsSheet->ProgOccupSpaceGauge->value(), 43); // 881 bytes of records in 2044
 }
 
 TEST(ProgramPage, LanguageSwitchReplacesNamesInPlaceWithoutAskingTheDetector) {

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughTheConnectionHook) {
+TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughItsProgressArgument) {
     TStation s;
     s.Start();
     TProgressForm1& form = *s.Ws->ProgressForm1;
@@ -25,13 +25,11 @@ TEST(ProgressForm1, ChunkedWriteMovesTheItemBarThroughTheConnectionHook) {
     form.RunProgress(
         "Прошивка пакета:", "/tmp/a.pkg",
         [&](TProgressForm1& f) {
-            usb.SetProgressHook([&](int32_t p) {
+            std::vector<uint8_t> data(512, 0x11);
+            usb.WriteData(data.data(), int(data.size()), 0x1000, 1, [&](int32_t p) {
                 f.SetItemProgress(p);
                 item.push_back(f.ProgressBar->value());
             });
-            std::vector<uint8_t> data(512, 0x11);
-            usb.WriteData(data.data(), int(data.size()), 0x1000, 1);
-            usb.ClearProgressHook();
             // Core operations report through the window's prompter.
             s.Form().Ctx.Prompter.SetTotalProgress(100);
             total.push_back(f.ProgressBar1->value());

@@ -1,10 +1,13 @@
 // Watching a defragmentation, and fitting a carried-over archive into a smaller area.
+#include "Archive.h"
 #include "CarryOver.h"
 #include "Defragmentation.h"
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "LittleEndian.h"
 #include "SimStore.h"
 #include "SimUsb.h"
+#include "SpacePlanning.h"
 #include "UsbConnection.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +91,61 @@ TEST(FitArchiveArea, CutsAtARecordBoundaryAndEndsTheChain) {
         EXPECT_EQ(TByteVec(fit.end() - 4, fit.end()), TByteVec(4, 0xFF));
     }
     EXPECT_TRUE(FitArchiveArea(area, 3).empty());
+}
+
+// Counts what the user was told and asked; answers every question with Cancel.
+class TCountingPrompter : public TPrompter {
+public:
+    int Errors = 0, Questions = 0;
+    void ShowError(const TMessage&) override { ++Errors; }
+    void ShowInfo(const TMessage&) override {}
+    bool AskOkCancel(const TMessage&) override {
+        ++Questions;
+        return false;
+    }
+    bool AskUpdate(const TMessage&, bool&) override { return false; }
+    void SetItemProgress(int) override {}
+    void SetTotalProgress(int) override {}
+};
+
+TEST(SpacePlanning, APackageThatExactlyFillsTheFreeSpaceOrTheTailFits) {
+    // A removed record of 1024 bytes, then a live one of 512, in a memory of 4096: capacity 4092,
+    // free 3580, tail 2556.
+    TArcStream memory(TStreamVec(4096, 0xFF));
+    const uint8_t dead[8] = {0x00, 0x04, 0, 0, 0, 0, 0, 0}, live[8] = {0x00, 0x02, 0, 0, 0, 0, 5, 0};
+    std::copy(dead, dead + 8, memory.Bytes.begin());
+    std::copy(live, live + 8, memory.Bytes.begin() + 1024);
+    TArchive store(0, 4096, memory);
+    store.Load();
+    ASSERT_EQ(store.FreeSpace(), 3580);
+    ASSERT_EQ(store.TailSpace(), 2556);
+    struct Case {
+        const char* Name;
+        int64_t Need;
+        int64_t Freed; // bytes that removals before the write free
+        bool Fits;
+        int Errors;
+        int Questions; // whether to defragment
+    };
+    const Case cases[] = {
+        {"exactly the tail", 2556, 0, true, 0, 0},
+        {"one byte past the tail", 2557, 0, false, 0, 1},
+        {"exactly the free space", 3580, 0, false, 0, 1},
+        {"one byte past the free space", 3581, 0, false, 1, 0},
+        {"exactly the free space with freed bytes", 3680, 100, true, 0, 0},
+        {"one byte past them", 3681, 100, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCountingPrompter prompter;
+        bool defragmented = false;
+        bool fits = c.Freed ? CheckFreeSpace(store, c.Need, c.Freed, "p.pkg", prompter)
+                            : CheckStoreSpace(store, c.Need, "p.pkg", prompter, [&] { defragmented = true; });
+        EXPECT_EQ(fits, c.Fits);
+        EXPECT_EQ(prompter.Errors, c.Errors);
+        EXPECT_EQ(prompter.Questions, c.Questions);
+        EXPECT_FALSE(defragmented) << "declined";
+    }
 }
 
 } // namespace

@@ -93,10 +93,12 @@ TEST_F(InterruptedOperation, InfoReportsTheCutOffOperationWhatTheDetectorHoldsAn
         const char* Program;
         const char* HoldsNow;
     } cases[] = {
-        {"an update cut off by an unplug", false, update, "unplug", "update", "1.00 → 1.05", "1.05"},
+        // The new version is linked by its last write: cut off there, it is not listed, and the old
+        // one is only in the backup.
+        {"an update cut off by an unplug", false, update, "unplug", "update", "1.00 → 1.05", "—"},
         {"an update failing on a time-out, the detector still there", false, update, "timeout", "", "", ""},
         {"a removal cut off by an unplug", false, removal, "unplug", "remove", "1.00", "—"},
-        {"a restore cut off by an unplug", true, "restore {backup}", "unplug", "restore", "1.00", "1.00"},
+        {"a restore cut off by an unplug", true, "restore {backup}", "unplug", "restore", "1.00", "—"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -160,9 +162,10 @@ TEST_F(InterruptedOperation, AnOperationThatEndsClearsWhatAnEarlierOneLeft) {
     ASSERT_EQ(Sim("plug").Exit, 0);
     ASSERT_NE(Run("info").Output.find("Interrupted operation"), std::string::npos);
     // Refused before it writes: what was interrupted is still worth telling.
-    EXPECT_EQ(Run(update).Exit, 1);
+    EXPECT_EQ(Run("install " + Package("no-such-package.pkg") + " --yes").Exit, 1);
     EXPECT_NE(Run("info").Output.find("Interrupted operation"), std::string::npos);
-    EXPECT_EQ(Run("remove \"Impedance flaw detector\" --yes").Exit, 0);
+    // The update run again goes through (its old version went to the backup, so it installs).
+    EXPECT_EQ(Run(update).Exit, 0);
     TCommandRun info = Run("info");
     EXPECT_EQ(info.Output.find("Interrupted"), std::string::npos) << info.Output;
     EXPECT_FALSE(fs::exists(Dir / "main" / "operation-00042.journal"));

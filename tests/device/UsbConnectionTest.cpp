@@ -85,20 +85,6 @@ TEST_F(UsbConnectionTest, WriteDataCutsIntoTwentyOrTwentyOnePiecesWithProgress) 
     }
 }
 
-TEST_F(UsbConnectionTest, ProgressHookOverridesTheCallersFunctionUntilCleared) {
-    std::vector<uint8_t> data(1000);
-    int hookCalls = 0, callerCalls = 0;
-    Usb.SetProgressHook([&](int) { ++hookCalls; });
-    Usb.WriteData(data.data(), 1000, 0, 1, [&](int) { ++callerCalls; });
-    Usb.WriteData(data.data(), 1000, 0, 1);
-    EXPECT_EQ(hookCalls, 42);
-    EXPECT_EQ(callerCalls, 0);
-    Usb.ClearProgressHook();
-    Usb.WriteData(data.data(), 1000, 0, 1, [&](int) { ++callerCalls; });
-    EXPECT_EQ(hookCalls, 42);
-    EXPECT_EQ(callerCalls, 21);
-}
-
 TEST_F(UsbConnectionTest, RepliesAreOfferedInWholePackets) {
     TByteVec buffer;
     EXPECT_EQ(Usb.ReadReply(buffer, 82), 128);
@@ -156,22 +142,46 @@ TEST_F(UsbConnectionTest, SendCommandWhileAbsentSendsNothingAndKeepsTheReply) {
 }
 
 TEST_F(UsbConnectionTest, FailedPieceStopsAChunkedWriteAndIsReported) {
-    // 1000 bytes + 1 byte: 21 pieces of three transfers each; piece 7's data write times out.
+    // 1000 bytes + 1 byte: 21 pieces of three transfers each; piece 7's data write fails. While the
+    // detector is there, the data it still waits for goes out once more (and its acknowledgement
+    // is read) so that it does not take the next command for data.
     const int failing = 6 * 3 + 2;
-    Fake().Result = [&](int n, const TFakeTransfer& t) { return n == failing ? -ETIMEDOUT : t.Size; };
-    std::vector<uint8_t> data(1001);
-    std::vector<int> progress;
-    try {
-        Usb.WriteData(data.data(), 1001, 0x200, 1, [&](int p) { progress.push_back(p); });
-        FAIL() << "a timed-out piece must not end in success";
-    } catch (const TDeviceError& e) {
-        std::string detail = e.Message.Detail;
-        EXPECT_NE(detail.find("memory 1"), std::string::npos) << detail;
-        EXPECT_NE(detail.find("0x0000032C"), std::string::npos) << detail; // 0x200 + 6 * 50
-        EXPECT_NE(detail.find("-110"), std::string::npos) << detail;
+    struct Case {
+        const char* Name;
+        int Result;
+        std::vector<int> Repeat; // sizes of the transfers after the failed one
+    };
+    const Case cases[] = {
+        {"timeout", -ETIMEDOUT, {50, 64}},
+        {"short", 20, {30, 64}},
+        {"gone", -ENODEV, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fake().Transfers.clear();
+        Fake().Result = [&](int n, const TFakeTransfer& t) { return n == failing ? c.Result : t.Size; };
+        std::vector<uint8_t> data(1001);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(i);
+        std::vector<int> progress;
+        try {
+            Usb.WriteData(data.data(), 1001, 0x200, 1, [&](int p) { progress.push_back(p); });
+            ADD_FAILURE() << "a failed piece must not end in success";
+        } catch (const TDeviceError& e) {
+            std::string detail = e.Message.Detail;
+            EXPECT_NE(detail.find("memory 1"), std::string::npos) << detail;
+            EXPECT_NE(detail.find("0x0000032C"), std::string::npos) << detail; // 0x200 + 6 * 50
+        }
+        ASSERT_EQ(Fake().Transfers.size(), size_t(failing) + c.Repeat.size());
+        for (size_t i = 0; i < c.Repeat.size(); ++i)
+            EXPECT_EQ(Fake().Transfers[failing + i].Size, c.Repeat[i]);
+        if (!c.Repeat.empty()) {
+            const TFakeTransfer& again = Fake().Transfers[failing];
+            EXPECT_EQ(again.Endpoint, 0x02);
+            EXPECT_EQ(again.Data.front(), uint8_t(300 + 50 - c.Repeat[0])) << "the bytes still missing";
+        }
+        EXPECT_EQ(progress.size(), 7u); // the start and six finished pieces
     }
-    EXPECT_EQ(Fake().Transfers.size(), size_t(failing));
-    EXPECT_EQ(progress.size(), 7u); // the start and six finished pieces
 }
 
 TEST_F(UsbConnectionTest, ShortOrFailedAnswersAreErrorsNotData) {

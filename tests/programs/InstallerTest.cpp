@@ -3,10 +3,12 @@
 #include "Installer.h"
 #include "Archive.h"
 #include "ArchiveHeader.h"
+#include "ChainWriter.h"
 #include "Defragmentation.h"
-#include "DetectorState.h"
+#include "Detector.h"
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "Format.h"
 #include "Items.h"
 #include "PackItems.h"
 #include "PackageManifest.h"
@@ -116,7 +118,7 @@ protected:
         Prompter.Device = &Dev;
         Usb.SetApi(BindSimUsb(&Dev));
         ASSERT_TRUE(Usb.CheckConnection());
-        ASSERT_TRUE(State.Attach());
+        ASSERT_EQ(State.Attach(), TAttachState::Ready);
         Dev.CommandLog.clear();
     }
 
@@ -130,7 +132,7 @@ protected:
     void ShrinkMemory1(uint32_t size) {
         Dev.Settings.FlashSize[1] = size;
         Dev.Memory[1].assign(size, 0xFF);
-        ASSERT_TRUE(State.Attach());
+        ASSERT_EQ(State.Attach(), TAttachState::Ready);
         Dev.CommandLog.clear();
     }
 
@@ -146,10 +148,10 @@ protected:
     }
 
     std::string Package(uint16_t id, uint16_t version, std::vector<TArchiveSpec> archives,
-                        uint8_t settingsFill, size_t bodySize = 3000) {
+                        uint8_t settingsFill, size_t bodySize = 3000, size_t settingsSize = 40) {
         std::string stem = "p" + std::to_string(id) + "-" + std::to_string(version);
         WriteFile(stem + ".body", TByteVec(bodySize, uint8_t(version)));
-        WriteFile(stem + ".settings", TByteVec(40, settingsFill));
+        WriteFile(stem + ".settings", TByteVec(settingsSize, settingsFill));
         TPackageManifest m;
         m.ProgramId = id;
         m.Version = version;
@@ -173,7 +175,7 @@ protected:
         return p.string();
     }
 
-    TInstallEnv Env() { return State.InstallEnv(Prompter, Waiter, 1, true, (Dir / "backups").string()); }
+    TInstallEnv Env() { return State.InstallEnv(Prompter, Waiter, TLanguageId::Russian, true, (Dir / "backups").string()); }
 
     bool Install(const std::string& path) {
         TInstallEnv env = Env();
@@ -228,8 +230,8 @@ protected:
 
     fs::path Dir;
     TSimDevice Dev;
-    TUSBConnection Usb;
-    TDetectorState State{Usb};
+    TDetector State;
+    TUSBConnection& Usb = State.Usb;
     TRecordingPrompter Prompter;
     TInstantDefragWaiter Waiter;
 };
@@ -293,7 +295,8 @@ TEST_F(InstallerTest, UpdateWithoutKeepingRemovesOnlyTheHighestVersion) {
     TInstallEnv env = Env();
     TPackItems interrupted;
     ASSERT_TRUE(interrupted.LoadPackage(Package(33, 120, {{1000, 2}}, 0x12), 256, false, Prompter));
-    WriteStreams(env, interrupted);
+    TChainWriter writer(*State.Programs.StoreView, true);
+    WriteStreams(env, interrupted, writer);
     State.LoadProgramStore();
     Prompter.KeepData = false;
     ASSERT_TRUE(Install(Package(33, 130, {{1000, 2}}, 0x13)));
@@ -362,7 +365,7 @@ TEST_F(InstallerTest, ShortTailAsksOnceThenCarriesOverDefragmentsAndWrites) {
     size_t asked = Prompter.Events[1].CommandsBefore;
     std::vector<uint16_t> cmds = Commands();
     size_t defrag = size_t(std::find(cmds.begin(), cmds.end(), CmdStartDefrag) - cmds.begin());
-    // Before the defragmentation only the two old records' headers are rewritten; the package's
+    // Before the defragmentation only the two old records' Flags words are rewritten; the package's
     // records go out after it.
     std::vector<size_t> removals, writes;
     for (size_t i = 0; i < Dev.CommandLog.size(); ++i) {
@@ -372,7 +375,7 @@ TEST_F(InstallerTest, ShortTailAsksOnceThenCarriesOverDefragmentsAndWrites) {
     }
     ASSERT_EQ(removals.size(), 2u);
     for (size_t i : removals)
-        EXPECT_EQ(Dev.CommandLog[i].Len, 8);
+        EXPECT_EQ(Dev.CommandLog[i].Len, 2) << "the Flags word only";
     ASSERT_FALSE(writes.empty());
     EXPECT_GT(removals.front(), asked);
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdStartDefrag), 1);
@@ -436,20 +439,73 @@ TEST_F(InstallerTest, UnplugDuringTheWriteIsAnErrorAndTheBackupHoldsTheRemovedRe
 }
 
 TEST_F(InstallerTest, VerificationMismatchIsReportedWithItsAddress) {
-    // The data of the second piece of the program record lands with a byte changed.
+    std::string path = Package(32, 100, {{2000, 2}}, 0x11, 20000);
+    TPackItems package;
+    ASSERT_TRUE(package.LoadPackage(path, 256, false, Prompter));
+    // The data of the second piece of the program record (at address 0) lands with a bit left
+    // erased: the first bit to program from the middle of that piece on.
+    const TStreamVec& program = package.Streams.at(0).Bytes;
+    size_t piece = program.size() / 20, wrong = piece + piece / 2;
+    while (program[wrong] == 0xFF)
+        ++wrong;
+    uint8_t toProgram = uint8_t(~program[wrong]);
+    uint8_t landed = uint8_t(program[wrong] | (toProgram & -toProgram));
     Prompter.FaultInWrite = TSimFault{TSimFaultKind::CorruptWrite, 5};
     try {
-        Install(Package(32, 100, {{2000, 2}}, 0x11, 20000));
+        Install(path);
         FAIL() << "a corrupted write must not pass";
     } catch (const TDeviceError& e) {
         EXPECT_EQ(e.Message.Id, "IDS_VerifyFailed");
-        ASSERT_EQ(e.Message.Args.size(), 1u);
-        uint32_t at = uint32_t(std::stoul(e.Message.Args[0], nullptr, 16));
-        EXPECT_GT(at, 0u);
-        EXPECT_LT(at, 20000u);
-        EXPECT_NE(Dev.Memory[1][at], 0xFF);
+        EXPECT_EQ(e.Message.Args, std::vector<std::string>{FormatHex(uint32_t(wrong))});
+        EXPECT_EQ(Dev.Memory[1][wrong], landed);
     }
+    EXPECT_TRUE(Live().empty()) << "the record that failed its read-back is not listed";
     EXPECT_EQ(Commands().back(), CmdEndExchange);
+}
+
+TEST_F(InstallerTest, BytesOfAnInterruptedWriteArePackedAwayBeforeTheNextWrite) {
+    std::string path = Package(32, 100, {{2000, 2}}, 0x11, 40000);
+    // Pulled out during the data of the fourth piece of the program record.
+    Prompter.FaultInWrite = TSimFault{TSimFaultKind::Unplug, 11};
+    EXPECT_THROW(Install(path), TDeviceError);
+    Dev.Plug();
+    Usb.CheckConnection();
+    ASSERT_EQ(State.Attach(), TAttachState::Ready);
+    EXPECT_EQ(State.Programs.Count(), 0) << "nothing of it is listed";
+    EXPECT_TRUE(State.Programs.StoreView->DirtyTail);
+    EXPECT_EQ(State.Programs.Space().Tail, 0) << "nothing can go on top of the bytes written";
+    Prompter.FaultInWrite.reset();
+    Prompter.Events.clear();
+    Dev.CommandLog.clear();
+    ASSERT_TRUE(Install(path));
+    EXPECT_EQ(Prompter.Ids(), std::vector<std::string>{"ask:IDS_StartDefrag"});
+    std::vector<uint16_t> cmds = Commands();
+    EXPECT_LT(std::find(cmds.begin(), cmds.end(), CmdStartDefrag) - cmds.begin(),
+              std::find(cmds.begin(), cmds.end(), CmdWriteMem) - cmds.begin())
+        << "packed before anything is written";
+    ASSERT_EQ(Live().size(), 2u);
+    EXPECT_EQ(Live()[0].Address, 0u);
+    // TearDown: no write set a cleared bit.
+}
+
+// Old settings longer than the new package's settings item fill it and stop at its end.
+TEST_F(InstallerTest, LongerOldSettingsFillTheNewItemAndStopAtItsEnd) {
+    ASSERT_TRUE(Install(Package(32, 100, {{1000, 2}}, 0x11, 3000, 600)));
+    TPackItems fresh;
+    std::string path = Package(32, 101, {{1000, 2}}, 0x22, 3000, 20);
+    ASSERT_TRUE(fresh.LoadPackage(path, 256, false, Prompter));
+    ASSERT_TRUE(Install(path));
+    auto live = Live();
+    ASSERT_EQ(live.size(), 2u);
+    TByteVec settings = ItemData(live[0], 4);
+    ASSERT_LT(settings.size(), 600u) << "the new item is the smaller one";
+    EXPECT_EQ(settings, TByteVec(settings.size(), 0x11));
+    // The settings item ends the record: a byte copied past it would land in the next record.
+    TArcStream record(TStreamVec(Dev.Memory[1].begin() + live[0].Address,
+                                 Dev.Memory[1].begin() + live[0].Address + live[0].Length));
+    TItemInfo item = ItemInfo(record, 0, 4);
+    EXPECT_EQ(size_t(item.DataAddress()) + settings.size(), size_t(live[0].Length));
+    EXPECT_EQ(fresh.Streams.at(0).Bytes.size(), size_t(live[0].Length));
 }
 
 TEST_F(InstallerTest, RemovalAsksRemovesAndKeepsABackup) {

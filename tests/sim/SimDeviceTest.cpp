@@ -198,16 +198,41 @@ TEST_F(SimDeviceTest, FaultsHitTheirTransfer) {
     EXPECT_EQ(Dev.BulkWrite(h.data(), 12), 12);
     EXPECT_EQ(Dev.BulkRead(buf.data(), 128), 64);
 
-    // Pulled out during the data of a write: half of it lands, then the device is gone.
-    Dev.Faults.push_back({TSimFaultKind::Unplug, Dev.TransferCount() + 2});
-    TSimBytes data(100, 0x11);
-    h = Header(CmdWriteMem, 1, 0x100, 100);
+    // A write's data that times out is still awaited: sent again, it lands.
+    Dev.Faults.push_back({TSimFaultKind::Timeout, Dev.TransferCount() + 2});
+    TSimBytes four = {0, 1, 0, 0};
+    h = Header(CmdWriteMem, 1, 0x80, 4);
     EXPECT_EQ(Dev.BulkWrite(h.data(), 12), 12);
-    EXPECT_EQ(Dev.BulkWrite(data.data(), 100), -ENODEV);
+    EXPECT_EQ(Dev.BulkWrite(four.data(), 4), -ETIMEDOUT);
+    EXPECT_EQ(Dev.Memory[1][0x81], 0xFF);
+    EXPECT_EQ(Dev.BulkWrite(four.data(), 4), 4);
+    EXPECT_EQ(Dev.Memory[1][0x81], 0x01);
+
+    // Failing flash leaves one bit it should program erased, never touching others: clearing the
+    // Flags 0x0005 leaves the live bit.
+    Write(Dev, 1, 0x90, {5, 0});
+    Dev.Faults.push_back({TSimFaultKind::CorruptWrite, Dev.TransferCount() + 2});
+    Write(Dev, 1, 0x90, {0, 0});
+    EXPECT_EQ(Dev.Memory[1][0x90], 0x01);
+    EXPECT_TRUE(Dev.Violations.empty());
+
+    // Pulled out during the data of a write: the first half of its 64-byte packets lands; a write
+    // of one packet does not.
+    Dev.Faults.push_back({TSimFaultKind::Unplug, Dev.TransferCount() + 2});
+    TSimBytes data(200, 0x11);
+    h = Header(CmdWriteMem, 1, 0x100, 200);
+    EXPECT_EQ(Dev.BulkWrite(h.data(), 12), 12);
+    EXPECT_EQ(Dev.BulkWrite(data.data(), 200), -ENODEV);
     EXPECT_FALSE(Dev.Settings.Plugged);
-    EXPECT_EQ(Dev.Memory[1][0x100 + 49], 0x11);
-    EXPECT_EQ(Dev.Memory[1][0x100 + 50], 0xFF);
+    EXPECT_EQ(Dev.Memory[1][0x100 + 127], 0x11);
+    EXPECT_EQ(Dev.Memory[1][0x100 + 128], 0xFF);
     EXPECT_EQ(Dev.BulkWrite(h.data(), 12), -ENODEV);
+    Dev.Plug();
+    Dev.Faults.push_back({TSimFaultKind::Unplug, Dev.TransferCount() + 2});
+    h = Header(CmdWriteMem, 1, 0x400, 4);
+    EXPECT_EQ(Dev.BulkWrite(h.data(), 12), 12);
+    EXPECT_EQ(Dev.BulkWrite(four.data(), 4), -ENODEV);
+    EXPECT_EQ(Dev.Memory[1][0x400], 0xFF);
 }
 
 TEST_F(SimDeviceTest, BusTimeFollowsTheFullSpeedModel) {

@@ -19,7 +19,7 @@ public:
         Reads.push_back({address, length});
         std::copy_n(Bytes.begin() + address, length, buffer);
     }
-    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length) override {
+    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length, const TProgressFn& = {}) override {
         Writes.push_back({address, length});
         std::copy_n(buffer, length, Bytes.begin() + address);
     }
@@ -92,7 +92,7 @@ TEST(CachedSource, WritesGoThroughAndNoStaleByteIsServedAfterThem) {
     class TFailingMemory : public TLoggingMemory {
     public:
         using TLoggingMemory::TLoggingMemory;
-        void WriteAt(int32_t address, const uint8_t* buffer, int32_t) override {
+        void WriteAt(int32_t address, const uint8_t* buffer, int32_t, const TProgressFn& = {}) override {
             TLoggingMemory::WriteAt(address, buffer, 1);
             throw std::runtime_error("unplugged");
         }

@@ -1,0 +1,293 @@
+// Every fault the simulated detector can have, at every transfer of an update, a fresh install, a
+// removal and a restore: the operation reports an error or finishes correctly, the chain can be
+// walked after a replug, the old program stays or its backup is named to the user, a program is
+// listed complete or not at all, the detector hears of every change and leaves the exchange, and
+// memory 1 only ever has bits cleared.
+#include "Defragmentation.h"
+#include "Detector.h"
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "Installer.h"
+#include "RecordBackup.h"
+#include "ScriptedPrompter.h"
+#include "SimChain.h"
+#include "SimStore.h"
+#include "SimUsb.h"
+#include "UsbConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef KESTA_MATRIX_STRIDE
+#define KESTA_MATRIX_STRIDE 1
+#endif
+
+class TInstantDefragWaiter : public TDefragWaiter {
+public:
+    void Wait(const TMessage&, TDefragWatch& watch) override {
+        for (int64_t now = 0; !watch.Done(); now += TDefragWatch::PollIntervalMs)
+            watch.Poll(now);
+    }
+};
+
+// (ProgramId, Version) of a record.
+using TProgramKey = std::pair<uint16_t, uint16_t>;
+
+struct TLive {
+    uint32_t Address;
+    uint32_t Length;
+    TProgramKey Program;
+    uint16_t Kind;
+};
+
+std::vector<TLive> LiveRecords(const TSimBytes& memory) {
+    TSimChain chain = SimWalkChain(memory, 0, uint32_t(memory.size()));
+    std::vector<TLive> live;
+    for (const TSimRecord& r : chain.Records)
+        if (r.Live())
+            live.push_back({r.Address, r.Length, {r.ProgramId, r.Version}, r.Kind});
+    return live;
+}
+
+size_t CountOf(const std::vector<TLive>& live, TProgramKey program) {
+    return size_t(
+        std::count_if(live.begin(), live.end(), [&](const TLive& r) { return r.Program == program; }));
+}
+
+// Memory 1 without the load time stamped into program records from the PC's clock.
+TSimBytes WithoutLoadTimes(TSimBytes memory) {
+    for (const TLive& r : LiveRecords(memory))
+        if (r.Kind == 3)
+            std::fill_n(memory.begin() + r.Address + 16 + 22, 4, 0);
+    return memory;
+}
+
+// One detector with its link, as the window holds it.
+struct TBench {
+    TSimDevice Dev;
+    TDetector State;
+    TUSBConnection& Usb = State.Usb;
+    TScriptedPrompter Prompter;
+    TInstantDefragWaiter Waiter;
+    std::string Backups;
+
+    TBench(const TSimDevice& base, std::string backups) : Backups(std::move(backups)) {
+        Dev.Settings = base.Settings;
+        Dev.Memory[0] = base.Memory[0];
+        Dev.Memory[1] = base.Memory[1];
+        Usb.SetApi(BindSimUsb(&Dev));
+        Usb.CheckConnection();
+    }
+    ~TBench() { BindSimUsb(nullptr); }
+
+    TInstallEnv Env() { return State.InstallEnv(Prompter, Waiter, TLanguageId::Russian, true, Backups); }
+
+    // Pulled out (when it is not already) and plugged back in, then attached afresh; false when
+    // the attach fails.
+    bool Replug() {
+        Dev.Unplug();
+        Usb.CheckConnection();
+        Dev.Plug();
+        Usb.CheckConnection();
+        try {
+            return State.Attach() == TAttachState::Ready && State.Programs.Loaded();
+        } catch (const TKestaError&) {
+            return false;
+        }
+    }
+};
+
+struct TOperation {
+    const char* Name;
+    const char* Preset;
+    // Brings the preset's detector to where the operation starts; may leave a backup file.
+    std::function<void(TBench&)> Prepare;
+    // False when it ended without writing and without an exception.
+    std::function<bool(TBench&)> Run;
+    TProgramKey Old; // the program that must stay or be backed up; {0, 0} for none
+    TProgramKey New; // the program whose records must be all there or none
+};
+
+int ProgramIndex(TBench& b, uint16_t id) {
+    for (int i = 0; i < b.State.Programs.Count(); ++i)
+        if (b.State.Programs.ReadProgramHeader(i).ProgramId == id)
+            return i;
+    return -1;
+}
+
+bool Install(TBench& b, const std::string& path) {
+    TInstallEnv env = b.Env();
+    bool offered = false;
+    return RunInstall(env, [&] { return std::exchange(offered, true) ? std::string() : path; });
+}
+
+bool Remove(TBench& b) {
+    TInstallEnv env = b.Env();
+    return RunRemove(env, ProgramIndex(b, 32));
+}
+
+class FaultMatrix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("kesta-fault-matrix-" + std::to_string(getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
+};
+
+TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
+    const std::string data = KESTA_TEST_DATA;
+    std::string restorable; // the backup the clean removal wrote
+    const TOperation operations[] = {
+        {"update keeping data",
+         "demo",
+         {},
+         [&](TBench& b) { return Install(b, data + "/impedance-106.pkg"); },
+         {32, 105},
+         {32, 106}},
+        {"fresh install",
+         "system",
+         {},
+         [&](TBench& b) { return Install(b, data + "/eddy-110.pkg"); },
+         {0, 0},
+         {33, 110}},
+        {"removal", "demo", {}, Remove, {32, 105}, {0, 0}},
+        {"restore",
+         "demo",
+         [&](TBench& b) {
+             b.Backups = (Dir / "kept").string();
+             ASSERT_TRUE(Remove(b));
+             restorable = b.Prompter.Infos.back().Args.at(0);
+         },
+         [&](TBench& b) {
+             TInstallEnv env = b.Env();
+             RunRestore(env, restorable);
+             return true;
+         },
+         {0, 0},
+         {32, 105}},
+    };
+    const struct {
+        TSimFaultKind Kind;
+        const char* Name;
+    } kinds[] = {{TSimFaultKind::Timeout, "timeout"},
+                 {TSimFaultKind::ShortAnswer, "short answer"},
+                 {TSimFaultKind::Unplug, "unplug"},
+                 {TSimFaultKind::CorruptWrite, "corrupt write"}};
+
+    for (const TOperation& op : operations) {
+        SCOPED_TRACE(op.Name);
+        TSimDevice base;
+        std::string error;
+        ASSERT_TRUE(ApplySimPreset(base, op.Preset, error)) << error;
+        if (op.Prepare) {
+            TBench b(base, (Dir / "prepare").string());
+            ASSERT_EQ(b.State.Attach(), TAttachState::Ready);
+            op.Prepare(b);
+            base.Memory[1] = b.Dev.Memory[1];
+        }
+        const std::vector<TLive> before = LiveRecords(base.Memory[1]);
+        const size_t oldCount = CountOf(before, op.Old);
+        ASSERT_EQ(oldCount > 0, op.Old.first != 0);
+
+        // The run without a fault: how many transfers the operation takes and what it leaves.
+        uint64_t transfers = 0;
+        TSimBytes finished;
+        size_t newCount = 0;
+        {
+            TBench b(base, (Dir / "clean").string());
+            ASSERT_EQ(b.State.Attach(), TAttachState::Ready);
+            uint64_t start = b.Dev.TransferCount();
+            bool done = false;
+            ASSERT_NO_THROW(done = op.Run(b));
+            ASSERT_TRUE(done);
+            transfers = b.Dev.TransferCount() - start;
+            finished = WithoutLoadTimes(b.Dev.Memory[1]);
+            newCount = CountOf(LiveRecords(b.Dev.Memory[1]), op.New);
+            ASSERT_TRUE(b.Dev.Violations.empty());
+        }
+        ASSERT_GT(transfers, 20u);
+        ASSERT_EQ(newCount > 0, op.New.first != 0);
+
+        std::map<std::string, int> failures; // fault kind: runs that broke a rule
+        for (const auto& kind : kinds) {
+            for (uint64_t at = 1; at <= transfers; at += KESTA_MATRIX_STRIDE) {
+                TBench b(base, (Dir / "backups").string());
+                ASSERT_EQ(b.State.Attach(), TAttachState::Ready);
+                b.Dev.CommandLog.clear();
+                b.Dev.Faults.push_back({kind.Kind, b.Dev.TransferCount() + at});
+                std::string row = std::string(kind.Name) + " at transfer " + std::to_string(at);
+                bool failed = false;
+                std::vector<std::string> broken;
+                try {
+                    failed = !op.Run(b);
+                    if (failed && b.Prompter.Errors.empty())
+                        broken.push_back("ended without success and without an error");
+                } catch (const TKestaError&) {
+                    failed = true;
+                } catch (const std::exception& e) {
+                    failed = true;
+                    broken.push_back(std::string("not a reported error: ") + e.what());
+                }
+                bool plugged = b.Dev.Settings.Plugged;
+                bool changed = b.Dev.Memory[1] != base.Memory[1];
+                std::vector<uint16_t> commands;
+                for (const TCmdHeader& h : b.Dev.CommandLog)
+                    commands.push_back(h.Cmd);
+                bool notified = std::count(commands.begin(), commands.end(), CmdProgramsChanged) > 0;
+                bool inExchange = b.Dev.InExchange();
+                if (!failed && WithoutLoadTimes(b.Dev.Memory[1]) != finished)
+                    broken.push_back("reported success with another result");
+                if (!b.Dev.Violations.empty())
+                    broken.push_back("flash discipline: " + b.Dev.Violations.front());
+                if (plugged && changed && !notified)
+                    broken.push_back("memory 1 changed without CmdProgramsChanged");
+                if (plugged && inExchange)
+                    broken.push_back("the exchange was left open");
+
+                if (!b.Replug())
+                    broken.push_back("the program list does not load after the replug");
+                std::vector<TLive> after = LiveRecords(b.Dev.Memory[1]);
+                if (SimWalkChain(b.Dev.Memory[1], 0, uint32_t(b.Dev.Memory[1].size())).Corrupt)
+                    broken.push_back("the device's own walk finds the chain broken");
+                size_t now = CountOf(after, op.New);
+                if (op.New.first && now != 0 && now != newCount)
+                    broken.push_back(std::to_string(now) + " of " + std::to_string(newCount) +
+                                     " records of the new program are live");
+                if (op.Old.first && CountOf(after, op.Old) != oldCount) {
+                    // The old program went, at least in part: its backup must have been named.
+                    std::string named;
+                    for (const TMessage& m : b.Prompter.Errors)
+                        if (m.Id == "IDS_BackupKept")
+                            named = m.Args.at(0);
+                    for (const TMessage& m : b.Prompter.Infos)
+                        if (m.Id == "IDS_BackupSaved")
+                            named = m.Args.at(0);
+                    if (named.empty())
+                        broken.push_back("the old program went and no backup was named");
+                    else if (LoadRecordBackup(named).size() != oldCount)
+                        broken.push_back("the named backup does not hold the old program");
+                }
+                if (!broken.empty()) {
+                    ++failures[kind.Name];
+                    ADD_FAILURE() << row << ": " << broken.front()
+                                  << (broken.size() > 1 ? " (and more)" : "");
+                }
+            }
+        }
+        for (const auto& [kind, count] : failures)
+            ADD_FAILURE() << op.Name << ", " << kind << ": " << count << " runs broke a rule";
+    }
+}
+
+} // namespace
