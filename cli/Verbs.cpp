@@ -18,6 +18,10 @@ const std::vector<TVerb>& Verbs() {
         {"pack", "MANIFEST -o FILE", "build a package or FPGA image record from a text manifest", PackVerb},
         {"check-pkg", "FILE [--page N]", "validate a package and list its records, items and write streams",
          CheckPkgVerb},
+        {"screenshot", "-o FILE.bmp|FILE.png", "save the detector's display as a 24-bit BMP or a PNG file",
+         ScreenshotVerb},
+        {"images", "DIR", "copy both device memories into DIR/ArcFlash0.image and DIR/ArcFlash1.image",
+         ImagesVerb},
         {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file", ReadMemVerb},
         {"sim",
          "init DIR [--preset NAME] | plug|unplug|ready|not-ready|screenshots on|off DIR | fault DIR "

@@ -18,6 +18,7 @@ const std::vector<TVerb>& Verbs();
 
 int CheckPkgVerb(TCliContext& ctx, const TArgs& args);
 int DefragVerb(TCliContext& ctx, const TArgs& args);
+int ImagesVerb(TCliContext& ctx, const TArgs& args);
 int InfoVerb(TCliContext& ctx, const TArgs& args);
 int InstallVerb(TCliContext& ctx, const TArgs& args);
 int ListVerb(TCliContext& ctx, const TArgs& args);
@@ -25,6 +26,7 @@ int PackVerb(TCliContext& ctx, const TArgs& args);
 int ReadMemVerb(TCliContext& ctx, const TArgs& args);
 int RemoveVerb(TCliContext& ctx, const TArgs& args);
 int RestoreVerb(TCliContext& ctx, const TArgs& args);
+int ScreenshotVerb(TCliContext& ctx, const TArgs& args);
 int SetDateVerb(TCliContext& ctx, const TArgs& args);
 int SetHwVerb(TCliContext& ctx, const TArgs& args);
 int SetSerialVerb(TCliContext& ctx, const TArgs& args);

@@ -46,6 +46,11 @@ TScreenInfo QueryScreenInfo(TUSBConnection& usb) {
     return {usb.ReplyDword(0), usb.ReplyDword(1), usb.ReplyDword(2)};
 }
 
+TByteVec QueryScreen(TUSBConnection& usb, const TScreenInfo& info) {
+    Query(usb, TCmdHeader(CmdGetScreen, 0, 0, info.Width * info.Height * info.BytesPerPixel));
+    return usb.ReplyData();
+}
+
 void SendBeginExchange(TUSBConnection& usb) {
     usb.SendCommand(TCmdHeader(CmdBeginExchange, 0, 0, 0));
 }

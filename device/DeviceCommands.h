@@ -1,6 +1,7 @@
 #pragma once
 // One small function per device command, over TUSBConnection::SendCommand. Queries that read an
 // answer refuse to run while the detector is absent; notifications are silently skipped then.
+#include "ByteVec.h"
 #include "DeviceInfo.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ TArchiveLocation QueryArchiveInfo(TUSBConnection& usb, uint16_t archiveNumber, u
 uint32_t QueryProgramAddr(TUSBConnection& usb, uint32_t programIndex);
 bool QueryScreenShotsSupported(TUSBConnection& usb);
 TScreenInfo QueryScreenInfo(TUSBConnection& usb);
+// The whole screen in one exchange: width x height x bytes per pixel.
+TByteVec QueryScreen(TUSBConnection& usb, const TScreenInfo& info);
 
 void SendBeginExchange(TUSBConnection& usb);
 void SendEndExchange(TUSBConnection& usb);
