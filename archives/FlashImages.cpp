@@ -32,7 +32,7 @@ void WriteWhole(const std::string& path, const TByteVec& bytes) {
         WriteFailed(path, std::strerror(error ? error : errno));
 }
 
-// Removes the temporary files of a download that did not finish.
+// Removes the temporary files left when a download stops early; after the renames there are none.
 class TPartials {
 public:
     ~TPartials() {
@@ -42,7 +42,6 @@ public:
         }
     }
     void Add(std::string path) { Paths.push_back(std::move(path)); }
-    void Keep() { Paths.clear(); }
 
 private:
     std::vector<std::string> Paths;
@@ -90,5 +89,4 @@ void DownloadFlashImages(TUSBConnection& usb, const std::array<uint32_t, 2>& siz
         if (ec)
             WriteFailed(finals[m], ec.message());
     }
-    partials.Keep();
 }

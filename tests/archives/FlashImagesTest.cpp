@@ -66,9 +66,11 @@ protected:
 };
 
 TEST_F(FlashImages, BothFilesHoldTheirMemoryExactlyAndReplaceEarlierOnes) {
-    // Earlier images, one longer and one shorter than the memory: replaced, never appended to.
+    // Earlier images, one longer and one shorter than the memory, and the temporary file of a
+    // download that was cut off: replaced, never appended to.
     WriteAll(Image(0), TByteVec(Dev.Memory[0].size() * 2, 0x11));
     WriteAll(Image(1), TByteVec(100, 0x22));
+    WriteAll(Image(1).string() + ".partial", TByteVec(100, 0x55));
     std::vector<int> current, total;
     DownloadFlashImages(Usb, Sizes(), Dir.string(),
                         {[&](int p) { current.push_back(p); }, [&](int p) { total.push_back(p); }});
