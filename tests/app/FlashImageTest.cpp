@@ -26,26 +26,28 @@ QByteArray FileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Closes the progress window once its job has ended, as the user does after a failure, and
-// keeps the total it showed then.
+// Closes the progress window as the user does after a failure, once its job has ended and its
+// own closing timer has ticked twice without closing it; keeps the total it showed then.
 class TCloseAfterJob {
 public:
     explicit TCloseAfterJob(TLoadArcsForm& form) {
-        Timer.setInterval(5);
-        QObject::connect(&Timer, &QTimer::timeout, [this, &form] {
-            if (form.isVisible() && !form.Working()) {
-                Total = form.TotalProgressBar->value();
-                ++Closed;
-                form.close();
-            }
+        // Connected after the window's own handler, so this runs after it on every tick.
+        Connection = QObject::connect(&form.SinkCompleteTimer, &QTimer::timeout, [this, &form] {
+            if (!form.isVisible() || form.Working() || ++Ticks < 2)
+                return;
+            Total = form.TotalProgressBar->value();
+            ++Closed;
+            Ticks = 0;
+            form.close();
         });
-        Timer.start();
     }
+    ~TCloseAfterJob() { QObject::disconnect(Connection); }
     int Closed = 0;
     int Total = -1;
 
 private:
-    QTimer Timer;
+    QMetaObject::Connection Connection;
+    int Ticks = 0;
 };
 
 class FlashImagePage : public ::testing::Test {

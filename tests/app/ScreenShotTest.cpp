@@ -162,4 +162,16 @@ TEST_F(ScreenShot, ANameWithoutExtensionIsSavedAsBmpAndProposedNextTime) {
     EXPECT_EQ(raw.size(), 54 + 320 * 3 * 240);
 }
 
+TEST(ScreenShotName, OnlyANameWithoutExtensionGetsBmp) {
+    struct {
+        const char* Chosen;
+        const char* Saved;
+    } cases[] = {{"/home/op/shot", "/home/op/shot.bmp"},
+                 {"/home/op/shot.bmp", "/home/op/shot.bmp"},
+                 {"/home/op/shot.BMP", "/home/op/shot.BMP"},
+                 {"/home/op/v1.2/shot", "/home/op/v1.2/shot.bmp"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WithBmpExtension(c.Chosen), c.Saved);
+}
+
 } // namespace
