@@ -128,7 +128,8 @@ void TScreenShForm::SaveScreenShotButClick() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The title reads the same in both languages.
-    PrepareFileDialog("Сохранение скриншота", Ctx.ProgramDir, "(*.bmp)|*.bmp", {}, Ctx.LastScreenShotName, dialog);
+    PrepareFileDialog("Сохранение скриншота", Ctx.ProgramDir, "(*.bmp)|*.bmp", {}, Ctx.LastScreenShotName,
+                      dialog);
     if (!Ctx.ExecFileDialog(dialog) || dialog.selectedFiles().isEmpty())
         return;
     QString path = WithBmpExtension(dialog.selectedFiles().first());

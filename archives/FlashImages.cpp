@@ -65,7 +65,8 @@ void CheckFlashImageTarget(const std::array<uint32_t, 2>& sizes, const std::stri
     CheckFlashImageFolder(folder);
     for (size_t m = 0; m < sizes.size(); ++m)
         if (sizes[m] == 0 || sizes[m] > MaxImageBytes)
-            throw TKestaError(TMessage("IDS_ImageSizeInvalid", {std::to_string(m), std::to_string(sizes[m])}));
+            throw TKestaError(
+                TMessage("IDS_ImageSizeInvalid", {std::to_string(m), std::to_string(sizes[m])}));
 }
 
 void DownloadFlashImages(TUSBConnection& usb, const std::array<uint32_t, 2>& sizes, const std::string& folder,

@@ -27,17 +27,20 @@ int ImagesVerb(TCliContext& ctx, const TArgs& args) {
     TTerminalPrompter terminal;
     {
         TDetector::TOperation busy(d);
-        DownloadFlashImages(d.Usb, sizes, folder,
-                            {[&](int p) { terminal.SetItemProgress(p); }, [&](int p) { terminal.SetTotalProgress(p); }});
+        DownloadFlashImages(
+            d.Usb, sizes, folder,
+            {[&](int p) { terminal.SetItemProgress(p); }, [&](int p) { terminal.SetTotalProgress(p); }});
     }
     // The progress line is drawn on a terminal only.
     if (isatty(STDERR_FILENO))
         std::cerr << "\n";
     if (ctx.Json) {
         std::string list;
-        for (int m = 0; m < 2; ++m)
-            list += (m ? "," : "") +
-                    TJsonObject().Add("memory", m).Add("file", FlashImagePath(folder, m)).Add("bytes", sizes[m]).Text();
+        for (int m = 0; m < 2; ++m) {
+            TJsonObject image;
+            image.Add("memory", m).Add("file", FlashImagePath(folder, m)).Add("bytes", sizes[m]);
+            list += (m ? "," : "") + image.Text();
+        }
         std::cout << TJsonObject().AddRaw("images", "[" + list + "]").Text() << "\n";
         return ExitDone;
     }

@@ -35,7 +35,8 @@ int ScreenshotVerb(TCliContext& ctx, const TArgs& args) {
         return ctx.Usage("screenshot needs an output file", usage);
     std::string path = args[1];
     std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     // As in the window, a name without an extension is saved as a BMP file.
     if (ext.empty()) {
         path += ".bmp";
@@ -63,9 +64,11 @@ int ScreenshotVerb(TCliContext& ctx, const TArgs& args) {
         return ExitFailed;
     }
     if (ctx.Json)
-        std::cout << TJsonObject().Add("file", path).Add("width", image.Width).Add("height", image.Height).Text()
-                  << "\n";
+        std::cout
+            << TJsonObject().Add("file", path).Add("width", image.Width).Add("height", image.Height).Text()
+            << "\n";
     else
-        std::cout << "Saved the " << image.Width << " x " << image.Height << " screenshot to " << path << "\n";
+        std::cout << "Saved the " << image.Width << " x " << image.Height << " screenshot to " << path
+                  << "\n";
     return ExitDone;
 }

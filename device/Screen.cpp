@@ -10,7 +10,8 @@ TRgb TScreenImage::Pixel(int x, int y) const {
 }
 
 TRgb Rgb565ToRgb(uint16_t word) {
-    return {uint8_t(((word >> 11) & 0x1F) << 3), uint8_t(((word >> 5) & 0x3F) << 2), uint8_t((word & 0x1F) << 3)};
+    return {uint8_t(((word >> 11) & 0x1F) << 3), uint8_t(((word >> 5) & 0x3F) << 2),
+            uint8_t((word & 0x1F) << 3)};
 }
 
 TScreenImage ConvertScreen(const uint8_t* words, int width, int height) {
@@ -33,16 +34,16 @@ TScreenImage ConvertScreen(const uint8_t* words, int width, int height) {
 }
 
 bool ScreenInfoUsable(const TScreenInfo& info) {
-    return info.Width >= 1 && info.Width <= MaxScreenSide && info.Height >= 1 && info.Height <= MaxScreenSide &&
-           info.BytesPerPixel >= 2 && info.BytesPerPixel <= 4;
+    return info.Width >= 1 && info.Width <= MaxScreenSide && info.Height >= 1 &&
+           info.Height <= MaxScreenSide && info.BytesPerPixel >= 2 && info.BytesPerPixel <= 4;
 }
 
 TScreenImage ReadScreen(TUSBConnection& usb) {
     TScreenInfo info = QueryScreenInfo(usb);
     if (!ScreenInfoUsable(info))
-        throw TKestaError(TMessage("IDS_ScreenGeometry",
-                                   {std::to_string(info.Width), std::to_string(info.Height),
-                                    std::to_string(info.BytesPerPixel)}));
+        throw TKestaError(
+            TMessage("IDS_ScreenGeometry", {std::to_string(info.Width), std::to_string(info.Height),
+                                            std::to_string(info.BytesPerPixel)}));
     TByteVec pixels = QueryScreen(usb, info);
     return ConvertScreen(pixels.data(), info.Width, info.Height);
 }

@@ -126,7 +126,8 @@ void DrawSimScreen(std::vector<uint8_t>& screen, int width, int height) {
     int mid = (top + bottom) / 2;
     for (int x = left + 1; x < right; ++x) {
         double t = double(x - left) / 60.0;
-        int y = mid - int(std::lround((bottom - top) / 3.0 * std::sin(t) * std::exp(-double(x - left) / 400.0)));
+        int y =
+            mid - int(std::lround((bottom - top) / 3.0 * std::sin(t) * std::exp(-double(x - left) / 400.0)));
         c.Fill(x, y - 1, 1, 3, Trace);
     }
     for (int i = 0; i < 12; ++i)

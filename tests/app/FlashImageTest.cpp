@@ -154,7 +154,8 @@ TEST_F(FlashImagePage, TheFolderIsChosenFromWhereTheEditPoints) {
     accept = false;
     Page().SelectImageDirBut->click();
     EXPECT_EQ(Page().ImageDirEdit->text(), chosen) << "cancelled: the edit keeps its folder";
-    EXPECT_EQ(titles, QStringList({"Выберите путь для сохранения образов:))", "Выберите путь для сохранения образов:))"}));
+    EXPECT_EQ(titles, QStringList({"Выберите путь для сохранения образов:))",
+                                   "Выберите путь для сохранения образов:))"}));
     EXPECT_EQ(starts, QStringList({Dir, chosen}));
 }
 

@@ -67,7 +67,8 @@ TEST_F(ScreenShot, WithoutSupportTheUserIsToldToUpdateTheFileManager) {
     S.Device().CommandLog.clear();
     TMessageBoxes boxes;
     EXPECT_FALSE(ClickWhileShown([](TScreenShForm&) {}));
-    EXPECT_EQ(boxes.Texts, QStringList{"In order to take KESTA-C screenshots \"File manager\" should be updated!"});
+    EXPECT_EQ(boxes.Texts,
+              QStringList{"In order to take KESTA-C screenshots \"File manager\" should be updated!"});
     EXPECT_EQ(boxes.Captions, QStringList{"AWP KESTA-C"});
     EXPECT_EQ(Count(CmdGetScreen), 0);
 }
@@ -107,7 +108,8 @@ TEST_F(ScreenShot, RefreshFollowsTheDetectorAndAFailedOneKeepsTheLastPicture) {
             S.Device().Faults = {{TSimFaultKind::ShortAnswer, S.Device().TransferCount() + 4}};
             form.RefreshScreenShotBut->click();
             ASSERT_EQ(boxes.Texts.size(), 1);
-            EXPECT_TRUE(boxes.Texts[0].startsWith("Device communication error.")) << boxes.Texts[0].toStdString();
+            EXPECT_TRUE(boxes.Texts[0].startsWith("Device communication error."))
+                << boxes.Texts[0].toStdString();
             EXPECT_EQ(Shown(form), red) << "a failed read draws nothing";
         }
 

@@ -1,8 +1,8 @@
 // Both memories into two image files: exact sizes and contents, replacement of earlier images,
 // the progress, refusals before the device is read, and failures that leave no partial file.
+#include "FlashImages.h"
 #include "CmdHeader.h"
 #include "Error.h"
-#include "FlashImages.h"
 #include "SimDevice.h"
 #include "SimUsb.h"
 #include "UsbConnection.h"
@@ -25,7 +25,8 @@ TByteVec ReadAll(const fs::path& p) {
 }
 
 void WriteAll(const fs::path& p, const TByteVec& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class FlashImages : public ::testing::Test {
@@ -50,7 +51,9 @@ protected:
         fs::remove_all(Dir);
     }
 
-    std::array<uint32_t, 2> Sizes() const { return {uint32_t(Dev.Memory[0].size()), uint32_t(Dev.Memory[1].size())}; }
+    std::array<uint32_t, 2> Sizes() const {
+        return {uint32_t(Dev.Memory[0].size()), uint32_t(Dev.Memory[1].size())};
+    }
     fs::path Image(int m) const { return FlashImagePath(Dir.string(), m); }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
@@ -155,7 +158,10 @@ TEST_F(FlashImages, RefusedBeforeTheDeviceIsRead) {
         {"missing folder", (Dir / "missing").string(), Sizes(), "IDS_ImageFolderMissing"},
         {"a file, not a folder", Image(0).string(), Sizes(), "IDS_ImageFolderMissing"},
         {"memory 0 without size", Dir.string(), {0, Sizes()[1]}, "IDS_ImageSizeInvalid"},
-        {"memory 1 beyond any detector", Dir.string(), {Sizes()[0], MaxImageBytes + 1}, "IDS_ImageSizeInvalid"},
+        {"memory 1 beyond any detector",
+         Dir.string(),
+         {Sizes()[0], MaxImageBytes + 1},
+         "IDS_ImageSizeInvalid"},
     };
     WriteAll(Image(0), TByteVec(10, 1));
     for (const auto& c : cases) {

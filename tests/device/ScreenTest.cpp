@@ -1,9 +1,9 @@
 // The detector's screen: colour words, the left-to-right mirror, geometry refusals and the BMP
 // file layout, on fixtures and on the simulated detector.
+#include "Screen.h"
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "LittleEndian.h"
-#include "Screen.h"
 #include "ScreenBmp.h"
 #include "SimDevice.h"
 #include "SimStore.h"
@@ -34,12 +34,14 @@ TEST(Screen, ColourWordsWidenToEightBitChannels) {
         uint16_t Word;
         TRgb Colour;
     } cases[] = {
+        // clang-format off
         {0xF800, {248, 0, 0}},
         {0x07E0, {0, 252, 0}},
         {0x001F, {0, 0, 248}},
         {0xFFFF, {248, 252, 248}},
         {0x0000, {0, 0, 0}},
         {0x8410, {128, 128, 128}}, // the top bit of each channel alone
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Word);
@@ -69,6 +71,7 @@ TScreenImage SmallPicture() {
 }
 
 TEST(ScreenBmp, TwentyFourBitRowsFromTheBottomPaddedToFourBytes) {
+    // clang-format off
     const TByteVec want = {
         'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header: size 78, pixels at 54
         40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,           // header size, width 3, height 2 (bottom up)
@@ -77,6 +80,7 @@ TEST(ScreenBmp, TwentyFourBitRowsFromTheBottomPaddedToFourBytes) {
         12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0, // the bottom row first, blue green red, padded
         3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0,          // then the top row
     };
+    // clang-format on
     EXPECT_EQ(ScreenBmpBytes(SmallPicture()), want);
 }
 
@@ -140,7 +144,7 @@ TEST_F(SimScreen, TheLeftmostDevicePixelLandsInTheRightmostColumn) {
 TEST_F(SimScreen, UnusableGeometryIsRefusedBeforeTheScreenIsRead) {
     struct {
         int Width, Height, BytesPerPixel;
-    } cases[] = {{0, 240, 2}, {320, 0, 2}, {320, 240, 1}, {320, 240, 0}, {MaxScreenSide + 1, 240, 2},
+    } cases[] = {{0, 240, 2},  {320, 0, 2},  {320, 240, 1}, {320, 240, 0}, {MaxScreenSide + 1, 240, 2},
                  {320, -1, 2}, {320, 240, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " x " +
