@@ -12,6 +12,7 @@
 
 class QFileDialog;
 class TDefragForm;
+class TLoadArcsForm;
 class TDetector;
 
 class TPageContext : public QObject {
@@ -23,6 +24,7 @@ public:
     TWindowPrompter Prompter;
     TAppPaths Paths;
     TDefragForm* DefragForm = nullptr;
+    TLoadArcsForm* LoadArcsForm = nullptr;
 
     // Remembered between runs in the settings file.
     QString ProgramDir;

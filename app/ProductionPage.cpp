@@ -3,13 +3,18 @@
 #include "DefragForm.h"
 #include "Detector.h"
 #include "DeviceCommands.h"
+#include "FlashImages.h"
 #include "Format.h"
 #include "Icons.h"
 #include "Identity.h"
+#include "LoadArcsForm.h"
 #include "PageContext.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,9 +113,16 @@ QGroupBox* TProductionPage::BuildMemoryGroup() {
     connect(DefragTestBut, &QPushButton::clicked, this, &TProductionPage::DefragTestButClick);
     form->addWidget(DefragTestBut, 0, 0, 1, 2);
     form->addWidget(new QLabel("Путь к образу", memory), 1, 0, 1, 2);
-    form->addWidget(PersistedEdit(memory, "ImageDirEdit", QString()), 2, 0);
-    form->addWidget(LaterButton(memory, "SelectImageDirBut", "..."), 2, 1);
-    form->addWidget(LaterButton(memory, "LoadFlashImage", "Скачать образы"), 3, 0, 1, 2);
+    ImageDirEdit = PersistedEdit(memory, "ImageDirEdit", QString());
+    SelectImageDirBut = new QPushButton("...", memory);
+    SelectImageDirBut->setObjectName("SelectImageDirBut");
+    LoadFlashImage = new QPushButton("Скачать образы", memory);
+    LoadFlashImage->setObjectName("LoadFlashImage");
+    connect(SelectImageDirBut, &QPushButton::clicked, this, &TProductionPage::SelectImageDirButClick);
+    connect(LoadFlashImage, &QPushButton::clicked, this, &TProductionPage::LoadFlashImageClick);
+    form->addWidget(ImageDirEdit, 2, 0);
+    form->addWidget(SelectImageDirBut, 2, 1);
+    form->addWidget(LoadFlashImage, 3, 0, 1, 2);
     return memory;
 }
 
@@ -150,6 +162,8 @@ void TProductionPage::ShowDetector() {
     for (QToolButton* b : {UpdateSNBut, UpdateManufDateBut, UpdateHWBut})
         b->setEnabled(d.HasIdentity());
     DefragTestBut->setEnabled(d.State() == TAttachState::Ready);
+    // The image sizes come from the identity record.
+    LoadFlashImage->setEnabled(d.HasIdentity());
     if (!d.HasIdentity() || !d.DevInfo.HasSystemProgram())
         return; // the edits keep what the factory typed
     DeviceSNEdit->setText(QString::fromStdString(FormatSerial(d.DevInfo.SerialNo)));
@@ -211,4 +225,39 @@ void TProductionPage::DefragTestButClick() {
         SendProgramsChanged(Ctx.Detector.Usb);
     });
     emit Ctx.ProgramsChanged();
+}
+
+void TProductionPage::SelectImageDirButClick() {
+    QFileDialog dialog(this, "Выберите путь для сохранения образов:))", ImageDirEdit->text());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (Ctx.ExecFileDialog(dialog) && !dialog.selectedFiles().isEmpty())
+        ImageDirEdit->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+}
+
+void TProductionPage::LoadFlashImageClick() {
+    TDetector& d = Ctx.Detector;
+    QString folder = ImageDirEdit->text().trimmed();
+    std::string target = QFile::encodeName(folder).toStdString();
+    std::array<uint32_t, 2> sizes{d.DevInfo.FlashSize[0], d.DevInfo.FlashSize[1]};
+    TLoadArcsForm* form = Ctx.LoadArcsForm;
+    bool saved = false;
+    auto download = [&] {
+        TFlashImageProgress progress;
+        if (form)
+            progress = {[form](int p) { form->SetCurrent(p); }, [form](int p) { form->SetTotal(p); }};
+        DownloadFlashImages(d.Usb, sizes, target, progress);
+        saved = true;
+    };
+    Ctx.RunOperation([&] {
+        // A folder or sizes that cannot work are refused before the window opens.
+        CheckFlashImageTarget(sizes, target);
+        if (!form)
+            return download();
+        // A failure is told above the window, which stays open at the point where it stopped.
+        form->Prepare(Tr("IDS_SyncFlashes"), [&] { return Ctx.Guard(download); });
+        form->exec();
+    });
+    if (saved)
+        emit Ctx.StatusMessage(TrFormat("IDS_ImagesSaved", {QDir::toNativeSeparators(folder)}));
 }

@@ -26,6 +26,8 @@ public:
     void UpdateManufDateButClick();
     void UpdateHWButClick();
     void DefragTestButClick();
+    void SelectImageDirButClick();
+    void LoadFlashImageClick();
 
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;
@@ -36,6 +38,9 @@ public:
     QToolButton* UpdateManufDateBut;
     QToolButton* UpdateHWBut;
     QPushButton* DefragTestBut;
+    QLineEdit* ImageDirEdit;
+    QPushButton* SelectImageDirBut;
+    QPushButton* LoadFlashImage;
     QGroupBox* DeveloperPanel;
 
 private:

@@ -5,12 +5,14 @@
 #include "LoadArcsForm.h"
 #include "MainForm.h"
 #include "ProgressForm1.h"
+#include "ScreenShForm.h"
 #include "SimStore.h"
 #include "SimulatorMenu.h"
 #include "UpdateProgForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QToolButton>
 
 TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(options)) {
     MainWindow = std::make_unique<TMainForm>(Detector, Language, Options.Paths);
@@ -27,7 +29,11 @@ TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(opti
     prompter.ProgressForm = ProgressForm1;
     prompter.UpdateForm = new TUpdateProgForm(MainForm);
     LoadArcsForm->Prompter = &prompter;
+    MainForm->Ctx.LoadArcsForm = LoadArcsForm;
+    ScreenShForm = new TScreenShForm(MainForm->Ctx, MainForm);
+    QObject::connect(MainForm->TakeScreenShotBut, &QToolButton::clicked, ScreenShForm, &TScreenShForm::ScreenShotButClick);
     QObject::connect(&Watcher, &TDeviceWatcher::DeviceChanged, MainForm, &TMainForm::UpdateUSBConTimerTimer);
+    QObject::connect(&Watcher, &TDeviceWatcher::DeviceChanged, ScreenShForm, &TScreenShForm::DeviceChange);
     // Long transfers let the window repaint and take device notices between their pieces.
     Detector.Usb.MessagePump = [] { QCoreApplication::processEvents(); };
 }

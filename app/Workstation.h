@@ -15,6 +15,7 @@ class TAboutForm;
 class TLoadArcsForm;
 class TMainForm;
 class TProgressForm1;
+class TScreenShForm;
 class TSimulatorMenu;
 
 struct TWorkstationOptions {
@@ -43,6 +44,7 @@ public:
     TProgressForm1* ProgressForm1 = nullptr;
     TAboutForm* AboutForm = nullptr;
     TLoadArcsForm* LoadArcsForm = nullptr;
+    TScreenShForm* ScreenShForm = nullptr;
     TSimulatorMenu* SimulatorMenu = nullptr;
 
 private:

@@ -69,6 +69,10 @@ TScreenInfo QueryScreenInfo(TUSBConnection& usb) {
     return {int32_t(Word(a, 0)), int32_t(Word(a, 1)), int32_t(Word(a, 2))};
 }
 
+TByteVec QueryScreen(TUSBConnection& usb, const TScreenInfo& info) {
+    return Query(usb, TCmdHeader(CmdGetScreen, 0, 0, info.Width * info.Height * info.BytesPerPixel));
+}
+
 void SendBeginExchange(TUSBConnection& usb) {
     Notify(usb, CmdBeginExchange);
 }

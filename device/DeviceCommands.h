@@ -36,6 +36,9 @@ TArchiveLocation QueryArchiveInfo(TUSBConnection& usb, uint16_t archiveNumber, u
 uint32_t QueryProgramAddr(TUSBConnection& usb, uint32_t programIndex);
 bool QueryScreenShotsSupported(TUSBConnection& usb);
 TScreenInfo QueryScreenInfo(TUSBConnection& usb);
+// The whole screen in one exchange: width x height x bytes per pixel (geometry that passed
+// ScreenInfoUsable, so the length fits).
+TByteVec QueryScreen(TUSBConnection& usb, const TScreenInfo& info);
 
 void SendBeginExchange(TUSBConnection& usb);
 void SendEndExchange(TUSBConnection& usb);

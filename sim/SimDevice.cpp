@@ -1,6 +1,7 @@
 #include "SimDevice.h"
 
 #include "SimChain.h"
+#include "SimScreen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,27 +59,7 @@ void TSimDevice::Reset() {
 }
 
 void TSimDevice::DrawScreen() {
-    int w = Settings.ScreenWidth, h = Settings.ScreenHeight;
-    Screen.assign(size_t(w) * h * 2, 0);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            // A dark-blue field with a bright frame and a signal trace, like an instrument screen.
-            uint16_t r = 2, g = 6, b = 10;
-            bool frame = x < 2 || y < 2 || x >= w - 2 || y >= h - 2 || y == 20;
-            int trace =
-                h / 2 + int((h / 4) * ((x % 80) < 40 ? (x % 40) / 40.0 : 1 - (x % 40) / 40.0)) - h / 8;
-            if (frame)
-                r = 31, g = 63, b = 31;
-            else if (std::abs(y - trace) < 2)
-                r = 31, g = 50, b = 0;
-            else if (x % 40 == 0 || (y > 20 && (y - 20) % 40 == 0))
-                r = 6, g = 14, b = 16;
-            uint16_t px = uint16_t((r << 11) | (g << 5) | b);
-            size_t at = (size_t(y) * w + x) * 2;
-            Screen[at] = uint8_t(px);
-            Screen[at + 1] = uint8_t(px >> 8);
-        }
-    }
+    DrawSimScreen(Screen, Settings.ScreenWidth, Settings.ScreenHeight);
 }
 
 void TSimDevice::Plug() {
@@ -308,7 +289,8 @@ void TSimDevice::Execute(const TCmdHeader& h) {
         AnswerWords({Settings.ScreenShots ? ScreenShotMarker : 0u});
         return;
     case CmdGetScreenInfo:
-        AnswerWords({uint32_t(Settings.ScreenWidth), uint32_t(Settings.ScreenHeight), 2});
+        AnswerWords({uint32_t(Settings.ScreenWidth), uint32_t(Settings.ScreenHeight),
+                     uint32_t(Settings.ScreenBytesPerPixel)});
         return;
     case CmdGetScreen: {
         TSimBytes b = Screen;

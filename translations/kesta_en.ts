@@ -175,6 +175,62 @@
         <source>Размер:</source>
         <translation>Size:</translation>
     </message>
+    <message id="IDS_ScreenShotTitle">
+        <source>КЕСТА-С скриншот</source>
+        <translation>KESTA-C screenshot</translation>
+    </message>
+    <message id="IDS_SaveScreenShot">
+        <source>Сохранить скриншот</source>
+        <translation>Save screenshot</translation>
+    </message>
+    <message id="IDS_UpdateScreenShot">
+        <source>Обновить скриншот</source>
+        <translation>Update screenshot</translation>
+    </message>
+    <message id="IDS_ScreenShotsIsNotSupported">
+        <source>Для снятия скриншотов КЕСТА-С необходимо обновить программу "Файловый менеджер"!</source>
+        <translation>In order to take KESTA-C screenshots "File manager" should be updated!</translation>
+    </message>
+    <message id="IDS_ScreenGeometry">
+        <source>Прибор сообщил непригодные размеры экрана: %s x %s, %s байт на точку. Скриншот не снят.</source>
+        <translation>The detector reported an unusable screen geometry: %s x %s, %s bytes per pixel. No screenshot was taken.</translation>
+    </message>
+    <message id="IDS_ScreenShotSaveError">
+        <source>Не удалось сохранить скриншот в файл:
+%s</source>
+        <translation>The screenshot could not be saved to the file:
+%s</translation>
+    </message>
+    <message id="IDS_SyncFlashes">
+        <source>Синхронизация флэш образов!</source>
+        <translation>Flash images syncronization!</translation>
+    </message>
+    <message id="IDS_ImageFolderEmpty">
+        <source>Укажите папку для образов памяти.</source>
+        <translation>Choose the folder for the memory images.</translation>
+    </message>
+    <message id="IDS_ImageFolderMissing">
+        <source>Папка для образов памяти не найдена:
+%s</source>
+        <translation>The folder for the memory images does not exist:
+%s</translation>
+    </message>
+    <message id="IDS_ImageSizeInvalid">
+        <source>Прибор сообщил непригодный размер памяти %s: %s байт. Образы не сохранены.</source>
+        <translation>The detector reported an unusable size of memory %s: %s bytes. No images were saved.</translation>
+    </message>
+    <message id="IDS_ImageWriteFailed">
+        <source>Не удалось записать образ памяти в файл:
+%s
+Прежние образы в папке не изменены.</source>
+        <translation>The memory image could not be written to the file:
+%s
+Earlier images in the folder are unchanged.</translation>
+    </message>
+    <message id="IDS_ImagesSaved">
+        <source>Образы памяти сохранены в папке %s</source>
+        <translation>Memory images saved in %s</translation>
+    </message>
     <message id="IDS_DeviceIOError">
         <source>Ошибка обмена с прибором.</source>
         <translation>Device communication error.</translation>

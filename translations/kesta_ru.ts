@@ -175,6 +175,62 @@
         <source>Размер:</source>
         <translation>Размер:</translation>
     </message>
+    <message id="IDS_ScreenShotTitle">
+        <source>КЕСТА-С скриншот</source>
+        <translation>КЕСТА-С скриншот</translation>
+    </message>
+    <message id="IDS_SaveScreenShot">
+        <source>Сохранить скриншот</source>
+        <translation>Сохранить скриншот</translation>
+    </message>
+    <message id="IDS_UpdateScreenShot">
+        <source>Обновить скриншот</source>
+        <translation>Обновить скриншот</translation>
+    </message>
+    <message id="IDS_ScreenShotsIsNotSupported">
+        <source>Для снятия скриншотов КЕСТА-С необходимо обновить программу "Файловый менеджер"!</source>
+        <translation>Для снятия скриншотов КЕСТА-С необходимо обновить программу "Файловый менеджер"!</translation>
+    </message>
+    <message id="IDS_ScreenGeometry">
+        <source>Прибор сообщил непригодные размеры экрана: %s x %s, %s байт на точку. Скриншот не снят.</source>
+        <translation>Прибор сообщил непригодные размеры экрана: %s x %s, %s байт на точку. Скриншот не снят.</translation>
+    </message>
+    <message id="IDS_ScreenShotSaveError">
+        <source>Не удалось сохранить скриншот в файл:
+%s</source>
+        <translation>Не удалось сохранить скриншот в файл:
+%s</translation>
+    </message>
+    <message id="IDS_SyncFlashes">
+        <source>Синхронизация флэш образов!</source>
+        <translation>Синхронизация флэш образов!</translation>
+    </message>
+    <message id="IDS_ImageFolderEmpty">
+        <source>Укажите папку для образов памяти.</source>
+        <translation>Укажите папку для образов памяти.</translation>
+    </message>
+    <message id="IDS_ImageFolderMissing">
+        <source>Папка для образов памяти не найдена:
+%s</source>
+        <translation>Папка для образов памяти не найдена:
+%s</translation>
+    </message>
+    <message id="IDS_ImageSizeInvalid">
+        <source>Прибор сообщил непригодный размер памяти %s: %s байт. Образы не сохранены.</source>
+        <translation>Прибор сообщил непригодный размер памяти %s: %s байт. Образы не сохранены.</translation>
+    </message>
+    <message id="IDS_ImageWriteFailed">
+        <source>Не удалось записать образ памяти в файл:
+%s
+Прежние образы в папке не изменены.</source>
+        <translation>Не удалось записать образ памяти в файл:
+%s
+Прежние образы в папке не изменены.</translation>
+    </message>
+    <message id="IDS_ImagesSaved">
+        <source>Образы памяти сохранены в папке %s</source>
+        <translation>Образы памяти сохранены в папке %s</translation>
+    </message>
     <message id="IDS_DeviceIOError">
         <source>Ошибка обмена с прибором.</source>
         <translation>Ошибка обмена с прибором.</translation>

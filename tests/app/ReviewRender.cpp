@@ -3,7 +3,9 @@
 #include "AboutForm.h"
 #include "Cp1251.h"
 #include "DefragForm.h"
+#include "LoadArcsForm.h"
 #include "ProgressForm1.h"
+#include "ScreenShForm.h"
 #include "Station.h"
 
 #include <QTableWidget>
@@ -117,6 +119,23 @@ int main(int argc, char** argv) {
                 ok &= Save(defrag, out.filePath(QString("defrag-%1.png").arg(lang)));
                 defrag.DefragProgressTimer.stop();
                 defrag.hide();
+                // The screenshot window with the simulated detector's display, read as the
+                // button reads it.
+                TScreenShForm& shot = *s.Ws->ScreenShForm;
+                if (!shot.FetchScreen())
+                    ok = false;
+                shot.show();
+                TStation::Settle();
+                ok &= Save(shot, out.filePath(QString("screenshot-%1.png").arg(lang)));
+                shot.hide();
+                TLoadArcsForm& images = *s.Ws->LoadArcsForm;
+                images.Prepare(qtTrId("IDS_SyncFlashes"), [] { return true; });
+                images.SetCurrent(35);
+                images.SetTotal(50);
+                images.setVisible(true);
+                TStation::Settle();
+                ok &= Save(images, out.filePath(QString("flash-images-%1.png").arg(lang)));
+                images.setVisible(false);
             }
         }
     }
