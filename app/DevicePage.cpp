@@ -172,10 +172,9 @@ void TDevicePage::FillProgramList(bool rebuild) {
         ProgramListView->clearContents();
         ProgramListView->setRowCount(count);
     }
-    int language = int(Ctx.Language);
     for (int i = 0; i < count && i < ProgramListView->rowCount(); ++i) {
         QString texts[6] = {QString::number(i + 1),
-                            DeviceText(programs.ProgramName(i, language)),
+                            DeviceText(programs.ProgramName(i, Ctx.Language)),
                             Text(programs.Column(i, ColSize)),
                             Text(programs.Column(i, ColVersion)),
                             Text(programs.Column(i, ColLoadTime)),

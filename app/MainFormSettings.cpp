@@ -119,7 +119,7 @@ void TMainForm::ChangeLangClick(int tag) {
 
 void TMainForm::ApplyLanguage(int tag) {
     Language.Apply(tag);
-    Ctx.Language = LanguageFromNumber(Language.Active());
+    Ctx.Language = Language.Id();
     // Other windows follow with the language-change event; this one is needed for the title now.
     ApplyTexts();
     (Ctx.Language == TLanguageId::English ? EnglishCheck : RussianCheck)->setChecked(true);

@@ -15,7 +15,7 @@ struct TCliContext {
 
     std::string SimulatorDir; // empty: the real USB bus
     bool Json = false;
-    int Language = 2;         // 1 Russian, 2 English: the messages' language
+    TLanguageId Language = TLanguageId::English; // of the messages
     bool Verify = true;       // read written records back
     std::string BackupFolder; // empty: beside the program, or the user's data folder
     std::string BasesFolder;  // the results database's folder; empty: where the window keeps it

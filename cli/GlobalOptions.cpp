@@ -51,7 +51,7 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
         } else if (name == "--lang") {
             if (value != "ru" && value != "en")
                 return Fail(error, usage, "--lang is ru or en", "--lang ru|en VERB ...");
-            options.Language = value == "ru" ? TLanguage::Russian : TLanguage::English;
+            options.Language = value == "ru" ? TLanguageId::Russian : TLanguageId::English;
         } else if (name == "--bases") {
             if (value.empty())
                 return Fail(error, usage, "--bases needs a folder", "--bases DIR VERB ...");

@@ -3,13 +3,16 @@
 // the verb or after it (`kestactl check-pkg FILE --json`), as people type them; everything else
 // is the verb and its own arguments, in their order. "--" ends the options: what follows goes
 // to the verb as it stands.
+#include "LanguageId.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
 struct TGlobalOptions {
     std::string SimulatorDir; // empty: the real USB bus
     bool Json = false;
-    int Language = 0; // 0: not given; else TLanguage::Russian or TLanguage::English
+    std::optional<TLanguageId> Language;
     bool Verify = true;
     std::string BackupFolder; // empty: not given
     std::string BasesFolder;  // empty: not given

@@ -33,7 +33,7 @@ void ReportInterrupted(TCliContext& ctx, std::string* json) {
     std::string path = JournalPath(detector.JournalFolder, detector.DevInfo.SerialNo);
     if (!json) {
         std::cout << "\nInterrupted operation (" << path << "):\n"
-                  << TerminalText(detector.InterruptedReport(LanguageFromNumber(ctx.Language))) << "\n";
+                  << TerminalText(detector.InterruptedReport(ctx.Language)) << "\n";
         if (!listError.empty())
             std::cout << "Program list: " << listError << "\n";
         return;

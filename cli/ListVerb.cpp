@@ -33,12 +33,12 @@ int ListVerb(TCliContext& ctx, const TArgs& args) {
     for (const std::string& a : args) {
         // Kept from the first version of the verb: the same as --lang en before it.
         if (a == "--english")
-            ctx.Language = TLanguage::English;
+            ctx.Language = TLanguageId::English;
         else
             return ctx.Usage("unknown argument '" + a + "'", "list [--english]");
     }
     TLanguage language;
-    language.Apply(ctx.Language);
+    language.Apply(int(ctx.Language));
     if (int attached = ctx.AttachPrograms(); attached != ExitDone)
         return attached;
     TProgramList& list = ctx.Detector.Programs;

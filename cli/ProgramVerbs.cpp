@@ -60,7 +60,7 @@ struct TSession {
     int Open() { return Ctx.AttachPrograms(); }
 
     TInstallEnv Env() {
-        return Detector.InstallEnv(Prompter, Waiter, LanguageFromNumber(Ctx.Language), Ctx.Verify, Ctx.BackupDir());
+        return Detector.InstallEnv(Prompter, Waiter, Ctx.Language, Ctx.Verify, Ctx.BackupDir());
     }
 
     void PrintSpace() {

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TCliContext ctx;
     const char* lang = std::getenv("LANG");
-    ctx.Language = lang && std::strncmp(lang, "ru", 2) == 0 ? TLanguage::Russian : TLanguage::English;
+    ctx.Language = lang && std::strncmp(lang, "ru", 2) == 0 ? TLanguageId::Russian : TLanguageId::English;
     TGlobalOptions options;
     std::string error, usage;
     if (!ParseGlobalOptions(TArgs(argv + 1, argv + argc), options, error, usage))
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     ctx.SimulatorDir = options.SimulatorDir;
     ctx.Json = options.Json;
     if (options.Language)
-        ctx.Language = options.Language;
+        ctx.Language = *options.Language;
     ctx.Verify = options.Verify;
     if (!options.BackupFolder.empty())
         ctx.BackupFolder = options.BackupFolder;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     TLanguage language;
-    language.Apply(ctx.Language);
+    language.Apply(int(ctx.Language));
     for (const TVerb& v : Verbs()) {
         if (rest[0] != v.Name)
             continue;

@@ -122,7 +122,7 @@ TMessage TDetector::InterruptedReport(TLanguageId language) {
     TProgramHolding now;
     if (Programs.Loaded())
         now = DescribeHolding(Programs, Interrupted->ProgramId);
-    return InterruptedMessage(*Interrupted, now, int(language));
+    return InterruptedMessage(*Interrupted, now, language);
 }
 
 void TDetector::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
@@ -145,7 +145,7 @@ TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TL
                        prompter,
                        waiter,
                        [this] { LoadProgramStore(); },
-                       int(language),
+                       language,
                        verify,
                        std::move(backupFolder),
                        JournalFolder};

@@ -96,7 +96,7 @@ TArchiveHeader CommonHeader(TArchive& store, int index) {
 }
 
 std::string ProgramLabel(TInstallEnv& env, int index, const TArchiveHeader& h) {
-    std::string name = index >= 0 ? DecodeCp1251(env.Programs.ProgramName(index, 2)) : std::string("system");
+    std::string name = index >= 0 ? DecodeCp1251(env.Programs.ProgramName(index, TLanguageId::English)) : std::string("system");
     if (name.empty())
         name = "program" + std::to_string(h.ProgramId);
     return name + "-v" + FormatVersion(h.Version);
@@ -170,8 +170,8 @@ TOperationJournal Journal(TInstallEnv& env, TJournalOperation operation, int ind
     j.ProgramId = target.ProgramId;
     j.Version = target.Version;
     if (index >= 0) {
-        j.NameRu = DecodeCp1251(env.Programs.ProgramName(index, 1));
-        j.NameEn = DecodeCp1251(env.Programs.ProgramName(index, 2));
+        j.NameRu = DecodeCp1251(env.Programs.ProgramName(index, TLanguageId::Russian));
+        j.NameEn = DecodeCp1251(env.Programs.ProgramName(index, TLanguageId::English));
     }
     TArchive& store = *env.Programs.StoreView;
     for (int i : SameProgram(store, target))
@@ -193,7 +193,7 @@ TVersionDecision CheckVersion(TInstallEnv& env, const TProgramHeader& h, int& in
         ReadItemText(env.SystemMemory, env.SystemRecordAddress, 2, names);
         // Item 2 holds the Russian name, a NUL, then the English name.
         size_t nul = names.find('\0');
-        name = env.Language == 1 || nul == std::string::npos ? names.substr(0, nul) : names.substr(nul + 1);
+        name = env.Language == TLanguageId::Russian || nul == std::string::npos ? names.substr(0, nul) : names.substr(nul + 1);
         name = DecodeCp1251(name.c_str());
     } else {
         int best = 0;

@@ -3,6 +3,7 @@
 // of settings and archives, the space tests, the write of a package's streams at the tail of
 // memory 1 (each record read back and compared), and removal. Every record about to be removed
 // is first saved to a backup file.
+#include "LanguageId.h"
 #include "ProgramHeader.h"
 #include "Progress.h"
 #include "Prompter.h"
@@ -36,7 +37,7 @@ struct TInstallEnv {
     TPrompter& Prompter;
     TDefragWaiter& DefragWaiter;
     std::function<void()> Reload; // LoadProgramStore: new accessors and views, refreshed display
-    int Language = 1;             // 1 Russian, 2 English
+    TLanguageId Language = TLanguageId::Russian;
     bool Verify = true;           // read every written record back
     std::string BackupFolder;
     // Where the journal of an operation in progress is kept; empty: no journal.

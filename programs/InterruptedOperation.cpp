@@ -48,10 +48,10 @@ std::string HoldingText(const TProgramHolding& now) {
     return text;
 }
 
-TMessage InterruptedMessage(const TOperationJournal& j, const TProgramHolding& now, int language) {
-    std::string name = language == 1 ? j.NameRu : j.NameEn;
+TMessage InterruptedMessage(const TOperationJournal& j, const TProgramHolding& now, TLanguageId language) {
+    std::string name = language == TLanguageId::Russian ? j.NameRu : j.NameEn;
     if (name.empty())
-        name = language == 1 ? j.NameEn : j.NameRu;
+        name = language == TLanguageId::Russian ? j.NameEn : j.NameRu;
     std::string program = (name.empty() ? "#" + std::to_string(j.ProgramId) : "«" + name + "»") + " ";
     if (j.Operation == TJournalOperation::Update && j.OldVersion)
         program += FormatVersion(j.OldVersion) + " → ";

@@ -1,6 +1,7 @@
 #pragma once
 // What the workstation says at attach about an operation on this detector that was cut off: what
 // it was doing, what the detector holds of that program now, and where the removed records are.
+#include "LanguageId.h"
 #include "Message.h"
 #include "OperationJournal.h"
 
@@ -20,10 +21,9 @@ struct TProgramHolding {
 // The versions of programId in the loaded list. Reads the headers of the listed programs.
 TProgramHolding DescribeHolding(TProgramList& list, uint16_t programId);
 
-// IDS_InterruptedOperation: the operation (its kestactl verb), the program's name in the language
-// (1 Russian, else English) with its versions, when it started, the versions held now ("—" for
+// IDS_InterruptedOperation: the operation (its kestactl verb), the program's name in the language with its versions, when it started, the versions held now ("—" for
 // none, "?" when unknown) and the backup file ("—" for none).
-TMessage InterruptedMessage(const TOperationJournal& journal, const TProgramHolding& now, int language);
+TMessage InterruptedMessage(const TOperationJournal& journal, const TProgramHolding& now, TLanguageId language);
 
 // "1.00, 1.05", "—" or "?".
 std::string HoldingText(const TProgramHolding& now);

@@ -85,8 +85,8 @@ const std::string& TProgramList::Column(int i, TProgramColumn column) const {
     return ProgramView->Records[size_t(i)].Columns.at(size_t(column)).Text;
 }
 
-const std::string& TProgramList::ProgramName(int i, int language) const {
-    return Column(i, language == Russian ? ColRussianName : ColEnglishName);
+const std::string& TProgramList::ProgramName(int i, TLanguageId language) const {
+    return Column(i, language == TLanguageId::Russian ? ColRussianName : ColEnglishName);
 }
 
 TProgramHeader TProgramList::ReadProgramHeader(int i) {

@@ -4,6 +4,7 @@
 // Russian names) and StoreView (every live record, for the space figures). Names stay Windows-1251
 // bytes here; whoever shows them decodes.
 #include "Archive.h"
+#include "LanguageId.h"
 #include "CachedSource.h"
 #include "ProgramHeader.h"
 
@@ -31,8 +32,6 @@ void DecodeProgramColumns(TArchive& store, int index);
 
 class TProgramList {
 public:
-    static constexpr int Russian = 1;
-
     // Discards both views and scans memory 1 (from 0 to its size) anew. A damaged chain throws
     // TKestaError and leaves the list empty. The scan reads each record's first bytes in one
     // read and walks its headers, item 0 and names from them; memory1 must outlive the views.
@@ -42,8 +41,7 @@ public:
 
     int Count() const { return ProgramView ? ProgramView->Count() : 0; }
     const std::string& Column(int i, TProgramColumn column) const;
-    // The name in the given language: 1 Russian, anything else English.
-    const std::string& ProgramName(int i, int language) const;
+    const std::string& ProgramName(int i, TLanguageId language) const;
     TProgramHeader ReadProgramHeader(int i);
     TSpaceFigures Space() const;
 

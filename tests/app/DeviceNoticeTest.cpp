@@ -29,7 +29,7 @@ QStringList ProgramsInMemory(TSimDevice& device) {
     list.Load(memory);
     QStringList names;
     for (int i = 0; i < list.Count(); ++i)
-        names << DeviceText(list.ProgramName(i, 1));
+        names << DeviceText(list.ProgramName(i, TLanguageId::Russian));
     return names;
 }
 

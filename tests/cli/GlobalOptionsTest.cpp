@@ -21,7 +21,7 @@ std::string Described(const TGlobalOptions& o) {
     if (o.Json)
         words.push_back("json");
     if (o.Language)
-        words.push_back(o.Language == TLanguage::Russian ? "lang=ru" : "lang=en");
+        words.push_back(*o.Language == TLanguageId::Russian ? "lang=ru" : "lang=en");
     if (!o.Verify)
         words.push_back("no-verify");
     if (!o.BackupFolder.empty())

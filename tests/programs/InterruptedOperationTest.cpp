@@ -65,17 +65,17 @@ TEST(InterruptedOperation, MessageNamesOperationProgramVersionsAndBackup) {
     j.Started = "2026-12-13 00:41:07";
     j.Backup = "/b/00042.kbak";
     TProgramHolding held{true, {105}};
-    TMessage m = InterruptedMessage(j, held, 2);
+    TMessage m = InterruptedMessage(j, held, TLanguageId::English);
     EXPECT_EQ(m.Id, "IDS_InterruptedOperation");
     EXPECT_EQ(m.Args, (std::vector<std::string>{"update", "«Impedance flaw detector» 1.00 → 1.05",
                                                 "2026-12-13 00:41:07", "1.05", "/b/00042.kbak"}));
-    EXPECT_EQ(InterruptedMessage(j, held, 1).Args[1], "«Дефектоскоп импедансный» 1.00 → 1.05");
+    EXPECT_EQ(InterruptedMessage(j, held, TLanguageId::Russian).Args[1], "«Дефектоскоп импедансный» 1.00 → 1.05");
 
     TOperationJournal install;
     install.Operation = TJournalOperation::Install;
     install.ProgramId = 40;
     install.Version = 100;
     install.OldVersion = 90; // only an update replaces a version
-    EXPECT_EQ(InterruptedMessage(install, TProgramHolding{}, 2).Args,
+    EXPECT_EQ(InterruptedMessage(install, TProgramHolding{}, TLanguageId::English).Args,
               (std::vector<std::string>{"install", "#40 1.00", "", "?", "—"}));
 }

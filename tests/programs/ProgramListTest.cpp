@@ -51,7 +51,7 @@ protected:
         List.Load(Memory);
     }
 
-    std::vector<std::string> Names(int language) {
+    std::vector<std::string> Names(TLanguageId language) {
         std::vector<std::string> names;
         for (int i = 0; i < List.Count(); ++i)
             names.push_back(DecodeCp1251(List.ProgramName(i, language)));
@@ -88,9 +88,9 @@ TEST_F(ProgramList, OrderFollowsTheBytesOfTheRussianNamesOnly) {
          {3, Cyr("Ёмкостный"), "D cap"},
          {3, "", "E unnamed"}});
     // Windows-1251 puts Ё (0xA8) before А..я (0xC0..0xFF); a name that begins another comes first.
-    EXPECT_EQ(Names(1),
+    EXPECT_EQ(Names(TLanguageId::Russian),
               (std::vector<std::string>{"", "Zeta", "Ёмкостный", "Вихретоковый", "Импеданс", "Импедансный"}));
-    EXPECT_EQ(Names(2),
+    EXPECT_EQ(Names(TLanguageId::English),
               (std::vector<std::string>{"E unnamed", "B zeta", "D cap", "Z eddy", "C short", "A impedance"}));
 }
 
@@ -121,7 +121,7 @@ TEST_F(ProgramList, ColumnsShowSizeVersionAndTimes) {
 TEST_F(ProgramList, OnlyLiveProgramRecordsAreListedButEveryRecordCountsInTheFigures) {
     Lay({{3, "Live", "Live"}, {1, "", ""}, {3, "Removed", "Removed", 100, 1024, false}, {2, "", ""}});
     ASSERT_EQ(List.Count(), 1);
-    EXPECT_EQ(List.ProgramName(0, 1), "Live");
+    EXPECT_EQ(List.ProgramName(0, TLanguageId::Russian), "Live");
     TSpaceFigures s = List.Space();
     int64_t live = int64_t(Lengths[0] + Lengths[1] + Lengths[3]);
     EXPECT_EQ(s.Occupied, live);
@@ -141,8 +141,8 @@ TEST_F(ProgramList, NamesWithoutTerminatorsAreReadToTheEndOfTheirItem) {
     std::copy(bytes.begin(), bytes.end(), Memory.Bytes.begin());
     List.Load(Memory);
     ASSERT_EQ(List.Count(), 1);
-    EXPECT_EQ(List.ProgramName(0, 1), "Ru");
-    EXPECT_EQ(List.ProgramName(0, 2), "En");
+    EXPECT_EQ(List.ProgramName(0, TLanguageId::Russian), "Ru");
+    EXPECT_EQ(List.ProgramName(0, TLanguageId::English), "En");
 }
 
 TEST_F(ProgramList, DamagedChainThrowsAndLeavesNothingListed) {
@@ -171,5 +171,5 @@ TEST_F(ProgramList, OrderIsThatOfTheWindows1251BytesWhereUnicodeOrdersOtherwise)
          {3, Cyr("ёлка"), "4"},
          {3, Cyr("Я"), "5"},
          {3, Cyr("Жук"), "6"}});
-    EXPECT_EQ(Names(1), (std::vector<std::string>{"ёлка", "№ 2", "Жук", "Я", "а", "я"}));
+    EXPECT_EQ(Names(TLanguageId::Russian), (std::vector<std::string>{"ёлка", "№ 2", "Жук", "Я", "а", "я"}));
 }
