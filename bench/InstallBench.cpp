@@ -1,6 +1,8 @@
 // Installing a 1 MiB package with two archives on the simulated detector, with and without reading
 // every record back: the workstation's CPU time, the simulated bus time and its ratio to what USB
 // full speed needs for the same bytes.
+#include "InstantDefragWaiter.h"
+#include "ScriptedPrompter.h"
 #include "Defragmentation.h"
 #include "Detector.h"
 #include "Installer.h"
@@ -18,21 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TSilentPrompter : public TPrompter {
-public:
-    void ShowError(const TMessage& m) override { throw std::runtime_error("unexpected message " + m.Id); }
-    void ShowInfo(const TMessage&) override {}
-    bool AskOkCancel(const TMessage&) override { return true; }
-    bool AskUpdate(const TMessage&, bool&) override { return true; }
-    void SetItemProgress(int) override {}
-    void SetTotalProgress(int) override {}
-};
-
-class TNoDefrag : public TDefragWaiter {
-public:
-    void Wait(const TMessage&, TDefragWatch&) override {}
-};
 
 void WriteFile(const fs::path& p, const TByteVec& bytes) {
     std::ofstream(p, std::ios::binary)
@@ -74,8 +61,9 @@ void BM_Install1MiB(benchmark::State& state) {
     TUSBConnection& usb = detector.Usb;
     usb.SetApi(BindSimUsb(&device));
     usb.CheckConnection();
-    TSilentPrompter prompter;
-    TNoDefrag waiter;
+    TScriptedPrompter prompter;
+    prompter.ThrowOnError = true;
+    TInstantDefragWaiter waiter;
     TSimBusAccount bus;
     int64_t written = 0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 // Loading and padding a 16 MiB package from its file, as the installer does, and the most heap
 // the load holds at once against the file's size.
+#include "ScriptedPrompter.h"
 #include "HeapPeak.h"
 #include "LittleEndian.h"
 #include "PackItems.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr size_t BodySize = 16u << 20;
-
-class TQuietPrompter : public TPrompter {
-public:
-    void ShowError(const TMessage&) override {}
-    void ShowInfo(const TMessage&) override {}
-    bool AskOkCancel(const TMessage&) override { return false; }
-    bool AskUpdate(const TMessage&, bool&) override { return false; }
-    void SetItemProgress(int) override {}
-    void SetTotalProgress(int) override {}
-};
 
 // A program record with a 16 MiB body, a 300-byte later record and two archives.
 std::string MakePackage() {
@@ -69,7 +60,8 @@ void BM_LoadPackage16MiB(benchmark::State& state) {
         return;
     }
     double fileSize = double(std::filesystem::file_size(path));
-    TQuietPrompter prompter;
+    TScriptedPrompter prompter;
+    prompter.Answer = prompter.UpdateAnswer = false;
     size_t peak = 0;
     for (auto _ : state) {
         TPackItems pack;

@@ -1,5 +1,6 @@
 // Package files from anywhere: LoadPackage must refuse or load them, never crash or overrun, and
 // what it loads must keep its own promises.
+#include "ScriptedPrompter.h"
 #include "Error.h"
 #include "PackItems.h"
 
@@ -7,25 +8,15 @@
 
 namespace {
 
-class TSilentPrompter : public TPrompter {
-public:
-    int Errors = 0;
-    void ShowError(const TMessage&) override { ++Errors; }
-    void ShowInfo(const TMessage&) override {}
-    bool AskOkCancel(const TMessage&) override { return false; }
-    bool AskUpdate(const TMessage&, bool&) override { return false; }
-    void SetItemProgress(int) override {}
-    void SetTotalProgress(int) override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t page = 256;
     TPackItems pack;
-    TSilentPrompter prompter;
+    TScriptedPrompter prompter;
+    prompter.Answer = prompter.UpdateAnswer = false;
     bool ok = pack.LoadPackageBytes(TByteVec(data, data + size), page, false, prompter);
-    if (ok == (prompter.Errors != 0) || (!ok && !pack.Streams.empty()))
+    if (ok == !prompter.Errors.empty() || (!ok && !pack.Streams.empty()))
         std::abort();
     if (ok) {
         for (size_t i = 0; i < pack.Streams.size(); ++i)

@@ -1,4 +1,5 @@
 // Watching a defragmentation, and fitting a carried-over archive into a smaller area.
+#include "ScriptedPrompter.h"
 #include "Archive.h"
 #include "CarryOver.h"
 #include "Defragmentation.h"
@@ -93,21 +94,6 @@ TEST(FitArchiveArea, CutsAtARecordBoundaryAndEndsTheChain) {
     EXPECT_TRUE(FitArchiveArea(area, 3).empty());
 }
 
-// Counts what the user was told and asked; answers every question with Cancel.
-class TCountingPrompter : public TPrompter {
-public:
-    int Errors = 0, Questions = 0;
-    void ShowError(const TMessage&) override { ++Errors; }
-    void ShowInfo(const TMessage&) override {}
-    bool AskOkCancel(const TMessage&) override {
-        ++Questions;
-        return false;
-    }
-    bool AskUpdate(const TMessage&, bool&) override { return false; }
-    void SetItemProgress(int) override {}
-    void SetTotalProgress(int) override {}
-};
-
 TEST(SpacePlanning, APackageThatExactlyFillsTheFreeSpaceOrTheTailFits) {
     // A removed record of 1024 bytes, then a live one of 512, in a memory of 4096: capacity 4092,
     // free 3580, tail 2556.
@@ -137,13 +123,14 @@ TEST(SpacePlanning, APackageThatExactlyFillsTheFreeSpaceOrTheTailFits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TCountingPrompter prompter;
+        TScriptedPrompter prompter;
+        prompter.Answer = false;
         bool defragmented = false;
         bool fits = c.Freed ? CheckFreeSpace(store, c.Need, c.Freed, "p.pkg", prompter)
                             : CheckStoreSpace(store, c.Need, "p.pkg", prompter, [&] { defragmented = true; });
         EXPECT_EQ(fits, c.Fits);
-        EXPECT_EQ(prompter.Errors, c.Errors);
-        EXPECT_EQ(prompter.Questions, c.Questions);
+        EXPECT_EQ(int(prompter.Errors.size()), c.Errors);
+        EXPECT_EQ(int(prompter.Asked.size()), c.Questions);
         EXPECT_FALSE(defragmented) << "declined";
     }
 }

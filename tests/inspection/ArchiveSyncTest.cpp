@@ -1,5 +1,6 @@
 // Synchronisation on the simulated detector: what reaches the tables, what is left alone, the
 // question and the exchange around it, both progress bars, and interruptions.
+#include "ScriptedPrompter.h"
 #include "ArchiveSync.h"
 #include "ArcFlash.h"
 #include "Cp1251.h"
@@ -21,30 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-class TSyncPrompter : public TPrompter {
-public:
-    bool Answer = true;
-    std::vector<std::string> Asked;
-    std::vector<TMessage> Errors;
-    std::vector<int> Totals;
-    std::vector<int> Items;
-    std::string WindowMessage;
-
-    void ShowError(const TMessage& m) override { Errors.push_back(m); }
-    void ShowInfo(const TMessage&) override {}
-    bool AskOkCancel(const TMessage& m) override {
-        Asked.push_back(m.Id);
-        return Answer;
-    }
-    bool AskUpdate(const TMessage&, bool&) override { return false; }
-    void SetItemProgress(int p) override { Items.push_back(p); }
-    void SetTotalProgress(int p) override { Totals.push_back(p); }
-    void RunArchiveLoad(const TMessage& m, const std::function<void()>& work) override {
-        WindowMessage = m.Id;
-        work();
-    }
-};
 
 TSimInspection Inspection(const std::string& name, int minute, int probe = 1201, int slider = 7) {
     TSimInspection in;
@@ -147,7 +124,7 @@ protected:
     TDeviceInfo Info;
     TResultsFixture Files;
     std::unique_ptr<TResultsDatabase> Db;
-    TSyncPrompter Prompter;
+    TScriptedPrompter Prompter;
 };
 
 } // namespace
@@ -155,7 +132,7 @@ protected:
 TEST_F(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
     std::vector<TSyncTable> first = Sync();
     EXPECT_EQ(Prompter.Asked, std::vector<std::string>{"IDS_NeedSyncData"});
-    EXPECT_EQ(Prompter.WindowMessage, "IDS_SyncInProgress");
+    EXPECT_EQ(Prompter.ArchiveLoadMessage, "IDS_SyncInProgress");
     // Eddy current, impedance, then the thickness gauge the workstation has no tables for.
     EXPECT_EQ(Prompter.Totals, (std::vector<int>{0, 33, 66, 100}));
     EXPECT_EQ(Prompter.Items.back(), 100);

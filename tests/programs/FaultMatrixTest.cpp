@@ -5,6 +5,7 @@
 // memory 1 only ever has bits cleared.
 #include "Defragmentation.h"
 #include "Detector.h"
+#include "InstantDefragWaiter.h"
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "Installer.h"
@@ -29,14 +30,6 @@ namespace {
 #ifndef KESTA_MATRIX_STRIDE
 #define KESTA_MATRIX_STRIDE 1
 #endif
-
-class TInstantDefragWaiter : public TDefragWaiter {
-public:
-    void Wait(const TMessage&, TDefragWatch& watch) override {
-        for (int64_t now = 0; !watch.Done(); now += TDefragWatch::PollIntervalMs)
-            watch.Poll(now);
-    }
-};
 
 // (ProgramId, Version) of a record.
 using TProgramKey = std::pair<uint16_t, uint16_t>;

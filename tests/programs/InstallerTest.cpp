@@ -6,6 +6,8 @@
 #include "ChainWriter.h"
 #include "Defragmentation.h"
 #include "Detector.h"
+#include "InstantDefragWaiter.h"
+#include "ScriptedPrompter.h"
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "Format.h"
@@ -29,36 +31,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers from a script and records every question and message, with how many device commands
-// had been sent at that moment.
-class TRecordingPrompter : public TPrompter {
+// The scripted prompter that also notes how many device commands had been sent at each event, and
+// sets off a fault some transfers into the write of a package.
+class TRecordingPrompter : public TScriptedPrompter {
 public:
-    struct TEvent {
-        std::string Kind; // error, info, ask, update
-        TMessage Message;
-        size_t CommandsBefore;
-    };
-    std::vector<TEvent> Events;
-    bool OkAnswer = true;
-    bool UpdateAnswer = true;
-    bool KeepData = true;
+    std::vector<size_t> CommandsBefore; // one per event
     TSimDevice* Device = nullptr;
-    // A fault to set off this many transfers into the write of a package.
     std::optional<TSimFault> FaultInWrite;
 
-    void ShowError(const TMessage& m) override { Record("error", m); }
-    void ShowInfo(const TMessage& m) override { Record("info", m); }
-    bool AskOkCancel(const TMessage& m) override {
-        Record("ask", m);
-        return OkAnswer;
-    }
-    bool AskUpdate(const TMessage& m, bool& keep) override {
-        Record("update", m);
-        keep = KeepData;
-        return UpdateAnswer;
-    }
-    void SetItemProgress(int) override {}
-    void SetTotalProgress(int) override {}
     void RunWithProgress(const TProgressJob&, const std::function<void()>& work) override {
         if (FaultInWrite) {
             TSimFault f = *FaultInWrite;
@@ -67,29 +47,15 @@ public:
         }
         work();
     }
-
-    std::vector<std::string> Ids() const {
-        std::vector<std::string> ids;
-        for (const TEvent& e : Events)
-            ids.push_back(e.Kind + ":" + e.Message.Id);
-        return ids;
+    void Clear() {
+        Events.clear();
+        CommandsBefore.clear();
     }
 
-private:
-    void Record(const char* kind, const TMessage& m) {
-        Events.push_back({kind, m, Device->CommandLog.size()});
-    }
-};
-
-// Polls on a made-up clock: the simulated device advances one step per poll.
-class TInstantDefragWaiter : public TDefragWaiter {
-public:
-    void Wait(const TMessage&, TDefragWatch& watch) override {
-        int64_t now = 0;
-        while (!watch.Done()) {
-            watch.Poll(now);
-            now += TDefragWatch::PollIntervalMs;
-        }
+protected:
+    void Record(const char* kind, const TMessage& m) override {
+        TScriptedPrompter::Record(kind, m);
+        CommandsBefore.push_back(Device->CommandLog.size());
     }
 };
 
@@ -143,7 +109,7 @@ protected:
         EXPECT_TRUE(Install(Package(33, 100, {{16000, 2}}, 0x11)));
         EXPECT_TRUE(Install(Package(32, 100, {{16000, 2}}, 0x21)));
         Dev.CommandLog.clear();
-        Prompter.Events.clear();
+        Prompter.Clear();
         return State.Programs.StoreView->TailSpace();
     }
 
@@ -322,7 +288,7 @@ TEST_F(InstallerTest, VersionRulesRefuseSameAndOlderPackages) {
         {105, "IDS_LaterVersion", {"Программа 32", "1.05", "1.13"}},
     };
     for (const Case& c : cases) {
-        Prompter.Events.clear();
+        Prompter.Clear();
         std::string path = Package(32, c.Version, {{1000, 2}}, 0x22);
         int offered = 0;
         TInstallEnv env = Env();
@@ -362,7 +328,7 @@ TEST_F(InstallerTest, ShortTailAsksOnceThenCarriesOverDefragmentsAndWrites) {
     ASSERT_TRUE(Install(Package(33, 105, {{tail, 2}}, 0x12)));
     ASSERT_EQ(Prompter.Ids(), (std::vector<std::string>{"update:IDS_EarlyVersion", "ask:IDS_StartDefrag",
                                                         "info:IDS_BackupSaved"}));
-    size_t asked = Prompter.Events[1].CommandsBefore;
+    size_t asked = Prompter.CommandsBefore[1];
     std::vector<uint16_t> cmds = Commands();
     size_t defrag = size_t(std::find(cmds.begin(), cmds.end(), CmdStartDefrag) - cmds.begin());
     // Before the defragmentation only the two old records' Flags words are rewritten; the package's
@@ -390,11 +356,11 @@ TEST_F(InstallerTest, ShortTailAsksOnceThenCarriesOverDefragmentsAndWrites) {
 TEST_F(InstallerTest, DeclinedDefragmentationWritesNothing) {
     int32_t tail = TwoProgramsAndATightTail();
     auto before = Dev.Memory[1];
-    Prompter.OkAnswer = false;
+    Prompter.Answer = false;
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         Prompter.KeepData = keep;
-        Prompter.Events.clear();
+        Prompter.Clear();
         EXPECT_FALSE(Install(Package(33, 105, {{tail, 2}}, 0x12)));
         EXPECT_EQ(Prompter.Ids(),
                   (std::vector<std::string>{"update:IDS_EarlyVersion", "ask:IDS_StartDefrag"}));
@@ -475,7 +441,7 @@ TEST_F(InstallerTest, BytesOfAnInterruptedWriteArePackedAwayBeforeTheNextWrite) 
     EXPECT_TRUE(State.Programs.StoreView->DirtyTail);
     EXPECT_EQ(State.Programs.Space().Tail, 0) << "nothing can go on top of the bytes written";
     Prompter.FaultInWrite.reset();
-    Prompter.Events.clear();
+    Prompter.Clear();
     Dev.CommandLog.clear();
     ASSERT_TRUE(Install(path));
     EXPECT_EQ(Prompter.Ids(), std::vector<std::string>{"ask:IDS_StartDefrag"});
@@ -511,12 +477,12 @@ TEST_F(InstallerTest, LongerOldSettingsFillTheNewItemAndStopAtItsEnd) {
 TEST_F(InstallerTest, RemovalAsksRemovesAndKeepsABackup) {
     ASSERT_TRUE(Install(Package(32, 100, {{2000, 2}}, 0x11)));
     ASSERT_TRUE(Install(Package(33, 100, {{2000, 2}}, 0x11)));
-    Prompter.Events.clear();
-    Prompter.OkAnswer = false;
+    Prompter.Clear();
+    Prompter.Answer = false;
     TInstallEnv env = Env();
     EXPECT_FALSE(RunRemove(env, 1));
     EXPECT_EQ(Live().size(), 4u);
-    Prompter.OkAnswer = true;
+    Prompter.Answer = true;
     Dev.CommandLog.clear();
     EXPECT_TRUE(RunRemove(env, 1));
     ASSERT_EQ(Prompter.Ids(), (std::vector<std::string>{"ask:IDS_RemoveProgConf", "ask:IDS_RemoveProgConf",
