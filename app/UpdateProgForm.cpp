@@ -3,6 +3,7 @@
 #include "Texts.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,10 +19,10 @@ TUpdateProgForm::TUpdateProgForm(QWidget* parent) : QDialog(parent) {
     SaveArcsSettings = new QCheckBox(QString::fromUtf8("Сохранить настройки и результаты"), this);
     SaveArcsSettings->setObjectName("SaveArcsSettings");
     SaveArcsSettings->setChecked(true);
-    OKBut = new QPushButton(QString::fromUtf8("ОК"), this);
+    OKBut = new QPushButton(this);
     OKBut->setObjectName("OKBut");
     OKBut->setDefault(true);
-    CancelBut = new QPushButton(QString::fromUtf8("Отмена"), this);
+    CancelBut = new QPushButton(this);
     CancelBut->setObjectName("CancelBut");
 
     auto* buttons = new QHBoxLayout;
@@ -44,6 +45,20 @@ TUpdateProgForm::TUpdateProgForm(QWidget* parent) : QDialog(parent) {
         Accepted = false;
         reject();
     });
+    ApplyTexts();
+}
+
+void TUpdateProgForm::ApplyTexts() {
+    // The buttons speak the language of the rest of the window, as the standard ones of message
+    // boxes do.
+    OKBut->setText(Tr("IDS_ButtonOk"));
+    CancelBut->setText(Tr("IDS_ButtonCancel"));
+}
+
+void TUpdateProgForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        ApplyTexts();
+    QDialog::changeEvent(event);
 }
 
 void TUpdateProgForm::showEvent(QShowEvent* event) {

@@ -235,6 +235,14 @@ Earlier images in the folder are unchanged.</translation>
         <source>Ошибка обмена с прибором.</source>
         <translation>Device communication error.</translation>
     </message>
+    <message id="IDS_ButtonOk">
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message id="IDS_ButtonCancel">
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
     <message id="IDS_CorruptChain">
         <source>Память прибора повреждена: цепочка записей нарушена.</source>
         <translation>The detector's memory is damaged: the record chain is broken.</translation>

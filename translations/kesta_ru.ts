@@ -235,6 +235,14 @@
         <source>Ошибка обмена с прибором.</source>
         <translation>Ошибка обмена с прибором.</translation>
     </message>
+    <message id="IDS_ButtonOk">
+        <source>ОК</source>
+        <translation>ОК</translation>
+    </message>
+    <message id="IDS_ButtonCancel">
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
     <message id="IDS_CorruptChain">
         <source>Память прибора повреждена: цепочка записей нарушена.</source>
         <translation>Память прибора повреждена: цепочка записей нарушена.</translation>

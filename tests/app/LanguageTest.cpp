@@ -2,6 +2,7 @@
 // is switched while the program runs.
 #include "Language.h"
 #include "Station.h"
+#include "UpdateProgForm.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -81,4 +83,19 @@ TEST(Language, TitleAndDisplayNameAreNeverInTwoLanguages) {
     EXPECT_EQ(titles, (std::vector<QString>{"AWP KESTA-C", "АРМ КЕСТА-С", "AWP KESTA-C"}));
     EXPECT_EQ(QApplication::applicationDisplayName(), "AWP KESTA-C");
     s.Stop();
+}
+
+TEST(Language, TheUpdateQuestionsButtonsFollowTheLanguage) {
+    TStation s;
+    s.SetIni("Misc/Language", TLanguage::English);
+    s.Create();
+    s.Device().Settings.Plugged = false;
+    s.Show();
+    TUpdateProgForm& update = *s.Form().Ctx.Prompter.UpdateForm;
+    EXPECT_EQ(update.CancelBut->text(), "Cancel");
+    EXPECT_EQ(update.OKBut->text(), "OK");
+    s.Form().RussianCheck->trigger();
+    TStation::Settle();
+    EXPECT_EQ(update.CancelBut->text(), "Отмена");
+    EXPECT_EQ(update.OKBut->text(), "ОК");
 }
