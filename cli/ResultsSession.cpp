@@ -46,6 +46,20 @@ TResultsTable* TResultsSession::ProgramTable(TCliContext& ctx, const std::string
     return table;
 }
 
+TResultsTable* TResultsSession::OpenTable(TCliContext& ctx, const std::string& program, const char* usage,
+                                          bool forWriting, int& code) {
+    code = Open(ctx);
+    if (code != ExitDone)
+        return nullptr;
+    TResultsTable* table = ProgramTable(ctx, program, usage, code);
+    if (table && forWriting && !table->Writable()) {
+        ctx.Error("the table " + table->Name().toStdString() + " is read-only: " + table->Problem().toStdString());
+        code = ExitFailed;
+        return nullptr;
+    }
+    return table;
+}
+
 bool TakeOption(TArgs& args, const std::string& name, std::string& value) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != name)

@@ -14,6 +14,10 @@ struct TResultsSession {
     int Open(TCliContext& ctx);
     // The table of --program impedance|eddy; null (with a usage message) for anything else.
     TResultsTable* ProgramTable(TCliContext& ctx, const std::string& program, const char* usage, int& code);
+    // Open, then the program's table, which must take writes when forWriting; null (with code set and
+    // the reason printed) when any of it fails.
+    TResultsTable* OpenTable(TCliContext& ctx, const std::string& program, const char* usage, bool forWriting,
+                             int& code);
 };
 
 // Pulls "--name VALUE" out of args; false when the option has no value.

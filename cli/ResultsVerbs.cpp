@@ -24,13 +24,6 @@ bool TakeYes(TArgs& args) {
     return yes;
 }
 
-bool Writable(TCliContext& ctx, TResultsTable& table) {
-    if (table.Writable())
-        return true;
-    ctx.Error("the table " + table.Name().toStdString() + " is read-only: " + table.Problem().toStdString());
-    return false;
-}
-
 } // namespace
 
 int SyncVerb(TCliContext& ctx, const TArgs& input) {
@@ -86,10 +79,8 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
     if (!TakeOption(args, "--program", program) || program.empty() || !args.empty())
         return ctx.Usage("results takes --program", usage);
     TResultsSession results;
-    int code = results.Open(ctx);
-    if (code != ExitDone)
-        return code;
-    TResultsTable* table = results.ProgramTable(ctx, program, usage, code);
+    int code;
+    TResultsTable* table = results.OpenTable(ctx, program, usage, false, code);
     if (!table)
         return code;
     std::vector<TResultRow> rows = table->Rows(ctx.Json);
@@ -133,14 +124,10 @@ int ConcludeVerb(TCliContext& ctx, const TArgs& input) {
         row.empty() || args.size() != 1)
         return ctx.Usage("conclude takes --program, --row and the text", usage);
     TResultsSession results;
-    int code = results.Open(ctx);
-    if (code != ExitDone)
-        return code;
-    TResultsTable* table = results.ProgramTable(ctx, program, usage, code);
+    int code;
+    TResultsTable* table = results.OpenTable(ctx, program, usage, true, code);
     if (!table)
         return code;
-    if (!Writable(ctx, *table))
-        return ExitFailed;
     QString text = QString::fromUtf8(args[0].c_str());
     if (text.size() > TResultsTable::ConclusionSize)
         std::cerr << ctx.Program << ": the conclusion is cut to " << TResultsTable::ConclusionSize
@@ -162,14 +149,10 @@ int DeleteRowVerb(TCliContext& ctx, const TArgs& input) {
         row.empty() || !args.empty())
         return ctx.Usage("delete-row takes --program and --row", usage);
     TResultsSession results;
-    int code = results.Open(ctx);
-    if (code != ExitDone)
-        return code;
-    TResultsTable* table = results.ProgramTable(ctx, program, usage, code);
+    int code;
+    TResultsTable* table = results.OpenTable(ctx, program, usage, true, code);
     if (!table)
         return code;
-    if (!Writable(ctx, *table))
-        return ExitFailed;
     bool found = false;
     for (const TResultRow& r : table->Rows(false))
         found = found || r.Number.toStdString() == row;
