@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "ProductionPage.h"
 #include "ResultPages.h"
+#include "ResultPanel.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
@@ -33,8 +34,11 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     ImpedanceSheet = new TResultPage("ImpedanceSheet", 100);
     EddyCurrentSheet = new TResultPage("EddyCurrentSheet", 101);
     DeveloperSheet = new TProductionPage(Ctx);
-    Panel3 = new TResultsPanel(ImpedanceSheet);
-    Panel3->Attach(ImpedanceSheet);
+    Results = new TResultPages(Ctx, ImpedanceSheet, EddyCurrentSheet);
+    Panel3 = Results->Panel3;
+    connect(SyncToolBut, &QToolButton::clicked, Results, &TResultPages::SyncToolButClick);
+    connect(SynkMenuItem, &QAction::triggered, Results, &TResultPages::SyncToolButClick);
+    connect(ImportParadoxMenuItem, &QAction::triggered, Results, &TResultPages::ImportParadoxMenuItemClick);
     for (QWidget* page : std::initializer_list<QWidget*>{ProgramsSheet, ImpedanceSheet, EddyCurrentSheet, DeveloperSheet})
         ProgramPages->addTab(page, QString());
     setCentralWidget(ProgramPages);
@@ -75,6 +79,9 @@ void TMainForm::BuildMenu() {
     SynkMenuItem = ToolsMenu->addAction(QString());
     SynkMenuItem->setObjectName("SynkMenuItem");
     SynkMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ImportParadoxMenuItem = ToolsMenu->addAction(QString());
+    ImportParadoxMenuItem->setObjectName("ImportParadoxMenuItem");
+    ImportParadoxMenuItem->setEnabled(false);
 
     HelpMenu = menuBar()->addMenu(QString());
     HelpMenu->setObjectName("HelpMenu");
@@ -109,6 +116,7 @@ void TMainForm::ApplyTexts() {
     ToolsMenu->setTitle(Tr("IDS_MenuTools"));
     LanguageMenu->setTitle(Tr("IDS_MenuLanguage"));
     SynkMenuItem->setText(Tr("IDS_MenuSync"));
+    ImportParadoxMenuItem->setText(Tr("IDS_MenuImportParadox"));
     HelpMenu->setTitle(Tr("IDS_MenuHelp"));
     AboutMenuItem->setText(Tr("IDS_AboutCaption"));
     ConnectToolBut->setToolTip(Tr("IDS_HintConnect"));
@@ -212,15 +220,11 @@ void TMainForm::ReportAttach() {
 }
 
 void TMainForm::ProgramPagesChange() {
-    auto* page = qobject_cast<TResultPage*>(ProgramPages->currentWidget());
-    if (!page) {
-        PrintPreviewToolBut->setEnabled(false);
-        PrintToolBut->setEnabled(false);
-        return;
-    }
-    Panel3->Attach(page);
-    PrintPreviewToolBut->setEnabled(Panel3->HasRecords());
-    PrintToolBut->setEnabled(Panel3->HasRecords());
+    bool resultsPage = qobject_cast<TResultPage*>(ProgramPages->currentWidget()) != nullptr;
+    bool rows = Results->PageChange(ProgramPages->currentWidget()) > 0;
+    PrintPreviewToolBut->setEnabled(rows);
+    PrintToolBut->setEnabled(rows);
+    ImportParadoxMenuItem->setEnabled(resultsPage);
 }
 
 void TMainForm::HelpToolButClick() {

@@ -24,7 +24,8 @@ class TDevicePage;
 class TLanguage;
 class TProductionPage;
 class TResultPage;
-class TResultsPanel;
+class TResultPages;
+class TResultPanel;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -58,6 +59,7 @@ public:
     QAction* RussianCheck;
     QAction* EnglishCheck;
     QAction* SynkMenuItem;
+    QAction* ImportParadoxMenuItem;
     QAction* AboutMenuItem;
     QToolBar* MainToolBar;
     QToolButton* ConnectToolBut;
@@ -71,7 +73,9 @@ public:
     TResultPage* ImpedanceSheet;
     TResultPage* EddyCurrentSheet;
     TProductionPage* DeveloperSheet;
-    TResultsPanel* Panel3;
+    // The results pages' shared panel, database and commands.
+    TResultPages* Results;
+    TResultPanel* Panel3;
 
 protected:
     void showEvent(QShowEvent* event) override;

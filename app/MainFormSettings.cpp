@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "DevicePage.h"
 #include "ProductionPage.h"
+#include "ResultPages.h"
 #include "WidgetHelpers.h"
 #include "Icons.h"
 #include "Language.h"
@@ -39,6 +40,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::FormShow() {
     RestoreSettings();
+    Results->Open();
     UpdateUSBConTimerTimer();
     ProgramPagesChange();
 }
@@ -88,6 +90,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
+    Results->Close();
     Ctx.Detector.Close();
     SaveSettings();
 }

@@ -1,42 +1,82 @@
 #include "ResultPages.h"
 
+#include "PageContext.h"
+#include "ResultPanel.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
-TResultPage::TResultPage(const char* name, int tag, QWidget* parent) : QWidget(parent), PageTag(tag) {
+TResultPage::TResultPage(const char* name, int tag, QWidget* parent)
+    : QWidget(parent), ProblemLabel(new QLabel(this)), PageTag(tag) {
     setObjectName(name);
     setProperty(TagProperty, tag);
-    new QVBoxLayout(this);
-}
-
-TResultsPanel::TResultsPanel(QWidget* parent) : QWidget(parent) {
-    setObjectName("Panel3");
-    ResultsPlaceholder = new QLabel(this);
-    ResultsPlaceholder->setObjectName("ResultsPlaceholder");
-    ResultsPlaceholder->setAlignment(Qt::AlignCenter);
-    ResultsPlaceholder->setWordWrap(true);
-    ResultsPlaceholder->setFrameShape(QFrame::StyledPanel);
+    ProblemLabel->setObjectName(QString(name) + "ProblemLabel");
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setFrameShape(QFrame::StyledPanel);
+    ProblemLabel->hide();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ResultsPlaceholder);
-    ApplyTexts();
+    layout->addWidget(ProblemLabel);
 }
 
-void TResultsPanel::Attach(TResultPage* page) {
-    if (parentWidget() != page)
-        page->layout()->addWidget(this);
-    show();
+void TResultPage::ShowProblem(const QString& text) {
+    ProblemLabel->setText(text);
+    ProblemLabel->setVisible(!text.isEmpty());
 }
 
-void TResultsPanel::ApplyTexts() {
-    ResultsPlaceholder->setText(Tr("IDS_ResultsPlaceholder"));
+TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPage* eddyCurrent)
+    : QObject(&ctx), Panel3(new TResultPanel(impedance)), Ctx(ctx), Pages{impedance, eddyCurrent} {
+    Panel3->setObjectName("Panel3");
+    impedance->layout()->addWidget(Panel3);
+    static_cast<QVBoxLayout*>(impedance->layout())->setAlignment(Panel3, Qt::AlignLeft);
 }
 
-void TResultsPanel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange)
-        ApplyTexts();
-    QWidget::changeEvent(event);
+TResultPages::~TResultPages() {
+    Close();
+}
+
+void TResultPages::Open() {
+    if (Session.IsOpen())
+        return;
+    Session.Open(Ctx.Paths.BasesDir);
+    // Each page says for itself what is wrong with its table.
+    for (TResultPage* page : Pages) {
+        TResultsTable* table = Session.ProgramTable(page->DefIndex());
+        if (!table)
+            continue;
+        if (table->State() == TTableState::Unavailable)
+            page->ShowProblem(TrFormat("IDS_ResultsTableUnavailable", {table->Name()}) + "\n" + table->Problem());
+        else if (table->State() == TTableState::ReadOnly)
+            page->ShowProblem(TrFormat("IDS_ResultsTableReadOnly", {table->Name(), table->Problem()}));
+    }
+}
+
+void TResultPages::Close() {
+    Panel3->Save();
+    Panel3->Bind(nullptr);
+    Active = nullptr;
+    Session.Close();
+}
+
+int TResultPages::PageChange(QWidget* widget) {
+    auto* page = qobject_cast<TResultPage*>(widget);
+    if (!page || (page != Pages[0] && page != Pages[1]))
+        return 0;
+    if (Panel3->parentWidget() != page) {
+        page->layout()->addWidget(Panel3);
+        static_cast<QVBoxLayout*>(page->layout())->setAlignment(Panel3, Qt::AlignLeft);
+    }
+    ShowTable(page);
+    Panel3->show();
+    return Panel3->RowCount();
+}
+
+void TResultPages::ShowTable(TResultPage* page) {
+    Active = page;
+    TResultsTable* table = Session.ProgramTable(page->DefIndex());
+    // A table that cannot be read is never shown as an empty one: the panel stays off.
+    bool usable = table && table->State() != TTableState::Unavailable;
+    Panel3->Bind(usable ? table : nullptr);
+    Panel3->setEnabled(usable);
 }

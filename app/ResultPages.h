@@ -1,9 +1,15 @@
 #pragma once
-// The two results pages (impedance and eddy-current programs) and the one results panel they
-// share: it moves onto whichever page is active.
+// The two results pages (impedance and eddy-current programs) and what they share: the one
+// result panel that moves onto whichever page is active, the results database of the window, the
+// synchronisation of the detector's archives and the import of an older workstation's tables.
+#include "ResultsDbSession.h"
+
+#include <QObject>
 #include <QWidget>
 
 class QLabel;
+class TPageContext;
+class TResultPanel;
 
 class TResultPage : public QWidget {
     Q_OBJECT
@@ -11,25 +17,44 @@ public:
     // tag - 100 is the index of the program definition whose results the page shows.
     TResultPage(const char* name, int tag, QWidget* parent = nullptr);
     int Tag() const { return PageTag; }
+    int DefIndex() const { return PageTag - 100; }
+    // Why the page's table is read-only or cannot be shown; empty hides it.
+    void ShowProblem(const QString& text);
+
+    QLabel* ProblemLabel;
 
 private:
     int PageTag;
 };
 
-class TResultsPanel : public QWidget {
+class TResultPages : public QObject {
     Q_OBJECT
 public:
-    explicit TResultsPanel(QWidget* parent = nullptr);
-    // Moves the panel onto page and shows the results of its program.
-    void Attach(TResultPage* page);
-    // The print buttons follow whether there is a record to print.
-    bool HasRecords() const { return false; }
+    TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPage* eddyCurrent);
+    // The panel outlives this object: it lets go of the table before the database closes.
+    ~TResultPages() override;
 
-    QLabel* ResultsPlaceholder;
+    // At the window's first showing, before the first page change.
+    void Open();
+    // At the window's closing: an edited conclusion is written, then the database closed.
+    void Close();
+    // Puts the panel on page and binds its table; the number of rows shown (0 off the results pages).
+    int PageChange(QWidget* page);
+    // The page shown last, or null.
+    TResultPage* ActivePage() const { return Active; }
 
-protected:
-    void changeEvent(QEvent* event) override;
+    // The user command: question, archive loading window, then the grid shows the new rows.
+    void SyncToolButClick();
+    // Tools menu: rows of an older workstation's Paradox table into the active page's table.
+    void ImportParadoxMenuItemClick();
+
+    TResultPanel* Panel3;
+    TResultsDbSession Session;
 
 private:
-    void ApplyTexts();
+    void ShowTable(TResultPage* page);
+
+    TPageContext& Ctx;
+    TResultPage* Pages[2];
+    TResultPage* Active = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "WindowPrompter.h"
 
+#include "Error.h"
 #include "Format.h"
+#include "LoadArcsForm.h"
 #include "ProgressForm1.h"
 #include "Texts.h"
 #include "UpdateProgForm.h"
@@ -85,4 +87,24 @@ void TWindowPrompter::RunWithProgress(const TProgressJob& job, const std::functi
         size);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TWindowPrompter::RunArchiveLoad(const TMessage& message, const std::function<void()>& work) {
+    if (!LoadArcsForm) {
+        work();
+        return;
+    }
+    // The job runs inside the window's event loop: no exception may cross it.
+    LoadArcsForm->Prepare(MessageText(message), [&] {
+        try {
+            work();
+            return true;
+        } catch (const TKestaError& e) {
+            ShowError(e.Message);
+        } catch (const std::exception& e) {
+            ShowErrorText(QString::fromLocal8Bit(e.what()));
+        }
+        return false;
+    });
+    LoadArcsForm->exec();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QWidget;
+class TLoadArcsForm;
 class TProgressForm1;
 class TUpdateProgForm;
 
@@ -24,10 +25,14 @@ public:
     void Pump() override;
     // In the package progress window; an error of work comes out of here once the window closed.
     void RunWithProgress(const TProgressJob& job, const std::function<void()>& work) override;
+    // In the archive loading window. An error of work is told over the window, which then stays
+    // open where it stopped until the user closes it; it does not come out of here.
+    void RunArchiveLoad(const TMessage& message, const std::function<void()>& work) override;
 
     // The windows the questions and long jobs use; created once with the main window.
     TUpdateProgForm* UpdateForm = nullptr;
     TProgressForm1* ProgressForm = nullptr;
+    TLoadArcsForm* LoadArcsForm = nullptr;
 
     void ShowErrorText(const QString& text);
     // The running progress window's setters; empty functions when none runs.

@@ -29,6 +29,7 @@ TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(opti
     prompter.ProgressForm = ProgressForm1;
     prompter.UpdateForm = new TUpdateProgForm(MainForm);
     LoadArcsForm->Prompter = &prompter;
+    prompter.LoadArcsForm = LoadArcsForm;
     MainForm->Ctx.LoadArcsForm = LoadArcsForm;
     ScreenShForm = new TScreenShForm(MainForm->Ctx, MainForm);
     QObject::connect(MainForm->TakeScreenShotBut, &QToolButton::clicked, ScreenShForm, &TScreenShForm::ScreenShotButClick);

@@ -147,9 +147,25 @@
         <source>Версия FPGA:</source>
         <translation>FPGA version:</translation>
     </message>
-    <message id="IDS_ResultsPlaceholder">
-        <source>Результаты контроля появятся здесь после синхронизации архивов.</source>
-        <translation>Inspection results appear here after archive synchronisation.</translation>
+    <message id="IDS_MenuImportParadox">
+        <source>Импорт таблицы Paradox...</source>
+        <translation>Import a Paradox table...</translation>
+    </message>
+    <message id="IDS_SelectParadoxTable">
+        <source>Выберите таблицу Paradox</source>
+        <translation>Choose a Paradox table</translation>
+    </message>
+    <message id="IDS_ParadoxImported">
+        <source>%s: импортировано записей: %s из %s.</source>
+        <translation>%s: %s of %s rows imported.</translation>
+    </message>
+    <message id="IDS_SyncDone">
+        <source>Синхронизация завершена, добавлено записей: %s.</source>
+        <translation>Synchronisation done, %s rows added.</translation>
+    </message>
+    <message id="IDS_ResultsTableReadOnly">
+        <source>Таблица результатов %s открыта только для чтения (%s).</source>
+        <translation>The results table %s is open read-only (%s).</translation>
     </message>
     <message id="IDS_KBUnits">
         <source>кБ</source>

@@ -147,9 +147,25 @@
         <source>Версия FPGA:</source>
         <translation>Версия FPGA:</translation>
     </message>
-    <message id="IDS_ResultsPlaceholder">
-        <source>Результаты контроля появятся здесь после синхронизации архивов.</source>
-        <translation>Результаты контроля появятся здесь после синхронизации архивов.</translation>
+    <message id="IDS_MenuImportParadox">
+        <source>Импорт таблицы Paradox...</source>
+        <translation>Импорт таблицы Paradox...</translation>
+    </message>
+    <message id="IDS_SelectParadoxTable">
+        <source>Выберите таблицу Paradox</source>
+        <translation>Выберите таблицу Paradox</translation>
+    </message>
+    <message id="IDS_ParadoxImported">
+        <source>%s: импортировано записей: %s из %s.</source>
+        <translation>%s: импортировано записей: %s из %s.</translation>
+    </message>
+    <message id="IDS_SyncDone">
+        <source>Синхронизация завершена, добавлено записей: %s.</source>
+        <translation>Синхронизация завершена, добавлено записей: %s.</translation>
+    </message>
+    <message id="IDS_ResultsTableReadOnly">
+        <source>Таблица результатов %s открыта только для чтения (%s).</source>
+        <translation>Таблица результатов %s открыта только для чтения (%s).</translation>
     </message>
     <message id="IDS_KBUnits">
         <source>кБ</source>

@@ -4,6 +4,7 @@
 #include "Cp1251.h"
 #include "DefragForm.h"
 #include "LoadArcsForm.h"
+#include "MessageBoxes.h"
 #include "ProgressForm1.h"
 #include "ScreenShForm.h"
 #include "Station.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <cstdio>
 #include <functional>
@@ -69,7 +71,13 @@ int main(int argc, char** argv) {
          },
          [](TStation& s) { s.Form().ProgramPages->setCurrentWidget(s.Form().DeveloperSheet); }},
         {"results-page", "demo", Demo,
-         [](TStation& s) { s.Form().ProgramPages->setCurrentWidget(s.Form().EddyCurrentSheet); }},
+         [](TStation& s) {
+             // Synchronised as the user does it, the question answered OK.
+             TMessageBoxes boxes;
+             s.Form().SyncToolBut->click();
+             TStation::Settle();
+             s.Form().ProgramPages->setCurrentWidget(s.Form().EddyCurrentSheet);
+         }},
     };
     bool ok = true;
     for (const char* lang : {"ru", "en"}) {

@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "ProductionPage.h"
 #include "ResultPages.h"
+#include "ResultPanel.h"
 #include "SimDevice.h"
 #include "SimStore.h"
 #include "Workstation.h"

@@ -1,0 +1,77 @@
+// The results pages' commands: the synchronisation of the detector's archives and the import of
+// an older workstation's Paradox tables.
+#include "ResultPages.h"
+
+#include "ArcDefs.h"
+#include "ArchiveSync.h"
+#include "Detector.h"
+#include "FileDialogs.h"
+#include "PageContext.h"
+#include "ParadoxImport.h"
+#include "ResultPanel.h"
+#include "Texts.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+void TResultPages::SyncToolButClick() {
+    TDetector& d = Ctx.Detector;
+    if (!d.ProgramsUsable()) {
+        // Without a program list there is nothing to walk; say why instead of doing nothing.
+        if (d.State() == TAttachState::NoSystem)
+            Ctx.Prompter.ShowError(TMessage("IDS_NoSystemProgram"));
+        else if (!d.AttachError().Id.empty())
+            Ctx.Prompter.ShowError(d.AttachError());
+        return;
+    }
+    Open();
+    if (!Session.Database())
+        return;
+    // The edited conclusion goes in before the synchronisation renumbers the rows.
+    Panel3->Save();
+    std::vector<TSyncTable> done;
+    bool ran = false;
+    Ctx.RunOperation([&] {
+        TSyncEnv env{d.Usb, *d.Programs.ProgramView, ArcDefsList, *Session.Database(),
+                     d.DevInfo.SerialNo, d.DevInfo.FlashSize[1], Ctx.Prompter};
+        ran = RunArchiveSync(env, done);
+    });
+    if (!ran)
+        return;
+    // Rows posted before a failure stay, so the grid shows the table as it now is.
+    if (Panel3->Table())
+        Panel3->Reload();
+    int64_t added = 0;
+    for (const TSyncTable& t : done)
+        added += t.Added;
+    if (!done.empty())
+        emit Ctx.StatusMessage(TrFormat("IDS_SyncDone", {QString::number(added)}));
+}
+
+void TResultPages::ImportParadoxMenuItemClick() {
+    if (!Active)
+        return;
+    Open();
+    TResultsTable* table = Session.ProgramTable(Active->DefIndex());
+    if (!table)
+        return;
+    if (!table->Writable()) {
+        Ctx.Prompter.ShowErrorText(TrFormat("IDS_ResultsTableReadOnly", {table->Name(), table->Problem()}));
+        return;
+    }
+    QFileDialog dialog(Panel3->window());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    PrepareFileDialog(Tr("IDS_SelectParadoxTable"), Ctx.ProgramDir, "(*.db)|*.DB", {}, table->Name() + ".DB",
+                      dialog);
+    if (!Ctx.ExecFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+        return;
+    QString path = dialog.selectedFiles().first();
+    Panel3->Save();
+    TParadoxImport result;
+    if (!Ctx.Guard([&] { result = ImportParadoxTable(QFile::encodeName(path).toStdString(), *table); }))
+        return;
+    if (Panel3->Table() == table)
+        Panel3->Reload();
+    emit Ctx.StatusMessage(TrFormat("IDS_ParadoxImported", {table->Name(), QString::number(result.Added),
+                                                             QString::number(result.Read)}));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The window's results database: opened at the window's first showing (the table of every
+// archive of every detector program created or brought up to date), closed when it closes.
+#include "ResultsDatabase.h"
+
+#include <QString>
+
+#include <memory>
+
+struct TArcDefs;
+
+class TResultsDbSession {
+public:
+    // False when the database itself cannot be opened; every table is then unavailable and Error
+    // says why. Opening again does nothing.
+    bool Open(const QString& basesDir);
+    void Close();
+    bool IsOpen() const { return Db != nullptr; }
+    const QString& Error() const { return OpenError; }
+
+    // The table of the definition's first archive; null before Open or for an unknown index.
+    TResultsTable* ProgramTable(int defIndex);
+    TResultsDatabase* Database() { return Db.get(); }
+
+private:
+    std::unique_ptr<TResultsDatabase> Db;
+    QString OpenError;
+};
