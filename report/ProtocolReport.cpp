@@ -43,6 +43,10 @@ public:
     void Text(double left, double top, double width, double height, const QFont& font, int flags,
               const QString& text) {
         P.setFont(font);
+        // Fonts standing in for the ones the layout was made with run a little wider; a label's
+        // last characters must not be cut off. Only the wrapped conclusion keeps to its box.
+        if (!(flags & Qt::TextWordWrap))
+            flags |= Qt::TextDontClip;
         P.drawText(Rect(left, top, width, height), flags, text);
     }
     // A label sized to its text.

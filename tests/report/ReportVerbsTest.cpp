@@ -71,7 +71,7 @@ TEST_F(ReportVerbs, CscanWritesThePictureTheWindowDrawsAndPrintsTheCaptions) {
         ASSERT_EQ(written.size(), QSize(305, 305));
         EXPECT_TRUE(written == expected);
         // Something is marked on the demo maps, so the comparison covers cells, not just the grid.
-        EXPECT_TRUE(written.pixel(152, 152) != qRgb(255, 255, 255) || row.Image.count(char(0)) < row.Image.size());
+        EXPECT_LT(row.Image.count(char(0)), row.Image.size());
     }
     TCommandRun english = Run("--lang en cscan --program eddy --row 1 -o " + Path("e.png"));
     EXPECT_NE(english.Output.find(" mm\n"), std::string::npos) << english.Output;
