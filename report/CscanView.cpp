@@ -31,21 +31,27 @@ void TCscanView::Setup(const TCscanRect& view, const TCscanRect& data) {
 
 void TCscanView::Load(int width, int height, int step, const QByteArray& image, int pictureWidth,
                       int pictureHeight) {
-    Setup({0, 0, pictureWidth, pictureHeight}, {0, 0, width, height});
+    View = {0, 0, pictureWidth, pictureHeight};
+    Data = {0, 0, width, height};
     // A negative step is no pitch at all; larger ones keep their low 16 bits, as the field holds.
     Step = step < 0 ? 0 : uint16_t(step);
-    size_t n = std::min(Cells.size(), size_t(image.size()));
-    std::copy(image.constData(), image.constData() + n, reinterpret_cast<char*>(Cells.data()));
+    // Only the cells the row holds are kept: the ones after a short image are empty anyway, and
+    // sizes read from a damaged table must not make us allocate gigabytes of nothing.
+    Cells.clear();
+    if (width > 0 && height > 0) {
+        size_t n = size_t(std::min<int64_t>(int64_t(width) * height, image.size()));
+        Cells.assign(image.constData(), image.constData() + n);
+    }
 }
 
 // Integer arithmetic throughout, so that neighbouring cells share their edge pixel row or column
 // and marked cells meet without gaps. 64-bit products: huge pictures or maps must not overflow.
-int TCscanView::CellLeft(int16_t k) const {
+int TCscanView::CellLeft(int k) const {
     int64_t cells = Data.Width();
     return cells == 0 ? 0 : int(int64_t(View.Width()) * k / cells);
 }
 
-int TCscanView::CellTop(int16_t j) const {
+int TCscanView::CellTop(int j) const {
     int64_t cells = Data.Height();
     return cells == 0 ? 0 : int(int64_t(View.Height()) * j / cells);
 }
@@ -72,16 +78,17 @@ void TCscanView::Draw(QImage& image) {
 
     if (Cells.empty())
         return;
-    // Maps wider or taller than a signed 16-bit column index are cut there.
-    const int w = int(std::min<int64_t>(Data.Width(), 32767)), h = int(std::min<int64_t>(Data.Height(), 32767));
-    const int64_t stride = Data.Width();
-    for (int j = 0; j < h; ++j) {
-        const int y0 = CellTop(int16_t(j)), y1 = CellTop(int16_t(j + 1));
-        for (int k = 0; k < w; ++k) {
-            uint8_t v = Cells[size_t(j * stride + k)];
+    const int w = Data.Width(), h = Data.Height();
+    // Cells past the end of the buffer (a short image) are empty.
+    const size_t stride = size_t(Data.Width());
+    for (int j = 0; j < h && size_t(j) * stride < Cells.size(); ++j) {
+        const int y0 = CellTop(j), y1 = CellTop(j + 1);
+        const size_t row = size_t(j) * stride;
+        for (int k = 0; k < w && row + size_t(k) < Cells.size(); ++k) {
+            uint8_t v = Cells[row + size_t(k)];
             if (v == 0)
                 continue;
-            const int x0 = CellLeft(int16_t(k)), x1 = CellLeft(int16_t(k + 1));
+            const int x0 = CellLeft(k), x1 = CellLeft(k + 1);
             if (x1 > x0 && y1 > y0)
                 p.fillRect(QRect(left + x0, top + y0, x1 - x0, y1 - y0), CellColour(v));
         }

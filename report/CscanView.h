@@ -30,7 +30,7 @@ public:
     // Stores both rectangles and gives the map Width x Height empty cells; sizes <= 0 give no cells.
     void Setup(const TCscanRect& view, const TCscanRect& data);
     // Setup for a stored row: its sizes, step and cell bytes (extra bytes are ignored, missing
-    // cells stay empty), on a picture of the given size.
+    // cells stay empty and are not held), on a picture of the given size.
     void Load(int width, int height, int step, const QByteArray& image, int pictureWidth = PictureSize,
               int pictureHeight = PictureSize);
     // Paints the whole picture on the image (which must cover ViewRect) and sets both captions.
@@ -38,9 +38,10 @@ public:
     // A fresh picture of ViewRect's size, drawn.
     QImage Picture();
 
-    // Pixel column where map column k starts, and pixel row where map row j starts.
-    int CellLeft(int16_t k) const;
-    int CellTop(int16_t j) const;
+    // Pixel column where map column k starts, and pixel row where map row j starts. Indexes are
+    // not limited to 16 bits: a map wider than 32767 cells is drawn whole, not cut.
+    int CellLeft(int k) const;
+    int CellTop(int j) const;
 
     // Width and height in millimetres with the unit (" мм" / " mm" in the active language), as
     // Draw last set them.
@@ -49,6 +50,7 @@ public:
     // The caption of a size: cells x step, then the unit.
     static QString Caption(int cells, int step);
 
+    // The cells row by row; after Load only as many as the row's image held.
     const std::vector<uint8_t>& Pixels() const { return Cells; }
     std::vector<uint8_t>& Pixels() { return Cells; }
     const TCscanRect& DataRect() const { return Data; }

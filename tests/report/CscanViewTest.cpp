@@ -142,6 +142,17 @@ TEST(CscanView, EmptyAndImpossibleSizesShowTheGridOnly) {
     }
 }
 
+TEST(CscanView, SizesFromADamagedRowHoldOnlyTheCellsTheImageHas) {
+    TCscanView view;
+    QImage image = Draw(100000, 100000, 1, QByteArray(64, 2), &view);
+    EXPECT_EQ(view.Pixels().size(), 64u);
+    // 64 cells of a row 100000 wide are all narrower than a pixel.
+    EXPECT_TRUE(OnlyBackgroundAndGrid(image));
+    Draw(100000, 2, 1, QByteArray(200000, 2), &view);
+    EXPECT_EQ(view.Pixels().size(), 200000u);
+    EXPECT_EQ(Draw(100000, 2, 1, QByteArray(200000, 2)).pixel(152, 200), Black);
+}
+
 TEST(CscanView, CaptionsGiveTheSizeInMillimetresInTheActiveLanguage) {
     TLanguage language;
     TCscanView view;
@@ -164,10 +175,10 @@ TEST(CscanView, CellBoundsUseWholeNumberDivision) {
     // 305 k / 20 and 305 j / 10, remainder dropped.
     const int lefts[][2] = {{0, 0}, {1, 15}, {2, 30}, {3, 45}, {4, 61}, {19, 289}, {20, 305}};
     for (auto [k, x] : lefts)
-        EXPECT_EQ(view.CellLeft(int16_t(k)), x) << k;
+        EXPECT_EQ(view.CellLeft(k), x) << k;
     const int tops[][2] = {{1, 30}, {2, 61}, {9, 274}, {10, 305}};
     for (auto [j, y] : tops)
-        EXPECT_EQ(view.CellTop(int16_t(j)), y) << j;
+        EXPECT_EQ(view.CellTop(j), y) << j;
     // A picture painted into a larger image stays inside its view rectangle.
     TCscanView offset;
     offset.Setup({10, 20, 110, 70}, {0, 0, 1, 1});
