@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,7 +39,7 @@ public:
                 if (dialog && dialog->isVisible()) {
                     OpenedIn = dialog->directory().absolutePath();
                     dialog->selectFile(file);
-                    dialog->accept();
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
                 }
             }
         });
@@ -56,7 +58,9 @@ TEST(CscanImage, ShowsThePaintersPictureAndFollowsTheRowAndTheLanguage) {
     language.Apply(TLanguage::English);
     TCscanImage image;
     EXPECT_EQ(image.size(), QSize(305, 305));
-    QSignalSpy captions(&image, &TCscanImage::CaptionsChanged);
+    std::vector<std::pair<QString, QString>> captions;
+    QObject::connect(&image, &TCscanImage::CaptionsChanged,
+                     [&captions](const QString& x, const QString& y) { captions.push_back({x, y}); });
 
     TResultRow row = Row(20, 10, 2, 2);
     image.ShowCurrentCscan(&row, {});
@@ -65,22 +69,22 @@ TEST(CscanImage, ShowsThePaintersPictureAndFollowsTheRowAndTheLanguage) {
     EXPECT_TRUE(image.Picture() == view.Picture());
     EXPECT_TRUE(image.grab().toImage().convertToFormat(QImage::Format_RGB32) == view.Picture());
     ASSERT_EQ(captions.size(), 1);
-    EXPECT_EQ(captions.last().at(0).toString(), "40 mm");
-    EXPECT_EQ(captions.last().at(1).toString(), "20 mm");
+    EXPECT_EQ(captions.back().first, "40 mm");
+    EXPECT_EQ(captions.back().second, "20 mm");
 
     // The image read apart from the row is used when the row holds none.
     TResultRow bare = Row(1, 1, 5, 0);
     bare.Image.clear();
     image.ShowCurrentCscan(&bare, QByteArray(1, 2));
-    EXPECT_EQ(image.Picture().pixel(152, 152), qRgb(0, 0, 0));
+    EXPECT_EQ(image.Picture().pixel(160, 160), qRgb(0, 0, 0));
 
     language.Apply(TLanguage::Russian);
     QApplication::sendPostedEvents();
-    EXPECT_EQ(captions.last().at(0).toString(), QStringLiteral("5 мм"));
+    EXPECT_EQ(captions.back().first, QStringLiteral("5 мм"));
 
     image.ShowCurrentCscan(nullptr, {});
-    EXPECT_EQ(captions.last().at(0).toString(), QStringLiteral("0 мм"));
-    EXPECT_EQ(image.Picture().pixel(152, 152), qRgb(255, 255, 255));
+    EXPECT_EQ(captions.back().first, QStringLiteral("0 мм"));
+    EXPECT_EQ(image.Picture().pixel(160, 160), qRgb(255, 255, 255));
 }
 
 TEST(ProtocolExport, WritesThePdfWhereTheUserChoseAndStartsThereNextTime) {
