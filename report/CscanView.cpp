@@ -76,8 +76,18 @@ void TCscanView::Draw(QImage& image) {
         p.fillRect(QRect(left + x, top, 1, H), GridColour);
     }
 
+    p.end();
     if (Cells.empty())
         return;
+    // Cells are filled straight into 32-bit images (a painter call per cell costs more than the
+    // cell itself on large maps); other formats, or a picture outside the image, go through a painter.
+    const bool direct = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                         image.format() == QImage::Format_ARGB32_Premultiplied) &&
+                        image.rect().contains(QRect(left, top, W, H));
+    const QRgb colours[4] = {0, CellColour(1).rgb(), CellColour(2).rgb(), CellColour(3).rgb()};
+    QPainter fallback;
+    if (!direct)
+        fallback.begin(&image);
     const int w = Data.Width(), h = Data.Height();
     // Cells past the end of the buffer (a short image) are empty.
     const size_t stride = size_t(Data.Width());
@@ -89,8 +99,17 @@ void TCscanView::Draw(QImage& image) {
             if (v == 0)
                 continue;
             const int x0 = CellLeft(k), x1 = CellLeft(k + 1);
-            if (x1 > x0 && y1 > y0)
-                p.fillRect(QRect(left + x0, top + y0, x1 - x0, y1 - y0), CellColour(v));
+            if (x1 <= x0 || y1 <= y0)
+                continue;
+            const QRgb colour = colours[std::min<int>(v, 3)];
+            if (!direct) {
+                fallback.fillRect(QRect(left + x0, top + y0, x1 - x0, y1 - y0), QColor::fromRgb(colour));
+                continue;
+            }
+            for (int y = y0; y < y1; ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top + y)) + left;
+                std::fill(line + x0, line + x1, colour);
+            }
         }
     }
 }

@@ -191,4 +191,14 @@ TEST(CscanView, CellBoundsUseWholeNumberDivision) {
     EXPECT_EQ(image.pixel(110, 69), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(109, 70), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(9, 20), qRgb(255, 0, 0));
+
+    // Images of other formats get the same pixels.
+    QByteArray cells;
+    for (int i = 0; i < 200; ++i)
+        cells.append(char(i % 4));
+    TCscanView view24;
+    view24.Load(20, 10, 1, cells);
+    QImage rgb888(305, 305, QImage::Format_RGB888);
+    view24.Draw(rgb888);
+    EXPECT_TRUE(rgb888.convertToFormat(QImage::Format_RGB32) == view24.Picture());
 }
