@@ -17,6 +17,8 @@ struct TVerb {
 const std::vector<TVerb>& Verbs();
 
 int CheckPkgVerb(TCliContext& ctx, const TArgs& args);
+int CscanVerb(TCliContext& ctx, const TArgs& args);
+int ReportVerb(TCliContext& ctx, const TArgs& args);
 int ConcludeVerb(TCliContext& ctx, const TArgs& args);
 int DeleteRowVerb(TCliContext& ctx, const TArgs& args);
 int ImportParadoxVerb(TCliContext& ctx, const TArgs& args);

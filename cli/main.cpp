@@ -5,10 +5,11 @@
 #include "TerminalPrompter.h"
 #include "Verbs.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -26,10 +27,27 @@ void PrintHelp(std::ostream& out) {
     out << "\nexit codes: 0 done, 1 failed, 2 usage, 3 no detector\n";
 }
 
+// True when the verb draws text: only the protocol does.
+bool NeedsGui(int argc, char** argv) {
+    TGlobalOptions options;
+    std::string error, usage;
+    return ParseGlobalOptions(TArgs(argv + 1, argv + argc), options, error, usage) && !options.Rest.empty() &&
+           options.Rest[0] == "report";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Text on the PDF protocol needs the fonts of a GUI application; kestactl never shows a
+    // window, so it needs no display either. Other verbs keep the plain application.
+    std::unique_ptr<QCoreApplication> app;
+    if (NeedsGui(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     TCliContext ctx;
     const char* lang = std::getenv("LANG");
     ctx.Language = lang && std::strncmp(lang, "ru", 2) == 0 ? TLanguageId::Russian : TLanguageId::English;

@@ -487,6 +487,78 @@ They can be written back with "kestactl restore".</translation>
         <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
         <translation>%s is not a table of inspection results; nothing was imported.</translation>
     </message>
+    <message id="IDS_DeviceName">
+        <source>КЕСТА-С</source>
+        <translation>KESTA-C</translation>
+    </message>
+    <message id="IDS_ImpedProgName">
+        <source>Импедансный дефектоскоп</source>
+        <translation>Ultrasonic Flaw Detector</translation>
+    </message>
+    <message id="IDS_EddyProgName">
+        <source>Вихретоковый дефектоскоп</source>
+        <translation>Eddy Current Flaw Detector</translation>
+    </message>
+    <message id="IDS_Protocol">
+        <source>Протокол контроля</source>
+        <translation>Testing protocol</translation>
+    </message>
+    <message id="IDS_ControlResult">
+        <source>Результат контроля</source>
+        <translation>Control result</translation>
+    </message>
+    <message id="IDS_Units_mm">
+        <source> мм</source>
+        <translation> mm</translation>
+    </message>
+    <message id="IDS_RepObjectName">
+        <source>Результат контроля:</source>
+        <translation>Control Result:</translation>
+    </message>
+    <message id="IDS_RepDeviceNumber">
+        <source>Серийный номер прибора:</source>
+        <translation>Device Serial Number:</translation>
+    </message>
+    <message id="IDS_RepControlDate">
+        <source>Дата контроля:</source>
+        <translation>Control Date:</translation>
+    </message>
+    <message id="IDS_RepProbe">
+        <source>Преобразователь:</source>
+        <translation>Probe:</translation>
+    </message>
+    <message id="IDS_RepSlider">
+        <source>Слайдер:</source>
+        <translation>Slider:</translation>
+    </message>
+    <message id="IDS_RepConclusion">
+        <source>Заключение:</source>
+        <translation>Conclusion:</translation>
+    </message>
+    <message id="IDS_RepSign">
+        <source>Подпись ____________ /____________ /</source>
+        <translation>Sign _____________ /____________ /</translation>
+    </message>
+    <message id="IDS_RepPrintDate">
+        <source>Дата распечатки:</source>
+        <translation>Print Date :</translation>
+    </message>
+    <message id="IDS_ExportPdf">
+        <source>Экспорт протокола в PDF</source>
+        <translation>Export protocol to PDF</translation>
+    </message>
+    <message id="IDS_PdfFilter">
+        <source>Документы PDF (*.pdf)</source>
+        <translation>PDF documents (*.pdf)</translation>
+    </message>
+    <message id="IDS_PdfSaveError">
+        <source>Не удалось записать файл %s: %s</source>
+        <translation>Cannot write the file %s: %s</translation>
+    </message>
+    <message id="IDS_NoPrinter">
+        <source>Принтер не найден. Установите принтер или сохраните протокол в PDF.</source>
+        <translation>No printer was found. Install a printer or export the protocol to PDF.</translation>
+    </message>
     <message id="IDS_ResColNumber">
         <source>№</source>
         <translation>#</translation>

@@ -487,6 +487,78 @@
         <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
         <translation>Файл %s не является таблицей результатов контроля; ничего не импортировано.</translation>
     </message>
+    <message id="IDS_DeviceName">
+        <source>КЕСТА-С</source>
+        <translation>КЕСТА-С</translation>
+    </message>
+    <message id="IDS_ImpedProgName">
+        <source>Импедансный дефектоскоп</source>
+        <translation>Импедансный дефектоскоп</translation>
+    </message>
+    <message id="IDS_EddyProgName">
+        <source>Вихретоковый дефектоскоп</source>
+        <translation>Вихретоковый дефектоскоп</translation>
+    </message>
+    <message id="IDS_Protocol">
+        <source>Протокол контроля</source>
+        <translation>Протокол контроля</translation>
+    </message>
+    <message id="IDS_ControlResult">
+        <source>Результат контроля</source>
+        <translation>Результат контроля</translation>
+    </message>
+    <message id="IDS_Units_mm">
+        <source> мм</source>
+        <translation> мм</translation>
+    </message>
+    <message id="IDS_RepObjectName">
+        <source>Результат контроля:</source>
+        <translation>Результат контроля:</translation>
+    </message>
+    <message id="IDS_RepDeviceNumber">
+        <source>Серийный номер прибора:</source>
+        <translation>Серийный номер прибора:</translation>
+    </message>
+    <message id="IDS_RepControlDate">
+        <source>Дата контроля:</source>
+        <translation>Дата контроля:</translation>
+    </message>
+    <message id="IDS_RepProbe">
+        <source>Преобразователь:</source>
+        <translation>Преобразователь:</translation>
+    </message>
+    <message id="IDS_RepSlider">
+        <source>Слайдер:</source>
+        <translation>Слайдер:</translation>
+    </message>
+    <message id="IDS_RepConclusion">
+        <source>Заключение:</source>
+        <translation>Заключение:</translation>
+    </message>
+    <message id="IDS_RepSign">
+        <source>Подпись ____________ /____________ /</source>
+        <translation>Подпись ____________ /____________ /</translation>
+    </message>
+    <message id="IDS_RepPrintDate">
+        <source>Дата распечатки:</source>
+        <translation>Дата распечатки:</translation>
+    </message>
+    <message id="IDS_ExportPdf">
+        <source>Экспорт протокола в PDF</source>
+        <translation>Экспорт протокола в PDF</translation>
+    </message>
+    <message id="IDS_PdfFilter">
+        <source>Документы PDF (*.pdf)</source>
+        <translation>Документы PDF (*.pdf)</translation>
+    </message>
+    <message id="IDS_PdfSaveError">
+        <source>Не удалось записать файл %s: %s</source>
+        <translation>Не удалось записать файл %s: %s</translation>
+    </message>
+    <message id="IDS_NoPrinter">
+        <source>Принтер не найден. Установите принтер или сохраните протокол в PDF.</source>
+        <translation>Принтер не найден. Установите принтер или сохраните протокол в PDF.</translation>
+    </message>
     <message id="IDS_ResColNumber">
         <source>№</source>
         <translation>№</translation>
