@@ -28,9 +28,6 @@ public:
     void DefragTestButClick();
     void SelectImageDirButClick();
     void LoadFlashImageClick();
-    void SetLoaderPathButClick();
-    void SetFPGAFileButClick();
-    void SetSinkLoaderFileButClick();
     void ExtractLdrButClick();
 
     QLineEdit* DeviceSNEdit;
