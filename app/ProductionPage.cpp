@@ -3,18 +3,21 @@
 #include "DefragForm.h"
 #include "Detector.h"
 #include "DeviceCommands.h"
+#include "FileDialogs.h"
 #include "FlashImages.h"
 #include "Format.h"
 #include "Icons.h"
 #include "Identity.h"
 #include "LoadArcsForm.h"
 #include "PageContext.h"
+#include "SystemFiles.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -94,8 +97,10 @@ QGroupBox* TProductionPage::BuildSystemGroup() {
     system->setObjectName("SystemGroup");
     auto* form = new QGridLayout(system);
     form->addWidget(new QLabel("Пакет файл. мэнеджера (*.spg)", system), 0, 0, 1, 2);
-    form->addWidget(PersistedEdit(system, "PackageFileEdit", QString()), 1, 0);
-    form->addWidget(LaterButton(system, "SetLoaderPathBut", "..."), 1, 1);
+    PackageFileEdit = PersistedEdit(system, "PackageFileEdit", QString());
+    form->addWidget(PackageFileEdit, 1, 0);
+    form->addWidget(ChooserButton(system, "SetLoaderPathBut", PackageFileEdit, "Выберите файл пакета", "(*.spg)|*.SPG"),
+                    1, 1);
     form->addWidget(LaterButton(system, "CreateSystemBut", "Прошить файловый менеджер"), 2, 0, 1, 2);
     form->addWidget(new QLabel("Размер страницы памяти 1", system), 3, 0);
     form->addWidget(PersistedEdit(system, "FlashPageSize1Edit", QString()), 3, 1);
@@ -132,18 +137,27 @@ QGroupBox* TProductionPage::BuildDeveloperPanel() {
     DeveloperPanel = panel;
     auto* form = new QGridLayout(panel);
     form->addWidget(new QLabel("Прошивка FPGA  (*.arc или *.rbf)", panel), 0, 0, 1, 2);
-    form->addWidget(PersistedEdit(panel, "FPGAFileEdit", QString()), 1, 0);
-    form->addWidget(LaterButton(panel, "SetFPGAFileBut", "..."), 1, 1);
+    FPGAFileEdit = PersistedEdit(panel, "FPGAFileEdit", QString());
+    form->addWidget(FPGAFileEdit, 1, 0);
+    form->addWidget(ChooserButton(panel, "SetFPGAFileBut", FPGAFileEdit, "Выберите файл прошивки загрузчика",
+                                  "*.rbf|*.RBF|*.arc|*.ARC"),
+                    1, 1);
     form->addWidget(new QLabel("Версия (для .rbf)", panel), 2, 0);
     form->addWidget(PersistedEdit(panel, "FPGAVersionEdit", "100"), 2, 1);
     form->addWidget(LaterButton(panel, "SinkFPGAFileBut", "Прошить"), 3, 0, 1, 2);
     form->addWidget(new QLabel("ID проги", panel), 4, 0);
     form->addWidget(PersistedEdit(panel, "ProgIDEdit", "0"), 4, 1);
     form->addWidget(new QLabel("Прошивка  (*.ldr)", panel), 5, 0, 1, 2);
-    form->addWidget(PersistedEdit(panel, "SinkFileEdit", QString()), 6, 0);
-    form->addWidget(LaterButton(panel, "SetSinkLoaderFileBut", "..."), 6, 1);
+    SinkFileEdit = PersistedEdit(panel, "SinkFileEdit", QString());
+    form->addWidget(SinkFileEdit, 6, 0);
+    form->addWidget(ChooserButton(panel, "SetSinkLoaderFileBut", SinkFileEdit, "Выберите файл прошивки загрузчика",
+                                  "(*.ldr)|*.LDR"),
+                    6, 1);
     form->addWidget(LaterButton(panel, "SinkLoaderBut", "Прошить программу"), 7, 0, 1, 2);
-    form->addWidget(LaterButton(panel, "ExtractLdrBut", "Выделить ldr"), 8, 0, 1, 2);
+    ExtractLdrBut = new QPushButton("Выделить ldr", panel);
+    ExtractLdrBut->setObjectName("ExtractLdrBut");
+    connect(ExtractLdrBut, &QPushButton::clicked, this, &TProductionPage::ExtractLdrButClick);
+    form->addWidget(ExtractLdrBut, 8, 0, 1, 2);
     panel->setVisible(false);
     return panel;
 }
@@ -260,4 +274,41 @@ void TProductionPage::LoadFlashImageClick() {
     });
     if (saved)
         emit Ctx.StatusMessage(TrFormat("IDS_ImagesSaved", {QDir::toNativeSeparators(folder)}));
+}
+
+QPushButton* TProductionPage::ChooserButton(QWidget* parent, const char* name, QLineEdit* edit, const QString& title,
+                                            const QString& filter) {
+    auto* b = new QPushButton("...", parent);
+    b->setObjectName(name);
+    connect(b, &QPushButton::clicked, this, [this, edit, title, filter] {
+        QFileDialog dialog(this);
+        edit->setText(ChooseFile(title, Ctx.ProgramDir, filter, edit->text(), dialog, Ctx.ProgramDir,
+                                 [this](QFileDialog& d) { return Ctx.ExecFileDialog(d); }));
+    });
+    return b;
+}
+
+void TProductionPage::ExtractLdrButClick() {
+    QFileDialog open(this);
+    QString chosen = ChooseFile("Выберите файл системного пакета", Ctx.ProgramDir, "*.spg|*.SPG", {}, open,
+                                Ctx.ProgramDir, [this](QFileDialog& d) { return Ctx.ExecFileDialog(d); });
+    if (chosen.isEmpty())
+        return;
+    QString package = ResolvePath(Ctx.ProgramDir, chosen);
+    // The package is read before the save dialog, so a file that cannot be read ends here.
+    TByteVec loader;
+    if (!Ctx.Guard([&] { loader = ExtractLoader(QFile::encodeName(package).toStdString()); }))
+        return;
+    QFileDialog save(this);
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    // Proposed under the package's name with ".ldr": accepting the package's own name would
+    // replace the package with its loader.
+    QFileInfo info(package);
+    QString proposed = info.dir().filePath(info.completeBaseName() + ".ldr");
+    PrepareFileDialog("Сохранение ldf", Ctx.ProgramDir, "(*.ldr)|*.ldr", {}, proposed, save);
+    if (!Ctx.ExecFileDialog(save) || save.selectedFiles().isEmpty())
+        return;
+    QString target = save.selectedFiles().first();
+    if (!SaveFileWhole(loader, QFile::encodeName(target).toStdString()))
+        Ctx.Prompter.ShowError(TMessage("IDS_FileWriteFailed", {QDir::toNativeSeparators(target).toStdString()}));
 }

@@ -28,6 +28,7 @@ public:
     void DefragTestButClick();
     void SelectImageDirButClick();
     void LoadFlashImageClick();
+    void ExtractLdrButClick();
 
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;
@@ -42,6 +43,10 @@ public:
     QPushButton* SelectImageDirBut;
     QPushButton* LoadFlashImage;
     QGroupBox* DeveloperPanel;
+    QLineEdit* PackageFileEdit;
+    QLineEdit* FPGAFileEdit;
+    QLineEdit* SinkFileEdit;
+    QPushButton* ExtractLdrBut;
 
 private:
     QGroupBox* BuildDeviceGroup();
@@ -51,6 +56,9 @@ private:
     // Parses an edit's text as a decimal integer in [min, max]; tells the user and returns false otherwise.
     bool EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value);
     void WriteIdentity(const std::function<void(TDeviceInfo&)>& change);
+    // A "..." button: the file chosen from where the edit points goes into the edit.
+    QPushButton* ChooserButton(QWidget* parent, const char* name, QLineEdit* edit, const QString& title,
+                               const QString& filter);
 
     TPageContext& Ctx;
 };

@@ -16,6 +16,7 @@ struct TVerb {
 
 const std::vector<TVerb>& Verbs();
 
+int BuildFpgaVerb(TCliContext& ctx, const TArgs& args);
 int CheckPkgVerb(TCliContext& ctx, const TArgs& args);
 int CscanVerb(TCliContext& ctx, const TArgs& args);
 int ReportVerb(TCliContext& ctx, const TArgs& args);
@@ -25,6 +26,7 @@ int ImportParadoxVerb(TCliContext& ctx, const TArgs& args);
 int ResultsVerb(TCliContext& ctx, const TArgs& args);
 int SyncVerb(TCliContext& ctx, const TArgs& args);
 int DefragVerb(TCliContext& ctx, const TArgs& args);
+int ExtractLdrVerb(TCliContext& ctx, const TArgs& args);
 int ImagesVerb(TCliContext& ctx, const TArgs& args);
 int InfoVerb(TCliContext& ctx, const TArgs& args);
 int InstallVerb(TCliContext& ctx, const TArgs& args);

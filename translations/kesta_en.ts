@@ -347,6 +347,12 @@ Earlier images in the folder are unchanged.</translation>
         <translation>File: %s
  not found!</translation>
     </message>
+    <message id="IDS_FileWriteFailed">
+        <source>Не удалось записать файл:
+%s</source>
+        <translation>The file could not be written:
+%s</translation>
+    </message>
     <message id="IDS_InvalidPackage">
         <source>Файл не является пакетом или поврежден!</source>
         <translation>The file may be corrupted or is not a packet!</translation>

@@ -347,6 +347,12 @@
         <translation>Файл: %s
  не найден!</translation>
     </message>
+    <message id="IDS_FileWriteFailed">
+        <source>Не удалось записать файл:
+%s</source>
+        <translation>Не удалось записать файл:
+%s</translation>
+    </message>
     <message id="IDS_InvalidPackage">
         <source>Файл не является пакетом или поврежден!</source>
         <translation>Файл не является пакетом или поврежден!</translation>
