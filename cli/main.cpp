@@ -30,6 +30,8 @@ void PrintHelp(std::ostream& out) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The window's name, so an installed kestactl shares the user's Bases and Backups with it.
+    QCoreApplication::setApplicationName("kesta-awp");
     TCliContext ctx;
     const char* lang = std::getenv("LANG");
     ctx.Language = lang && std::strncmp(lang, "ru", 2) == 0 ? TLanguage::Russian : TLanguage::English;
