@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 [ -f "$build/CMakeCache.txt" ] || { echo "configure and build $build first (tools/build.sh release)" >&2; exit 2; }
 cmake --build "$build" -j "$(nproc)" >/dev/null
-(cd "$build" && cpack -G DEB >/dev/null)
+out=$(cd "$build" && cpack -G DEB 2>&1) || { echo "$out" >&2; exit 1; }
 deb=$(ls -t "$build"/kesta-awp_*.deb | head -n 1)
 echo "package: $deb"
 
@@ -49,8 +49,9 @@ sim="$root/sim"
 "$kestactl" sim init "$sim" --preset system >/dev/null || fail "kestactl sim init"
 info=$("$kestactl" --lang ru --simulator "$sim" info) || fail "kestactl --simulator info: $info"
 grep -q "00042" <<<"$info" || fail "kestactl info shows no serial number: $info"
-# Russian from the installed translations, not English ids.
-grep -q "IDS_" <<<"$info" && fail "kestactl info shows untranslated texts: $info"
+# The window's texts in Russian come from the translations the package installs.
+list=$("$kestactl" --lang ru --simulator "$sim" list) || fail "kestactl list: $list"
+grep -q "Всего программ" <<<"$list" || fail "kestactl list is not translated: $list"
 extra=$(find "$root/usr" -newer "$deb" -not -type d | head -n 5)
 [ -z "$extra" ] || fail "the programs wrote under /usr: $extra"
 echo "package checked: $(wc -l <<<"$files") entries, $depends"
