@@ -33,7 +33,8 @@ TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfi
     QString iniName = exe.completeBaseName() + ".ini";
     QString besideIni = paths.ProgramDir + iniName;
 
-    paths.Portable = CanWriteIn(paths.ProgramDir) && CanWriteFile(besideIni);
+    paths.Portable = InstalledDataDir(executablePath).isEmpty() && CanWriteIn(paths.ProgramDir) &&
+                     CanWriteFile(besideIni);
     if (paths.Portable) {
         paths.IniPath = besideIni;
         paths.BasesDir = paths.ProgramDir + "Bases/";
@@ -53,6 +54,14 @@ TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfi
 TAppPaths LocateAppFiles(const QString& executablePath) {
     return LocateAppFiles(executablePath, QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString InstalledDataDir(const QString& executablePath) {
+    QDir bin = QFileInfo(executablePath).absoluteDir();
+    if (bin.dirName() != "bin")
+        return {};
+    QString data = QDir::cleanPath(bin.absoluteFilePath("../share/kesta-awp"));
+    return QFileInfo(data).isDir() ? data : QString();
 }
 
 QString ToProgramRelative(const QString& path, const QString& programDir) {

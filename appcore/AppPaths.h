@@ -1,7 +1,9 @@
 #pragma once
 // Where the settings file and the local tables live. Portable use keeps both beside the
 // executable; when that folder cannot be written (an installed package) they move to the user's
-// configuration and data folders, so nothing the user changes is lost.
+// configuration and data folders, so nothing the user changes is lost. An installed copy
+// (PREFIX/bin beside PREFIX/share/kesta-awp) always uses the user's folders, even when run by root,
+// so nothing is ever written under the system prefix.
 #include <QString>
 
 struct TAppPaths {
@@ -18,6 +20,10 @@ struct TAppPaths {
 TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfigDir,
                          const QString& userDataDir);
 TAppPaths LocateAppFiles(const QString& executablePath);
+
+// PREFIX/share/kesta-awp for an executable in PREFIX/bin, where the package puts the shared files
+// (translations); empty for a portable copy.
+QString InstalledDataDir(const QString& executablePath);
 
 // Paths inside programDir become relative to it; others stay as they are.
 QString ToProgramRelative(const QString& path, const QString& programDir);

@@ -1,5 +1,6 @@
 #include "Language.h"
 
+#include "AppPaths.h"
 #include "Texts.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,12 @@ void TLanguage::Apply(int language) {
     Current = language;
     auto next = std::make_unique<QTranslator>();
     QString file = language == English ? "kesta_en" : "kesta_ru";
-    if (!next->load(file, ":/i18n"))
+    // An installed copy reads the files the package ships; a build or portable copy, the ones
+    // built into the program.
+    QString installed = QCoreApplication::instance()
+                            ? InstalledDataDir(QCoreApplication::applicationFilePath())
+                            : QString();
+    if ((installed.isEmpty() || !next->load(file, installed + "/translations")) && !next->load(file, ":/i18n"))
         qWarning("translation %s is missing", qPrintable(file));
     std::unique_ptr<QTranslator> nextQt;
     if (language != English) {

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The window's name, so an installed kestactl shares the user's Bases and Backups with it.
+    QCoreApplication::setApplicationName("kesta-awp");
     TCliContext ctx;
     const char* lang = std::getenv("LANG");
     ctx.Language = lang && std::strncmp(lang, "ru", 2) == 0 ? TLanguageId::Russian : TLanguageId::English;

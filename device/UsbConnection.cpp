@@ -55,12 +55,21 @@ bool TUSBConnection::OpenDevice() {
     Api->Init();
     struct usb_device* dev;
     FindDevice(&dev);
+    // Kept even when the open fails, so the detector plugged in again (at a new node) after the
+    // user fixed its access is opened anew.
+    Location = dev ? LocationOf(dev) : std::string();
     Handle = dev ? Api->Open(dev) : nullptr;
     if (!Handle)
         return false;
-    Location = LocationOf(dev);
     Api->SetConfiguration(Handle, Configuration);
-    Api->ClaimInterface(Handle, Interface);
+    // Without write access to the device node libusb still opens it, read-only, and the kernel
+    // refuses every request on it: that is a node we cannot use, not a detector that is silent.
+    int claimed = Api->ClaimInterface(Handle, Interface);
+    if (claimed == -EPERM || claimed == -EACCES) {
+        Api->Close(Handle);
+        Handle = nullptr;
+        return false;
+    }
     return true;
 }
 

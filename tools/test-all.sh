@@ -9,6 +9,10 @@ for flavour in release asan; do
     echo "== $flavour build"
     tools/build.sh "$flavour"
     ctest --preset "$flavour" -j "$(nproc)"
+    if [ "$flavour" = release ]; then
+        echo "== package"
+        tools/package.sh build
+    fi
 done
 # The title bar as a window manager shows it, which the offscreen tests cannot see.
 echo "== window title under X"

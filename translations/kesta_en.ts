@@ -466,8 +466,8 @@ They can be written back with "kestactl restore".</translation>
         <translation>Write check failed: the flash memory at %s does not hold what was written.</translation>
     </message>
     <message id="IDS_DeviceOpenFailed">
-        <source>Прибор найден, но открыть его не удалось. Проверьте права доступа к USB-устройству 1333:0001 (правило udev) или запустите программу от имени администратора.</source>
-        <translation>The detector was found but could not be opened. Check the access rights to USB device 1333:0001 (a udev rule) or run the program as administrator, then plug the detector in again.</translation>
+        <source>Прибор подключён, но открыть его не удалось: у вас нет доступа к USB-устройству 1333:0001. Либо нет правила доступа (его ставит пакет kesta-awp: /usr/lib/udev/rules.d/70-kesta.rules), либо вы работаете не за этим компьютером, а через удалённый сеанс; тогда добавьте себя в группу plugdev и войдите в систему заново. После установки правила выполните команду sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger и подключите прибор заново.</source>
+        <translation>The detector is connected but cannot be opened: you have no access to USB device 1333:0001. Either the access rule is missing (the kesta-awp package installs it: /usr/lib/udev/rules.d/70-kesta.rules), or you are not logged in at this computer but through a remote session; then add yourself to the plugdev group and log in again. After installing the rule, run sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger and plug the detector in again.</translation>
     </message>
     <message id="IDS_NeedSyncData">
         <source>Синхронизация данных архива может занять несколько минут, продолжить?</source>

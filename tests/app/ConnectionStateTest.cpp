@@ -227,7 +227,9 @@ TEST(ConnectionState, DetectorThatCannotBeOpenedIsExplained) {
     TMessageBoxes boxes;
     s.Show();
     ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts[0].contains("1333:0001")) << boxes.Texts[0].toStdString();
+    // The cause and the fix a user can follow: the rule, the seat, the command that reloads it.
+    for (const char* part : {"1333:0001", "70-kesta.rules", "plugdev", "sudo udevadm control --reload-rules"})
+        EXPECT_TRUE(boxes.Texts[0].contains(part)) << part << " in " << boxes.Texts[0].toStdString();
     ExpectShown(s.Form(), {1, false, false, false});
     EXPECT_TRUE(s.Device().CommandLog.empty());
 }

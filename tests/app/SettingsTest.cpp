@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <string>
 
 TEST(Settings, EditedFieldsSurviveARestart) {
     TStation s;
@@ -123,6 +126,33 @@ TEST(AppPaths, FallsBackToTheUserFoldersWhenTheExecutablesFolderCannotBeWritten)
     EXPECT_EQ(p.IniPath, root.filePath("cfg/kesta-awp.ini"));
     EXPECT_EQ(p.BasesDir, root.filePath("data/Bases/"));
     EXPECT_TRUE(QDir(p.BasesDir).exists());
+}
+
+// A package's PREFIX/bin is writable for root; the installed layout alone must send the files
+// to the user's folders. Only bin beside share/kesta-awp is that layout.
+TEST(AppPaths, InstalledLayoutUsesTheUserFoldersEvenWhenWritable) {
+    struct TCase {
+        const char* Exe;
+        const char* SharedDir; // created beside the executable's folder; "" for none
+        bool Installed;
+    } cases[] = {
+        {"usr/bin/kestactl", "usr/share/kesta-awp", true},
+        {"usr/bin/kestactl", "", false},
+        {"usr/bin/kestactl", "usr/share/other", false},
+        {"opt/kesta/kestactl", "opt/share/kesta-awp", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Exe + std::string(" with ") + c.SharedDir);
+        QTemporaryDir root;
+        QDir(root.path()).mkpath(QFileInfo(root.filePath(c.Exe)).path());
+        if (*c.SharedDir)
+            QDir(root.path()).mkpath(c.SharedDir);
+        TAppPaths p = LocateAppFiles(root.filePath(c.Exe), root.filePath("cfg"), root.filePath("data"));
+        EXPECT_EQ(p.Portable, !c.Installed);
+        EXPECT_EQ(InstalledDataDir(root.filePath(c.Exe)), c.Installed ? root.filePath(c.SharedDir) : QString());
+        EXPECT_EQ(p.BasesDir.startsWith(root.filePath("data/")), c.Installed) << p.BasesDir.toStdString();
+        EXPECT_EQ(QFileInfo::exists(QFileInfo(root.filePath(c.Exe)).path() + "/Bases"), !c.Installed);
+    }
 }
 
 TEST(AppPaths, RelativeOnlyInsideTheProgramFolder) {

@@ -66,6 +66,22 @@ TEST_F(KestactlTest, InfoWithTheDetectorUnpluggedSaysSoWithItsExitCode) {
     EXPECT_EQ(r.Output, "No detector connected.\n");
 }
 
+// The detector on the bus behind a node the user may not write: the message names the access
+// rule, the seat and the command that reloads the rules, in either language.
+TEST_F(KestactlTest, InfoWithoutAccessToTheNodeTellsTheCauseAndTheFix) {
+    Bed->Unplug();
+    Bed->Usbfs().ReadOnlyNode = true;
+    Bed->Plug();
+    for (std::string lang : {"en", "ru"}) {
+        SCOPED_TRACE(lang);
+        TCommandRun r = Kestactl("--lang " + lang + " info");
+        EXPECT_EQ(r.Exit, 1) << r.Output;
+        for (const char* part : {"1333:0001", "70-kesta.rules", "plugdev",
+                                 "sudo udevadm control --reload-rules && sudo udevadm trigger"})
+            EXPECT_NE(r.Output.find(part), std::string::npos) << part << " in " << r.Output;
+    }
+}
+
 // A package installed over the system's libusb: written inside one exchange, announced, and the
 // program list read anew shows it, as with the built-in simulator.
 TEST_F(KestactlTest, InstallOverLibusbWritesTheProgramAndTheReloadedListShowsIt) {

@@ -161,3 +161,36 @@ TEST_F(UsbStackTest, UnansweredReadTimesOutAndTheLinkRecovers) {
 }
 
 } // namespace
+
+namespace {
+
+// A node without write access: libusb opens it read-only and the kernel refuses every request.
+class ReadOnlyNodeTest : public TStackTestCase {
+protected:
+    void SetUp() override {
+        StartTestbed(false);
+        ASSERT_FALSE(HasFatalFailure());
+        Bed->Usbfs().ReadOnlyNode = true;
+        Bed->Plug();
+    }
+};
+
+// Seen but not opened, so the programs can tell the user about access rather than a silent
+// detector; once access is given, plugging it in again (between two checks) opens it.
+TEST_F(ReadOnlyNodeTest, IsPresentWithoutAHandleUntilPluggedInAgainWithAccess) {
+    EXPECT_TRUE(Usb.CheckConnection());
+    EXPECT_TRUE(Usb.Connected);
+    EXPECT_EQ(Usb.Handle, nullptr);
+    EXPECT_TRUE(Bed->Usbfs().Requests.empty());
+    EXPECT_FALSE(Usb.CheckConnection());
+    EXPECT_EQ(Usb.Handle, nullptr);
+
+    Bed->Usbfs().ReadOnlyNode = false;
+    Bed->Unplug();
+    Bed->Plug();
+    EXPECT_TRUE(Usb.CheckConnection());
+    ASSERT_NE(Usb.Handle, nullptr);
+    EXPECT_TRUE(IsServiceReady(Usb));
+}
+
+} // namespace

@@ -126,7 +126,9 @@ bool TUsbfsHandler::HandleIoctl(UMockdevIoctlClient* client) {
     };
 
     // Finished transfers can be reaped after the device is gone; everything else fails then.
-    if (request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY) {
+    if (ReadOnlyNode) {
+        fail(EPERM);
+    } else if (request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY) {
         result = ReapUrb(state, client, alive, err);
     } else if (!alive) {
         fail(ENODEV);

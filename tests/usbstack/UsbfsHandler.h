@@ -39,6 +39,11 @@ public:
     // Called under the mutex when a transfer pulled the detector out (an injected unplug).
     std::function<void()> OnDeviceLost;
 
+    // The node as a user without write access opens it (udev's default 0664, no access rule):
+    // libusb falls back to reading, so the scan still sees the device, and the kernel refuses
+    // every request on such a file with EPERM. Set while no client is inside a request.
+    bool ReadOnlyNode = false;
+
     // Read these under the mutex, or while no client is inside a request.
     int Configuration = 0;
     std::vector<std::string> Requests; // "set configuration 1", "claim interface 0", ...
