@@ -108,8 +108,8 @@ void TDevicePage::ApplyTexts() {
                                                 Tr("IDS_ColCreateDate")});
     ProgramsBox->setTitle(Tr("IDS_ProgramsBox"));
     DeviceInfoBox->setTitle(Tr("IDS_DeviceInfoBox"));
-    for (const char* id : {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt", "ProgGaugeCapt",
-                           "SerialCapt", "MadeAtCapt", "LoaderCapt", "FPGACapt"})
+    for (const char* id : {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt",
+                           "ProgGaugeCapt", "SerialCapt", "MadeAtCapt", "LoaderCapt", "FPGACapt"})
         findChild<QLabel*>(id)->setText(Tr(("IDS_" + std::string(id)).c_str()));
 }
 
@@ -194,8 +194,9 @@ void TDevicePage::FillProgramList(bool rebuild) {
     QAbstractItemView* view = ProgramListView;
     QHeaderView* header = ProgramListView->horizontalHeader();
     for (int c = 1; c < 6; ++c)
-        ProgramListView->setColumnWidth(
-            c, std::max({ProgramListView->columnWidth(c), view->sizeHintForColumn(c), header->sectionSizeHint(c)}));
+        ProgramListView->setColumnWidth(c,
+                                        std::max({ProgramListView->columnWidth(c), view->sizeHintForColumn(c),
+                                                  header->sectionSizeHint(c)}));
 }
 
 bool TDevicePage::ProgramsUsable() {
@@ -223,7 +224,8 @@ void TDevicePage::LoadProgToolButClick() {
     auto nextFile = [this]() -> std::string {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        PrepareFileDialog(Tr("IDS_SelectPackage"), Ctx.ProgramDir, "(*.pkg)|*.PKG", {}, Ctx.LastPackagePath, dialog);
+        PrepareFileDialog(Tr("IDS_SelectPackage"), Ctx.ProgramDir, "(*.pkg)|*.PKG", {}, Ctx.LastPackagePath,
+                          dialog);
         if (!Ctx.ExecFileDialog(dialog) || dialog.selectedFiles().isEmpty())
             return {};
         QString path = dialog.selectedFiles().first();
@@ -231,8 +233,8 @@ void TDevicePage::LoadProgToolButClick() {
         return path.toStdString();
     };
     Ctx.RunOperation([&] {
-        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language, Ctx.VerifyWrites,
-                                                  Ctx.Paths.BackupsDir.toStdString());
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
         try {
             RunInstall(env, nextFile);
         } catch (...) {
@@ -252,8 +254,8 @@ void TDevicePage::RemoveProgToolButClick() {
         ProgramListView->selectRow(0);
     }
     Ctx.RunOperation([&] {
-        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language, Ctx.VerifyWrites,
-                                                  Ctx.Paths.BackupsDir.toStdString());
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
         try {
             if (RunRemove(env, row))
                 Ctx.Detector.LoadProgramStore();

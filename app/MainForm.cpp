@@ -39,7 +39,8 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     connect(SyncToolBut, &QToolButton::clicked, Results, &TResultPages::SyncToolButClick);
     connect(SynkMenuItem, &QAction::triggered, Results, &TResultPages::SyncToolButClick);
     connect(ImportParadoxMenuItem, &QAction::triggered, Results, &TResultPages::ImportParadoxMenuItemClick);
-    for (QWidget* page : std::initializer_list<QWidget*>{ProgramsSheet, ImpedanceSheet, EddyCurrentSheet, DeveloperSheet})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{ProgramsSheet, ImpedanceSheet, EddyCurrentSheet, DeveloperSheet})
         ProgramPages->addTab(page, QString());
     setCentralWidget(ProgramPages);
     // Until a ready detector is found there is nothing to show on these two.
@@ -48,7 +49,8 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     connect(ProgramPages, &QTabWidget::currentChanged, this, &TMainForm::ProgramPagesChange);
     connect(&Ctx, &TPageContext::DeferredNotice, this, &TMainForm::UpdateUSBConTimerTimer);
     connect(&Ctx, &TPageContext::ProgramsChanged, this, &TMainForm::ShowDetector);
-    connect(&Ctx, &TPageContext::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text, 10000); });
+    connect(&Ctx, &TPageContext::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 10000); });
 
     statusBar()->setObjectName("StatusBar");
     ApplyConnectionState();

@@ -2,15 +2,15 @@
 #include "MainForm.h"
 
 #include "Detector.h"
-#include "FileDialogs.h"
 #include "DevicePage.h"
-#include "ProductionPage.h"
-#include "ResultPages.h"
-#include "WidgetHelpers.h"
+#include "FileDialogs.h"
 #include "Icons.h"
 #include "Language.h"
+#include "ProductionPage.h"
+#include "ResultPages.h"
 #include "Texts.h"
 #include "UsbConnection.h"
+#include "WidgetHelpers.h"
 
 #include <QAction>
 #include <QApplication>

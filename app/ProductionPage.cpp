@@ -99,8 +99,9 @@ QGroupBox* TProductionPage::BuildSystemGroup() {
     form->addWidget(new QLabel("Пакет файл. мэнеджера (*.spg)", system), 0, 0, 1, 2);
     PackageFileEdit = PersistedEdit(system, "PackageFileEdit", QString());
     form->addWidget(PackageFileEdit, 1, 0);
-    form->addWidget(ChooserButton(system, "SetLoaderPathBut", PackageFileEdit, "Выберите файл пакета", "(*.spg)|*.SPG"),
-                    1, 1);
+    form->addWidget(
+        ChooserButton(system, "SetLoaderPathBut", PackageFileEdit, "Выберите файл пакета", "(*.spg)|*.SPG"),
+        1, 1);
     form->addWidget(LaterButton(system, "CreateSystemBut", "Прошить файловый менеджер"), 2, 0, 1, 2);
     form->addWidget(new QLabel("Размер страницы памяти 1", system), 3, 0);
     form->addWidget(PersistedEdit(system, "FlashPageSize1Edit", QString()), 3, 1);
@@ -150,8 +151,8 @@ QGroupBox* TProductionPage::BuildDeveloperPanel() {
     form->addWidget(new QLabel("Прошивка  (*.ldr)", panel), 5, 0, 1, 2);
     SinkFileEdit = PersistedEdit(panel, "SinkFileEdit", QString());
     form->addWidget(SinkFileEdit, 6, 0);
-    form->addWidget(ChooserButton(panel, "SetSinkLoaderFileBut", SinkFileEdit, "Выберите файл прошивки загрузчика",
-                                  "(*.ldr)|*.LDR"),
+    form->addWidget(ChooserButton(panel, "SetSinkLoaderFileBut", SinkFileEdit,
+                                  "Выберите файл прошивки загрузчика", "(*.ldr)|*.LDR"),
                     6, 1);
     form->addWidget(LaterButton(panel, "SinkLoaderBut", "Прошить программу"), 7, 0, 1, 2);
     ExtractLdrBut = new QPushButton("Выделить ldr", panel);
@@ -220,7 +221,8 @@ void TProductionPage::UpdateManufDateButClick() {
     // Out-of-range parts would be cut to their bit fields and come back as another date.
     int64_t day, month, year;
     using L = TIdentityLimits;
-    if (EditNumber(DayEdit, L::MinDay, L::MaxDay, day) && EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) &&
+    if (EditNumber(DayEdit, L::MinDay, L::MaxDay, day) &&
+        EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) &&
         EditNumber(YearEdit, L::MinYear, L::MaxYear, year))
         WriteIdentity([&](TDeviceInfo& i) { SetManufactureDate(i, int(day), int(month), int(year)); });
 }
@@ -233,8 +235,8 @@ void TProductionPage::UpdateHWButClick() {
 
 void TProductionPage::DefragTestButClick() {
     Ctx.RunOperation([&] {
-        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language, Ctx.VerifyWrites,
-                                                  Ctx.Paths.BackupsDir.toStdString());
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
         DefragmentAndReload(env);
         SendProgramsChanged(Ctx.Detector.Usb);
     });
@@ -276,8 +278,8 @@ void TProductionPage::LoadFlashImageClick() {
         emit Ctx.StatusMessage(TrFormat("IDS_ImagesSaved", {QDir::toNativeSeparators(folder)}));
 }
 
-QPushButton* TProductionPage::ChooserButton(QWidget* parent, const char* name, QLineEdit* edit, const QString& title,
-                                            const QString& filter) {
+QPushButton* TProductionPage::ChooserButton(QWidget* parent, const char* name, QLineEdit* edit,
+                                            const QString& title, const QString& filter) {
     auto* b = new QPushButton("...", parent);
     b->setObjectName(name);
     connect(b, &QPushButton::clicked, this, [this, edit, title, filter] {
@@ -310,5 +312,6 @@ void TProductionPage::ExtractLdrButClick() {
         return;
     QString target = save.selectedFiles().first();
     if (!SaveFileWhole(loader, QFile::encodeName(target).toStdString()))
-        Ctx.Prompter.ShowError(TMessage("IDS_FileWriteFailed", {QDir::toNativeSeparators(target).toStdString()}));
+        Ctx.Prompter.ShowError(
+            TMessage("IDS_FileWriteFailed", {QDir::toNativeSeparators(target).toStdString()}));
 }

@@ -62,7 +62,7 @@ bool ExportProtocolPdf(QWidget* owner, QSettings& settings, const TProtocolData&
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
     QString suggested = QDir(folder).filePath(data.Name.trimmed().isEmpty() ? QStringLiteral("protocol.pdf")
-                                                                              : data.Name.trimmed() + ".pdf");
+                                                                            : data.Name.trimmed() + ".pdf");
     QFileDialog dialog(owner, Tr("IDS_ExportPdf"), suggested, Tr("IDS_PdfFilter"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pdf");

@@ -46,7 +46,8 @@ void TResultPages::Open() {
         if (!table)
             continue;
         if (table->State() == TTableState::Unavailable)
-            page->ShowProblem(TrFormat("IDS_ResultsTableUnavailable", {table->Name()}) + "\n" + table->Problem());
+            page->ShowProblem(TrFormat("IDS_ResultsTableUnavailable", {table->Name()}) + "\n" +
+                              table->Problem());
         else if (table->State() == TTableState::ReadOnly)
             page->ShowProblem(TrFormat("IDS_ResultsTableReadOnly", {table->Name(), table->Problem()}));
     }

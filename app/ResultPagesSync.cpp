@@ -32,8 +32,13 @@ void TResultPages::SyncToolButClick() {
     std::vector<TSyncTable> done;
     bool ran = false;
     Ctx.RunOperation([&] {
-        TSyncEnv env{d.Usb, *d.Programs.ProgramView, ArcDefsList, *Session.Database(),
-                     d.DevInfo.SerialNo, d.DevInfo.FlashSize[1], Ctx.Prompter};
+        TSyncEnv env{d.Usb,
+                     *d.Programs.ProgramView,
+                     ArcDefsList,
+                     *Session.Database(),
+                     d.DevInfo.SerialNo,
+                     d.DevInfo.FlashSize[1],
+                     Ctx.Prompter};
         ran = RunArchiveSync(env, done);
     });
     if (!ran)
@@ -72,6 +77,6 @@ void TResultPages::ImportParadoxMenuItemClick() {
         return;
     if (Panel3->Table() == table)
         Panel3->Reload();
-    emit Ctx.StatusMessage(TrFormat("IDS_ParadoxImported", {table->Name(), QString::number(result.Added),
-                                                             QString::number(result.Read)}));
+    emit Ctx.StatusMessage(TrFormat(
+        "IDS_ParadoxImported", {table->Name(), QString::number(result.Added), QString::number(result.Read)}));
 }

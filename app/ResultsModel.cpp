@@ -66,8 +66,9 @@ QVariant TResultsModel::data(const QModelIndex& index, int role) const {
 QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const titles[ColumnCount] = {"IDS_ResColNumber", "IDS_ResColName",   "IDS_ResColDevice",
-                                                    "IDS_ResColProbe",  "IDS_ResColSlider", "IDS_ResColDate"};
+    static const char* const titles[ColumnCount] = {"IDS_ResColNumber", "IDS_ResColName",
+                                                    "IDS_ResColDevice", "IDS_ResColProbe",
+                                                    "IDS_ResColSlider", "IDS_ResColDate"};
     return section >= 0 && section < ColumnCount ? Tr(titles[section]) : QVariant();
 }
 

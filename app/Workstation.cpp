@@ -32,7 +32,8 @@ TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(opti
     prompter.LoadArcsForm = LoadArcsForm;
     MainForm->Ctx.LoadArcsForm = LoadArcsForm;
     ScreenShForm = new TScreenShForm(MainForm->Ctx, MainForm);
-    QObject::connect(MainForm->TakeScreenShotBut, &QToolButton::clicked, ScreenShForm, &TScreenShForm::ScreenShotButClick);
+    QObject::connect(MainForm->TakeScreenShotBut, &QToolButton::clicked, ScreenShForm,
+                     &TScreenShForm::ScreenShotButClick);
     QObject::connect(&Watcher, &TDeviceWatcher::DeviceChanged, MainForm, &TMainForm::UpdateUSBConTimerTimer);
     QObject::connect(&Watcher, &TDeviceWatcher::DeviceChanged, ScreenShForm, &TScreenShForm::DeviceChange);
     // Long transfers let the window repaint and take device notices between their pieces.

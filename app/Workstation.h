@@ -3,9 +3,9 @@
 // simulated), device notifications, the language, then the windows. main() and the tests build
 // it the same way.
 #include "AppPaths.h"
+#include "Detector.h"
 #include "DeviceWatcher.h"
 #include "Language.h"
-#include "Detector.h"
 
 #include <QString>
 

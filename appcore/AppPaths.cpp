@@ -33,8 +33,8 @@ TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfi
     QString iniName = exe.completeBaseName() + ".ini";
     QString besideIni = paths.ProgramDir + iniName;
 
-    paths.Portable = InstalledDataDir(executablePath).isEmpty() && CanWriteIn(paths.ProgramDir) &&
-                     CanWriteFile(besideIni);
+    paths.Portable =
+        InstalledDataDir(executablePath).isEmpty() && CanWriteIn(paths.ProgramDir) && CanWriteFile(besideIni);
     if (paths.Portable) {
         paths.IniPath = besideIni;
         paths.BasesDir = paths.ProgramDir + "Bases/";

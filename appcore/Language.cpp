@@ -12,10 +12,10 @@ void TLanguage::Apply(int language) {
     QString file = language == English ? "kesta_en" : "kesta_ru";
     // An installed copy reads the files the package ships; a build or portable copy, the ones
     // built into the program.
-    QString installed = QCoreApplication::instance()
-                            ? InstalledDataDir(QCoreApplication::applicationFilePath())
-                            : QString();
-    if ((installed.isEmpty() || !next->load(file, installed + "/translations")) && !next->load(file, ":/i18n"))
+    QString installed =
+        QCoreApplication::instance() ? InstalledDataDir(QCoreApplication::applicationFilePath()) : QString();
+    if ((installed.isEmpty() || !next->load(file, installed + "/translations")) &&
+        !next->load(file, ":/i18n"))
         qWarning("translation %s is missing", qPrintable(file));
     std::unique_ptr<QTranslator> nextQt;
     if (language != English) {

@@ -25,11 +25,11 @@ struct TOperationJournal {
     uint16_t OldVersion = 0; // the version an update replaces
     std::string NameRu;      // the program's names for people (UTF-8)
     std::string NameEn;
-    std::string Source;      // the package or backup file written from
+    std::string Source; // the package or backup file written from
     std::vector<TJournalRecord> ToRemove;
     uint32_t RecordsToWrite = 0;
     uint64_t BytesToWrite = 0;
-    std::string Backup; // the removed records' backup file, once it is complete
+    std::string Backup;  // the removed records' backup file, once it is complete
     std::string Started; // PC time, "2026-12-13 00:41:07"
 };
 

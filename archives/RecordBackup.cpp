@@ -128,8 +128,8 @@ std::vector<TArcStream> LoadRecordBackup(const std::string& path) {
     return records;
 }
 
-void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter, const TProgress& item,
-                         const TJournalPlace& journal) {
+void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter,
+                         const TProgress& item, const TJournalPlace& journal) {
     TArchive& store = writer.Store();
     std::vector<TArcStream> records = LoadRecordBackup(path);
     int64_t need = 0;

@@ -4,8 +4,8 @@
 // the records back to back as the device held them, ended by the end mark, so it can be written
 // back at the tail as it is.
 #include "ArcStream.h"
-#include "OperationJournal.h"
 #include "ChainWriter.h"
+#include "OperationJournal.h"
 #include "Prompter.h"
 
 #include <string>

@@ -1,12 +1,12 @@
 // Installing a 1 MiB package with two archives on the simulated detector, with and without reading
 // every record back: the workstation's CPU time, the simulated bus time and its ratio to what USB
 // full speed needs for the same bytes.
-#include "InstantDefragWaiter.h"
-#include "ScriptedPrompter.h"
 #include "Defragmentation.h"
 #include "Detector.h"
 #include "Installer.h"
+#include "InstantDefragWaiter.h"
 #include "PackageManifest.h"
+#include "ScriptedPrompter.h"
 #include "SimStore.h"
 #include "SimUsb.h"
 #include "UsbConnection.h"
@@ -72,7 +72,8 @@ void BM_Install1MiB(benchmark::State& state) {
         detector.Attach();
         device.Bus = TSimBusAccount();
         state.ResumeTiming();
-        TInstallEnv env = detector.InstallEnv(prompter, waiter, TLanguageId::English, verify, (dir / "backups").string());
+        TInstallEnv env =
+            detector.InstallEnv(prompter, waiter, TLanguageId::English, verify, (dir / "backups").string());
         if (InstallPackage(env, path) != TInstallOutcome::Installed)
             state.SkipWithError("not installed");
         written = detector.Programs.Space().Occupied;

@@ -1,11 +1,11 @@
 // Loading and padding a 16 MiB package from its file, as the installer does, and the most heap
 // the load holds at once against the file's size.
-#include "ScriptedPrompter.h"
 #include "HeapPeak.h"
 #include "LittleEndian.h"
 #include "PackItems.h"
 #include "ProgramHeader.h"
 #include "RecordBuilding.h"
+#include "ScriptedPrompter.h"
 #include "StreamFiles.h"
 
 #include <benchmark/benchmark.h>

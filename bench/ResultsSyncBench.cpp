@@ -5,7 +5,7 @@
 #include "FlawRecord.h"
 #include "HeapPeak.h"
 #include "RamFlash.h"
-#include "SimInspections.h"
+#include "SimFlawRecords.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

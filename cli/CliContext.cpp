@@ -46,7 +46,8 @@ int TCliContext::AttachPrograms() {
         Error(TerminalText(Detector.AttachError()));
         return ExitFailed;
     case TAttachState::NoSystem:
-        Error("the detector has no system program: there is no program list (install its system software first)");
+        Error("the detector has no system program: there is no program list (install its system software "
+              "first)");
         return ExitFailed;
     case TAttachState::Failed:
         Error(TerminalText(Detector.AttachError()));

@@ -16,9 +16,9 @@ struct TCliContext {
     std::string SimulatorDir; // empty: the real USB bus
     bool Json = false;
     TLanguageId Language = TLanguageId::English; // of the messages
-    bool Verify = true;       // read written records back
-    std::string BackupFolder; // empty: beside the program, or the user's data folder
-    std::string BasesFolder;  // the results database's folder; empty: where the window keeps it
+    bool Verify = true;                          // read written records back
+    std::string BackupFolder;                    // empty: beside the program, or the user's data folder
+    std::string BasesFolder; // the results database's folder; empty: where the window keeps it
     std::string Program = "kestactl";
 
     TDetector Detector;

@@ -16,7 +16,7 @@ int ImportParadoxVerb(TCliContext& ctx, const TArgs& input) {
     if (!table)
         return code;
     TParadoxImport done = ImportParadoxTable(args[0], *table);
-    std::cout << table->Name().toStdString() << ": " << done.Added << " of " << done.Read << " rows imported, "
-              << table->RowCount() << " rows\n";
+    std::cout << table->Name().toStdString() << ": " << done.Added << " of " << done.Read
+              << " rows imported, " << table->RowCount() << " rows\n";
     return ExitDone;
 }

@@ -16,8 +16,8 @@ const TResultRow* FindRow(TCliContext& ctx, TResultsSession& results, const TArg
                           TProtocolProgram& program, int& code) {
     TArgs args = input;
     std::string name, row;
-    if (!TakeOption(args, "--program", name) || !TakeOption(args, "--row", row) || !TakeOption(args, "-o", output) ||
-        name.empty() || row.empty() || output.empty() || !args.empty()) {
+    if (!TakeOption(args, "--program", name) || !TakeOption(args, "--row", row) ||
+        !TakeOption(args, "-o", output) || name.empty() || row.empty() || output.empty() || !args.empty()) {
         code = ctx.Usage(std::string(verb) + " takes --program, --row and -o", usage);
         return nullptr;
     }

@@ -9,9 +9,8 @@
 #include <QDir>
 
 int TResultsSession::Open(TCliContext& ctx) {
-    QString bases = ctx.BasesFolder.empty()
-                        ? LocateAppFiles(QCoreApplication::applicationFilePath()).BasesDir
-                        : QString::fromStdString(ctx.BasesFolder);
+    QString bases = ctx.BasesFolder.empty() ? LocateAppFiles(QCoreApplication::applicationFilePath()).BasesDir
+                                            : QString::fromStdString(ctx.BasesFolder);
     if (!QDir().mkpath(bases)) {
         ctx.Error("cannot create the results folder " + bases.toStdString());
         return ExitFailed;
@@ -39,7 +38,8 @@ TResultsTable* TResultsSession::ProgramTable(TCliContext& ctx, const std::string
     }
     TResultsTable* table = Db->Table(InspectionTableName(ArcDefsList[size_t(index)], 0));
     if (table->State() == TTableState::Unavailable) {
-        ctx.Error("the table " + table->Name().toStdString() + " cannot be opened: " + table->Problem().toStdString());
+        ctx.Error("the table " + table->Name().toStdString() +
+                  " cannot be opened: " + table->Problem().toStdString());
         code = ExitFailed;
         return nullptr;
     }
@@ -53,7 +53,8 @@ TResultsTable* TResultsSession::OpenTable(TCliContext& ctx, const std::string& p
         return nullptr;
     TResultsTable* table = ProgramTable(ctx, program, usage, code);
     if (table && forWriting && !table->Writable()) {
-        ctx.Error("the table " + table->Name().toStdString() + " is read-only: " + table->Problem().toStdString());
+        ctx.Error("the table " + table->Name().toStdString() +
+                  " is read-only: " + table->Problem().toStdString());
         code = ExitFailed;
         return nullptr;
     }

@@ -41,12 +41,8 @@ int SyncVerb(TCliContext& ctx, const TArgs& input) {
     if (code != ExitDone)
         return code;
     TDetector& detector = ctx.Detector;
-    TSyncEnv env{ctx.Usb,
-                 *detector.Programs.ProgramView,
-                 ArcDefsList,
-                 *results.Db,
-                 detector.DevInfo.SerialNo,
-                 detector.DevInfo.FlashSize[1],
+    TSyncEnv env{ctx.Usb,     *detector.Programs.ProgramView, ArcDefsList,
+                 *results.Db, detector.DevInfo.SerialNo,      detector.DevInfo.FlashSize[1],
                  prompter};
     std::vector<TSyncTable> done;
     if (!RunArchiveSync(env, done))

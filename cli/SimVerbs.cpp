@@ -1,5 +1,5 @@
 // kestactl sim: create a simulated detector in a folder and change its state between runs.
-#include "SimInspections.h"
+#include "SimFlawRecords.h"
 #include "SimStore.h"
 #include "Verbs.h"
 

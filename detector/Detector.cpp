@@ -134,8 +134,8 @@ void TDetector::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
     DevInfo = changed;
 }
 
-TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TLanguageId language, bool verify,
-                                  std::string backupFolder) {
+TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TLanguageId language,
+                                  bool verify, std::string backupFolder) {
     return TInstallEnv{Usb,
                        Programs,
                        ArcFlash[0],

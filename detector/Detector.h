@@ -64,7 +64,9 @@ public:
     const TMessage& AttachError() const { return Error; }
     bool Present() const { return Usb.Connected; }
     // The identity record was read (the detector may still lack a system program).
-    bool HasIdentity() const { return AttachState == TAttachState::Ready || AttachState == TAttachState::NoSystem; }
+    bool HasIdentity() const {
+        return AttachState == TAttachState::Ready || AttachState == TAttachState::NoSystem;
+    }
     // Install, update, removal and the production writes need a ready detector with a read
     // program list.
     bool ProgramsUsable() const { return AttachState == TAttachState::Ready && Programs.Loaded(); }

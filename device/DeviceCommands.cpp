@@ -31,9 +31,9 @@ TByteVec Exchange(TUSBConnection& usb, const TCmdHeader& header, int replyLen) {
     auto bytes = header.Bytes();
     int sent = usb.BulkWrite(bytes.data(), TCmdHeader::Size);
     if (sent != TCmdHeader::Size)
-        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
-                                    "failed to send command " + std::to_string(header.Cmd) + ": " +
-                                        UsbErrorText(sent)));
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {},
+                     "failed to send command " + std::to_string(header.Cmd) + ": " + UsbErrorText(sent)));
     TByteVec answer;
     int got = usb.ReadReply(answer, replyLen);
     if (got < replyLen)

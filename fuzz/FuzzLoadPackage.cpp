@@ -1,14 +1,12 @@
 // Package files from anywhere: LoadPackage must refuse or load them, never crash or overrun, and
 // what it loads must keep its own promises.
-#include "ScriptedPrompter.h"
 #include "Error.h"
 #include "PackItems.h"
+#include "ScriptedPrompter.h"
 
 #include <cstdlib>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t page = 256;

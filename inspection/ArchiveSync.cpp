@@ -118,7 +118,8 @@ std::vector<TSyncTable> SyncArchives(TSyncEnv& env) {
                 }
                 TRAMFlash& image = defs.Images[size_t(j)];
                 LoadArchiveArea(env.Usb, programId, uint16_t(defs.ArchiveNumbers[size_t(j)]), image,
-                                env.Memory1Size, [&](int32_t percent) { env.Prompter.SetItemProgress(percent); });
+                                env.Memory1Size,
+                                [&](int32_t percent) { env.Prompter.SetItemProgress(percent); });
                 auto store = std::make_unique<TArchive>(0, int32_t(image.Image.size()), image);
                 if (image.Image.size() >= SmallestArea)
                     store->Load();

@@ -1,6 +1,6 @@
 #include "FlawRecord.h"
 
-#include "InspectionHeader.h"
+#include "FlawHeader.h"
 #include "Items.h"
 
 #include <cstdio>

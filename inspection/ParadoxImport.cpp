@@ -49,9 +49,10 @@ struct TColumn {
     TKind Kind;
 };
 
-const TColumn Layout[] = {{"ID", Text},           {"Number", Text},      {"Name", Text},      {"DateTime", Text},
-                          {"Image", Bytes},       {"Width", Integer},    {"Height", Integer}, {"Step", Integer},
-                          {"DeviceNumber", Text}, {"Conclusion", Text},  {"ProbeName", Text}, {"SliderNum", Text}};
+const TColumn Layout[] = {{"ID", Text},         {"Number", Text},    {"Name", Text},
+                          {"DateTime", Text},   {"Image", Bytes},    {"Width", Integer},
+                          {"Height", Integer},  {"Step", Integer},   {"DeviceNumber", Text},
+                          {"Conclusion", Text}, {"ProbeName", Text}, {"SliderNum", Text}};
 
 bool Fits(TKind kind, int type) {
     switch (kind) {
@@ -111,7 +112,8 @@ uint32_t U32(const uint8_t* p) {
 // A blob field ends in a 10-byte leader: the data's place in the blob file (block offset, with
 // the entry number in the low byte, 0xFF for a block of its own), its length and a modification
 // count. Data short enough may sit in the field itself, before the leader.
-bool ReadBlob(const uint8_t* field, int fieldLength, const QByteArray& file, std::string& out, std::string& why) {
+bool ReadBlob(const uint8_t* field, int fieldLength, const QByteArray& file, std::string& out,
+              std::string& why) {
     out.clear();
     if (fieldLength < 10) {
         why = "blob field of " + std::to_string(fieldLength) + " bytes";
@@ -162,7 +164,8 @@ TParadoxImport ImportParadoxTable(const std::string& path, TResultsTable& table)
     }
     for (int i = 0; i < count; ++i) {
         QString name = QString::fromLatin1(fields[i].px_fname ? fields[i].px_fname : "");
-        if (name.compare(Layout[i].Name, Qt::CaseInsensitive) != 0 || !Fits(Layout[i].Kind, fields[i].px_ftype))
+        if (name.compare(Layout[i].Name, Qt::CaseInsensitive) != 0 ||
+            !Fits(Layout[i].Kind, fields[i].px_ftype))
             Refuse(path, "column " + std::to_string(i + 1) + " is " + name.toStdString() + " of type " +
                              std::to_string(int(fields[i].px_ftype)) + "; expected " + Layout[i].Name);
     }

@@ -44,8 +44,9 @@ QString TResultsDatabase::BlobType() const {
 bool TResultsDatabase::Open() {
     Opened = false;
     OpenError.clear();
-    QSqlDatabase db = QSqlDatabase::contains(ConnectionName) ? QSqlDatabase::database(ConnectionName, false)
-                                                             : QSqlDatabase::addDatabase(Options.Driver, ConnectionName);
+    QSqlDatabase db = QSqlDatabase::contains(ConnectionName)
+                          ? QSqlDatabase::database(ConnectionName, false)
+                          : QSqlDatabase::addDatabase(Options.Driver, ConnectionName);
     if (!db.isValid()) {
         OpenError = "no database driver " + Options.Driver;
         return false;
@@ -66,7 +67,8 @@ bool TResultsDatabase::Open() {
     }
     // SQLite opens any file lazily: the first statement tells whether it is a database at all.
     QSqlQuery q(db);
-    if (!q.exec("CREATE TABLE IF NOT EXISTS KestaSchema (TableName VARCHAR(64) NOT NULL, Version INTEGER NOT NULL)") ||
+    if (!q.exec("CREATE TABLE IF NOT EXISTS KestaSchema (TableName VARCHAR(64) NOT NULL, Version INTEGER NOT "
+                "NULL)") ||
         !q.exec("SELECT COUNT(*) FROM KestaSchema") || !q.next()) {
         OpenError = q.lastError().text();
         q.finish();

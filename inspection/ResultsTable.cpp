@@ -20,8 +20,8 @@ QString EngineText(const QSqlError& e) {
 }
 
 [[noreturn]] void Fail(const QString& table, const QString& what, const QSqlError& e) {
-    throw TKestaError(TMessage("IDS_ResultsDbError", {table.toStdString()},
-                               (what + ": " + EngineText(e)).toStdString()));
+    throw TKestaError(
+        TMessage("IDS_ResultsDbError", {table.toStdString()}, (what + ": " + EngineText(e)).toStdString()));
 }
 
 QSqlQuery Prepared(QSqlDatabase& db, const QString& table, const QString& sql) {
@@ -40,14 +40,14 @@ std::string Utf8(const QString& s) {
 
 void ExecResults(QSqlQuery& query, const QString& what) {
     if (!query.exec())
-        throw TKestaError(
-            TMessage("IDS_ResultsDbError", {what.toStdString()}, EngineText(query.lastError()).toStdString()));
+        throw TKestaError(TMessage("IDS_ResultsDbError", {what.toStdString()},
+                                   EngineText(query.lastError()).toStdString()));
 }
 
 const std::vector<QString>& TResultsTable::Columns() {
-    static const std::vector<QString> columns = {"ID",    "Number", "Name", "DateTime",     "Image",
-                                                 "Width", "Height", "Step", "DeviceNumber", "Conclusion",
-                                                 "ProbeName", "SliderNum"};
+    static const std::vector<QString> columns = {"ID",           "Number",     "Name",      "DateTime",
+                                                 "Image",        "Width",      "Height",    "Step",
+                                                 "DeviceNumber", "Conclusion", "ProbeName", "SliderNum"};
     return columns;
 }
 
@@ -138,8 +138,9 @@ void TResultsTable::RebuildWithKeys() {
         if (!q.exec(CreateSql(fresh)))
             Fail(TableName, "CREATE TABLE " + fresh, q.lastError());
     }
-    QString list = "ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
-                   "SliderNum";
+    QString list =
+        "ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
+        "SliderNum";
     QSqlQuery read(Db);
     read.setForwardOnly(true);
     if (!read.exec("SELECT " + list + " FROM " + TableName))
@@ -204,8 +205,8 @@ void TResultsTable::Open() {
         if (version > SchemaVersion) {
             // A newer workstation made it: read, but do not write rows we may not fill right.
             CurrentState = TTableState::ReadOnly;
-            ProblemText = "the table has schema version " + QString::number(version) + "; this program knows " +
-                          QString::number(SchemaVersion);
+            ProblemText = "the table has schema version " + QString::number(version) +
+                          "; this program knows " + QString::number(SchemaVersion);
             return;
         }
         CurrentState = TTableState::ReadOnly;
@@ -286,8 +287,8 @@ bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const 
 }
 
 bool TResultsTable::SetConclusion(const QString& number, const QString& text) {
-    return ChangeRows("UPDATE " + TableName + " SET Conclusion = ? WHERE Number = ?", Cut(text, ConclusionSize),
-                      number);
+    return ChangeRows("UPDATE " + TableName + " SET Conclusion = ? WHERE Number = ?",
+                      Cut(text, ConclusionSize), number);
 }
 
 bool TResultsTable::SetConclusionBySeq(int64_t seq, const QString& text) {
@@ -346,9 +347,10 @@ void TResultsTable::Renumber() {
 
 void TResultsTable::Append(const TResultRow& row) {
     if (Insert.isEmpty())
-        Insert = "INSERT INTO " + TableName +
-                 " (ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
-                 "SliderNum, RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+        Insert =
+            "INSERT INTO " + TableName +
+            " (ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
+            "SliderNum, RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
     if (!InsertQuery) {
         InsertQuery = std::make_unique<QSqlQuery>(Prepared(Db, TableName, Insert));
     }
@@ -365,7 +367,8 @@ void TResultsTable::Append(const TResultRow& row) {
     q.addBindValue(Cut(row.Conclusion, ConclusionSize));
     q.addBindValue(Cut(row.ProbeName, ProbeNameSize));
     q.addBindValue(Cut(row.SliderNum, SliderNumSize));
-    q.addBindValue(row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(row.RecordKey));
+    q.addBindValue(row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                           : QVariant(row.RecordKey));
     q.addBindValue(QVariant::fromValue<qlonglong>(row.Seq));
     ExecResults(q, TableName);
 }

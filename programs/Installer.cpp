@@ -96,7 +96,8 @@ TArchiveHeader CommonHeader(TArchive& store, int index) {
 }
 
 std::string ProgramLabel(TInstallEnv& env, int index, const TArchiveHeader& h) {
-    std::string name = index >= 0 ? DecodeCp1251(env.Programs.ProgramName(index, TLanguageId::English)) : std::string("system");
+    std::string name = index >= 0 ? DecodeCp1251(env.Programs.ProgramName(index, TLanguageId::English))
+                                  : std::string("system");
     if (name.empty())
         name = "program" + std::to_string(h.ProgramId);
     return name + "-v" + FormatVersion(h.Version);
@@ -104,8 +105,8 @@ std::string ProgramLabel(TInstallEnv& env, int index, const TArchiveHeader& h) {
 
 std::string Backup(TInstallEnv& env, TArchive& store, const std::vector<int>& indices,
                    const std::string& label) {
-    std::string path = SaveRecordBackup(store, indices, env.BackupFolder, BackupFileName(env.Serial, label),
-                                        env.Prompter);
+    std::string path =
+        SaveRecordBackup(store, indices, env.BackupFolder, BackupFileName(env.Serial, label), env.Prompter);
     NoteJournalBackup(env.JournalFolder, env.Serial, path);
     return path;
 }
@@ -175,7 +176,8 @@ TOperationJournal Journal(TInstallEnv& env, TJournalOperation operation, int ind
     }
     TArchive& store = *env.Programs.StoreView;
     for (int i : SameProgram(store, target))
-        j.ToRemove.push_back({uint32_t(store.Records[size_t(i)].Address), uint32_t(store.Records[size_t(i)].Length)});
+        j.ToRemove.push_back(
+            {uint32_t(store.Records[size_t(i)].Address), uint32_t(store.Records[size_t(i)].Length)});
     return j;
 }
 
@@ -193,7 +195,8 @@ TVersionDecision CheckVersion(TInstallEnv& env, const TProgramHeader& h, int& in
         ReadItemText(env.SystemMemory, env.SystemRecordAddress, 2, names);
         // Item 2 holds the Russian name, a NUL, then the English name.
         size_t nul = names.find('\0');
-        name = env.Language == TLanguageId::Russian || nul == std::string::npos ? names.substr(0, nul) : names.substr(nul + 1);
+        name = env.Language == TLanguageId::Russian || nul == std::string::npos ? names.substr(0, nul)
+                                                                                : names.substr(nul + 1);
         name = DecodeCp1251(name.c_str());
     } else {
         int best = 0;
@@ -266,9 +269,9 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
     if (decision == DecisionRefused || decision == DecisionDeclined)
         return TInstallOutcome::Refused;
 
-    TOperationJournal note = Journal(env, decision == DecisionUpdate ? TJournalOperation::Update
-                                                                      : TJournalOperation::Install,
-                                     index, decision == DecisionUpdate);
+    TOperationJournal note =
+        Journal(env, decision == DecisionUpdate ? TJournalOperation::Update : TJournalOperation::Install,
+                index, decision == DecisionUpdate);
     note.OldVersion = note.Version;
     note.ProgramId = package.Header.ProgramId;
     note.Version = package.Header.Version;

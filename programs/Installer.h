@@ -38,7 +38,7 @@ struct TInstallEnv {
     TDefragWaiter& DefragWaiter;
     std::function<void()> Reload; // LoadProgramStore: new accessors and views, refreshed display
     TLanguageId Language = TLanguageId::Russian;
-    bool Verify = true;           // read every written record back
+    bool Verify = true; // read every written record back
     std::string BackupFolder;
     // Where the journal of an operation in progress is kept; empty: no journal.
     std::string JournalFolder = {};

@@ -56,7 +56,6 @@ TMessage InterruptedMessage(const TOperationJournal& j, const TProgramHolding& n
     if (j.Operation == TJournalOperation::Update && j.OldVersion)
         program += FormatVersion(j.OldVersion) + " → ";
     program += FormatVersion(j.Version);
-    return TMessage("IDS_InterruptedOperation",
-                    {OperationName(j.Operation), program, j.Started, HoldingText(now),
-                     j.Backup.empty() ? None : j.Backup});
+    return TMessage("IDS_InterruptedOperation", {OperationName(j.Operation), program, j.Started,
+                                                 HoldingText(now), j.Backup.empty() ? None : j.Backup});
 }

@@ -4,8 +4,8 @@
 // Russian names) and StoreView (every live record, for the space figures). Names stay Windows-1251
 // bytes here; whoever shows them decodes.
 #include "Archive.h"
-#include "LanguageId.h"
 #include "CachedSource.h"
+#include "LanguageId.h"
 #include "ProgramHeader.h"
 
 #include <cstdint>

@@ -74,17 +74,19 @@ QString FormatPrintDate(const QDateTime& when) {
 
 TProtocolData MakeProtocol(TProtocolProgram program, const TResultRow& row, const QDateTime& printed) {
     TProtocolData d;
-    d.Title = FormatText(QStringLiteral("%s, %s, %s"),
-                         {Tr("IDS_DeviceName"),
-                          Tr(program == TProtocolProgram::Impedance ? "IDS_ImpedProgName" : "IDS_EddyProgName"),
-                          Tr("IDS_Protocol")});
+    d.Title =
+        FormatText(QStringLiteral("%s, %s, %s"),
+                   {Tr("IDS_DeviceName"),
+                    Tr(program == TProtocolProgram::Impedance ? "IDS_ImpedProgName" : "IDS_EddyProgName"),
+                    Tr("IDS_Protocol")});
     d.Name = u' ' + row.Name;
     d.DeviceNumber = row.DeviceNumber;
     d.DateTime = row.DateTime;
     d.ProbeName = row.ProbeName;
     d.SliderNum = row.SliderNum;
-    d.MapTitle = FormatText(QStringLiteral("%s, %dx%d %s"), {Tr("IDS_ControlResult"), QString::number(row.Width),
-                                                            QString::number(row.Height), Tr("IDS_Units_mm")});
+    d.MapTitle =
+        FormatText(QStringLiteral("%s, %dx%d %s"), {Tr("IDS_ControlResult"), QString::number(row.Width),
+                                                    QString::number(row.Height), Tr("IDS_Units_mm")});
     TCscanView view;
     view.Load(row.Width, row.Height, row.Step, row.Image);
     d.Map = view.Picture();

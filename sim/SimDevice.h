@@ -44,7 +44,7 @@ struct TSimSettings {
     bool ScreenShots = true;
     int ScreenWidth = 320;
     int ScreenHeight = 240;
-    int ScreenBytesPerPixel = 2; // as CmdGetScreenInfo reports it
+    int ScreenBytesPerPixel = 2;           // as CmdGetScreenInfo reports it
     uint32_t DefragStepBytes = 256 * 1024; // moved per progress poll
     bool DefragStalls = false;             // progress never advances
 };

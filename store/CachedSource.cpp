@@ -68,7 +68,8 @@ void TCachedSource::Forget(int64_t from, int64_t to) {
         Blocks.erase(b);
 }
 
-void TCachedSource::WriteAt(int32_t address, const uint8_t* buffer, int32_t length, const TProgressFn& progress) {
+void TCachedSource::WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
+                            const TProgressFn& progress) {
     // Forgotten before the write: a write that fails half way leaves unknown bytes behind.
     Forget(address, int64_t(address) + std::max(length, 0));
     Inner.WriteAt(address, buffer, length, progress);

@@ -30,7 +30,8 @@ public:
     explicit TCachedSource(TUDataSource& inner);
 
     void ReadAt(int32_t address, uint8_t* buffer, int32_t length) override;
-    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length, const TProgressFn& progress = {}) override;
+    void WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
+                 const TProgressFn& progress = {}) override;
 
     void SetCaching(bool on);
     bool Caching() const { return On; }

@@ -213,7 +213,8 @@ TEST(ConnectionState, DetectorWithoutSystemProgramDoesNotInheritThePreviousOnesP
     EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "");
     EXPECT_EQ(f.ProgramsSheet->ManufDateLabel->text(), "");
     EXPECT_EQ(f.ProgramsSheet->ProgOccupSpaceGauge->value(), 0);
-    EXPECT_EQ(f.DeveloperSheet->DeviceSNEdit->text(), "00042") << "the production fields keep what is to be written";
+    EXPECT_EQ(f.DeveloperSheet->DeviceSNEdit->text(), "00042")
+        << "the production fields keep what is to be written";
 }
 
 TEST(ConnectionState, DetectorThatCannotBeOpenedIsExplained) {

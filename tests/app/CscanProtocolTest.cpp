@@ -59,8 +59,9 @@ TEST(CscanImage, ShowsThePaintersPictureAndFollowsTheRowAndTheLanguage) {
     TCscanImage image;
     EXPECT_EQ(image.size(), QSize(305, 305));
     std::vector<std::pair<QString, QString>> captions;
-    QObject::connect(&image, &TCscanImage::CaptionsChanged,
-                     [&captions](const QString& x, const QString& y) { captions.push_back({x, y}); });
+    QObject::connect(&image, &TCscanImage::CaptionsChanged, [&captions](const QString& x, const QString& y) {
+        captions.push_back({x, y});
+    });
 
     TResultRow row = Row(20, 10, 2, 2);
     image.ShowCurrentCscan(&row, {});

@@ -5,8 +5,8 @@
 #include "ProgramList.h"
 #include "RamFlash.h"
 #include "SimStore.h"
-#include "Texts.h"
 #include "Station.h"
+#include "Texts.h"
 
 #include <QFileDialog>
 #include <QTableWidget>

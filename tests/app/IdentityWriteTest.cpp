@@ -45,7 +45,8 @@ TEST_F(IdentityWrite, SerialNumberIsWrittenWholeAndShownAfterTheNextAttach) {
     EXPECT_EQ(Writes(), 1u);
     EXPECT_EQ(Field(0x0A), 123u);
     EXPECT_EQ(Field(0x12), 113u) << "the rest of the record is sent back as read";
-    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "00042") << "nothing is read back before the next attach";
+    EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "00042")
+        << "nothing is read back before the next attach";
     Replug();
     EXPECT_EQ(f.ProgramsSheet->DeviceSNLabel->text(), "00123");
 }

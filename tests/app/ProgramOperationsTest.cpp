@@ -75,7 +75,9 @@ protected:
         return cmds;
     }
 
-    QString Cell(int row, int column) { return S.Form().ProgramsSheet->ProgramListView->item(row, column)->text(); }
+    QString Cell(int row, int column) {
+        return S.Form().ProgramsSheet->ProgramListView->item(row, column)->text();
+    }
 
     TStation S;
     QStringList Titles;
@@ -153,7 +155,8 @@ TEST_F(ProgramOperations, DefragmentationButtonFollowsTheDeviceAndReloads) {
         OfferFiles({Data + "/impedance-105.pkg"});
         f.ProgramsSheet->LoadProgToolBut->click();
     }
-    ASSERT_GT(f.Detector().Programs.Space().Free, f.Detector().Programs.Space().Tail) << "the update left dead records";
+    ASSERT_GT(f.Detector().Programs.Space().Free, f.Detector().Programs.Space().Tail)
+        << "the update left dead records";
     S.Device().Settings.DefragStepBytes = 64 * 1024;
     S.Device().CommandLog.clear();
     f.DeveloperSheet->DefragTestBut->click();

@@ -113,7 +113,8 @@ TEST(ProgramPage, ResultsPanelFollowsTheActiveResultsPageAndPrintingStaysOffWith
     TStation s("system");
     s.Start();
     TMainForm& f = s.Form();
-    for (QWidget* page : std::initializer_list<QWidget*>{f.EddyCurrentSheet, f.ImpedanceSheet, f.ProgramsSheet, f.EddyCurrentSheet}) {
+    for (QWidget* page : std::initializer_list<QWidget*>{f.EddyCurrentSheet, f.ImpedanceSheet,
+                                                         f.ProgramsSheet, f.EddyCurrentSheet}) {
         SCOPED_TRACE(page->objectName().toStdString());
         f.ProgramPages->setCurrentWidget(page);
         if (page != f.ProgramsSheet) {

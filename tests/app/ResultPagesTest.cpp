@@ -212,10 +212,12 @@ TEST_F(ResultPages, AnUnplugInTheMiddleIsReportedLeavesWholeArchivesAndIsHandled
     F().SyncToolBut->click();
     TStation::Settle();
 
-    ASSERT_TRUE(unplugged) << pumps << " of " << pieces << " pieces; " << boxes.Texts.join(" | ").toStdString();
+    ASSERT_TRUE(unplugged) << pumps << " of " << pieces << " pieces; "
+                           << boxes.Texts.join(" | ").toStdString();
     EXPECT_TRUE(busyAtUnplug);
     EXPECT_EQ(closer.Closed, 1) << "the window stays open where it stopped until the user closes it";
-    EXPECT_TRUE(boxes.Texts.join(" | ").contains("Ошибка обмена с прибором")) << boxes.Texts.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.Texts.join(" | ").contains("Ошибка обмена с прибором"))
+        << boxes.Texts.join(" | ").toStdString();
     // The notice waited for the end of the synchronisation and was handled then.
     EXPECT_FALSE(F().Detector().Busy());
     EXPECT_FALSE(F().Detector().Present());
@@ -252,7 +254,8 @@ TEST_F(ResultPages, AFileThatIsNotAParadoxTableIsRefusedAndNothingImported) {
     TMessageBoxes boxes;
     F().ImportParadoxMenuItem->trigger();
     TStation::Settle();
-    EXPECT_TRUE(boxes.Texts.join(" | ").contains("не является таблицей результатов")) << boxes.Texts.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.Texts.join(" | ").contains("не является таблицей результатов"))
+        << boxes.Texts.join(" | ").toStdString();
     EXPECT_TRUE(StoredRows(Bases, "EddyCurrent2").empty());
 }
 
@@ -274,7 +277,8 @@ TEST_F(ResultPages, ATableThatCannotBeWrittenOrReadShowsWhyAndIsNeverEmptied) {
         {"foreign table",
          {"ALTER TABLE Impedance2 RENAME TO Kept", "CREATE TABLE Impedance2 (Other INTEGER)",
           "INSERT INTO Impedance2 VALUES (7)"},
-         false, false},
+         false,
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

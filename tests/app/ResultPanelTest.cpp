@@ -1,13 +1,13 @@
 // The result panel over tables the synchronisation filled: columns and titles, whole-row
 // selection without cell editing, the conclusion saved when the row changes, deletion only after
 // confirmation, and binding another table.
+#include "ResultPanel.h"
 #include "ArchiveSync.h"
 #include "FlawRecord.h"
 #include "Language.h"
 #include "MessageBoxes.h"
 #include "RamFlash.h"
-#include "ResultPanel.h"
-#include "SimInspections.h"
+#include "SimFlawRecords.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -9,9 +9,9 @@
 #include "ScreenShForm.h"
 #include "Station.h"
 
-#include <QTableWidget>
 #include "Texts.h"
 #include "UpdateProgForm.h"
+#include <QTableWidget>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
                 progress.hide();
                 TUpdateProgForm& update = *s.Form().Ctx.Prompter.UpdateForm;
                 update.Label1->setText(
-                    TrFormat("IDS_EarlyVersion", {s.Form().ProgramsSheet->ProgramListView->item(0, 1)->text(), "1.13", "2.05"}));
+                    TrFormat("IDS_EarlyVersion",
+                             {s.Form().ProgramsSheet->ProgramListView->item(0, 1)->text(), "1.13", "2.05"}));
                 update.SaveArcsSettings->setText(qtTrId("IDS_SaveTunArcs"));
                 update.show();
                 TStation::Settle();

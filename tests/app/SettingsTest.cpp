@@ -149,7 +149,8 @@ TEST(AppPaths, InstalledLayoutUsesTheUserFoldersEvenWhenWritable) {
             QDir(root.path()).mkpath(c.SharedDir);
         TAppPaths p = LocateAppFiles(root.filePath(c.Exe), root.filePath("cfg"), root.filePath("data"));
         EXPECT_EQ(p.Portable, !c.Installed);
-        EXPECT_EQ(InstalledDataDir(root.filePath(c.Exe)), c.Installed ? root.filePath(c.SharedDir) : QString());
+        EXPECT_EQ(InstalledDataDir(root.filePath(c.Exe)),
+                  c.Installed ? root.filePath(c.SharedDir) : QString());
         EXPECT_EQ(p.BasesDir.startsWith(root.filePath("data/")), c.Installed) << p.BasesDir.toStdString();
         EXPECT_EQ(QFileInfo::exists(QFileInfo(root.filePath(c.Exe)).path() + "/Bases"), !c.Installed);
     }

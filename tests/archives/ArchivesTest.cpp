@@ -1,11 +1,11 @@
 // Watching a defragmentation, and fitting a carried-over archive into a smaller area.
-#include "ScriptedPrompter.h"
 #include "Archive.h"
 #include "CarryOver.h"
 #include "Defragmentation.h"
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "LittleEndian.h"
+#include "ScriptedPrompter.h"
 #include "SimStore.h"
 #include "SimUsb.h"
 #include "SpacePlanning.h"

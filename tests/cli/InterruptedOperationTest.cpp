@@ -30,7 +30,8 @@ protected:
                           " --lang en --backup-dir " + (Dir / home / "backups").string() + " " + args);
     }
     TCommandRun Sim(const std::string& action) {
-        return RunCommand(std::string(KESTACTL_PATH) + " sim " + action + " " + (Dir / "main" / "sim").string());
+        return RunCommand(std::string(KESTACTL_PATH) + " sim " + action + " " +
+                          (Dir / "main" / "sim").string());
     }
 
     // The bulk transfer that carries the data of the last memory 1 write args makes on the
@@ -88,7 +89,7 @@ TEST_F(InterruptedOperation, InfoReportsTheCutOffOperationWhatTheDetectorHoldsAn
         const char* What;
         bool RemoveFirst; // the restore needs a backup to restore
         std::string Command;
-        const char* Fault; // on the data of the command's last memory 1 write
+        const char* Fault;     // on the data of the command's last memory 1 write
         const char* Operation; // "" when nothing is left to report
         const char* Program;
         const char* HoldsNow;
@@ -117,8 +118,8 @@ TEST_F(InterruptedOperation, InfoReportsTheCutOffOperationWhatTheDetectorHoldsAn
 
         uint64_t last = LastWriteOf(command);
         ASSERT_GT(last, 0u);
-        ASSERT_EQ(RunCommand(std::string(KESTACTL_PATH) + " sim fault " + (Dir / "main" / "sim").string() + " " +
-                             c.Fault + " " + std::to_string(last))
+        ASSERT_EQ(RunCommand(std::string(KESTACTL_PATH) + " sim fault " + (Dir / "main" / "sim").string() +
+                             " " + c.Fault + " " + std::to_string(last))
                       .Exit,
                   0);
         TCommandRun cut = Run(command);
@@ -136,14 +137,15 @@ TEST_F(InterruptedOperation, InfoReportsTheCutOffOperationWhatTheDetectorHoldsAn
         std::string backup = c.RemoveFirst ? restored : (Backups().size() == 1 ? Backups()[0] : "?");
         ASSERT_TRUE(fs::is_regular_file(backup)) << backup;
         for (const std::string& text :
-             {std::string("The operation “") + c.Operation + "” did not finish: program «Impedance flaw detector» " +
-                  c.Program + ", started ",
+             {std::string("The operation “") + c.Operation +
+                  "” did not finish: program «Impedance flaw detector» " + c.Program + ", started ",
               std::string("Versions of this program now on the detector: ") + c.HoldsNow + "\n",
               "Backup of the removed records: " + backup + "\n"})
             EXPECT_NE(info.Output.find(text), std::string::npos) << text << "\n---\n" << info.Output;
         for (const std::string& member :
              {std::string("\"interrupted\":{\"operation\":\"") + c.Operation + "\",\"programId\":32,",
-              "\"backup\":\"" + backup + "\"", std::string("\"programPresent\":") + (*c.HoldsNow == '1' ? "true" : "false")})
+              "\"backup\":\"" + backup + "\"",
+              std::string("\"programPresent\":") + (*c.HoldsNow == '1' ? "true" : "false")})
             EXPECT_NE(json.Output.find(member), std::string::npos) << member << "\n---\n" << json.Output;
     }
 }

@@ -21,8 +21,8 @@ protected:
     void TearDown() override { std::filesystem::remove_all(Root); }
 
     TCommandRun Run(const std::string& args) {
-        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + (Root / "sim").string() + " --bases " +
-                          (Root / "Bases").string() + " " + args + " </dev/null");
+        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + (Root / "sim").string() +
+                          " --bases " + (Root / "Bases").string() + " " + args + " </dev/null");
     }
 
     static size_t Count(const std::string& text, const std::string& what) {
@@ -54,10 +54,11 @@ TEST_F(ResultsVerbs, SyncFillsTheTablesOnceAndTheRowsCanBeConcludedAndDeleted) {
 
     TCommandRun json = Run("--json results --program impedance");
     ASSERT_EQ(json.Exit, 0) << json.Output;
-    EXPECT_EQ(json.Output.rfind("{\"table\":\"Impedance2\",\"rows\":[{\"Number\":\"1\",\"ID\":\"00042_15.03.2010 "
-                                "10:20:00_Обшивка крыла, панель 3\",",
-                                0),
-              0u)
+    EXPECT_EQ(
+        json.Output.rfind("{\"table\":\"Impedance2\",\"rows\":[{\"Number\":\"1\",\"ID\":\"00042_15.03.2010 "
+                          "10:20:00_Обшивка крыла, панель 3\",",
+                          0),
+        0u)
         << json.Output;
     EXPECT_EQ(Count(json.Output, "\"imageSha256\":\""), 6u);
     EXPECT_NE(json.Output.find("\"ProbeName\":\"ИП-12, 01201\",\"SliderNum\":\"00007\",\"imageSize\":1536"),

@@ -67,5 +67,6 @@ TEST_F(SystemFileVerbs, FailuresWriteNothing) {
         EXPECT_EQ(r.Exit, c.Exit) << r.Output;
         EXPECT_TRUE(fs::is_empty(Out));
     }
-    EXPECT_NE(Run("extract-ldr " + (Out / "missing.spg").string() + o).Output.find("not found"), std::string::npos);
+    EXPECT_NE(Run("extract-ldr " + (Out / "missing.spg").string() + o).Output.find("not found"),
+              std::string::npos);
 }

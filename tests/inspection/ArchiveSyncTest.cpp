@@ -1,6 +1,5 @@
 // Synchronisation on the simulated detector: what reaches the tables, what is left alone, the
 // question and the exchange around it, both progress bars, and interruptions.
-#include "ScriptedPrompter.h"
 #include "ArchiveSync.h"
 #include "ArcFlash.h"
 #include "Cp1251.h"
@@ -9,8 +8,9 @@
 #include "FlawRecord.h"
 #include "ProgramList.h"
 #include "ResultsFixture.h"
+#include "ScriptedPrompter.h"
 #include "SimChain.h"
-#include "SimInspections.h"
+#include "SimFlawRecords.h"
 #include "SimRecordWriter.h"
 #include "SimStore.h"
 #include "SimUsb.h"
@@ -61,7 +61,8 @@ protected:
     }
 
     std::vector<TSyncTable> Sync() {
-        TSyncEnv env{Usb, *Programs.ProgramView, ArcDefsList, *Db, Info.SerialNo, Info.FlashSize[1], Prompter};
+        TSyncEnv env{Usb,           *Programs.ProgramView, ArcDefsList, *Db,
+                     Info.SerialNo, Info.FlashSize[1],     Prompter};
         std::vector<TSyncTable> done;
         RunArchiveSync(env, done);
         return done;

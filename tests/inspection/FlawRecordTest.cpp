@@ -2,8 +2,8 @@
 #include "FlawRecord.h"
 #include "Archive.h"
 #include "Error.h"
-#include "PackedDateTime.h"
 #include "LittleEndian.h"
+#include "PackedDateTime.h"
 #include "RecordBuilding.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-struct TRecordSpec {
+struct TRecordLayout {
     std::optional<std::vector<uint8_t>> Header = std::nullopt; // item 0 as stored
     std::optional<std::string> Name = std::nullopt;            // item 2 data, its NUL included
     std::optional<std::string> Probe = std::nullopt;           // item 13 data
@@ -45,8 +45,8 @@ struct TFixture {
     TArcStream Memory;
     std::unique_ptr<TArchive> Store;
 
-    explicit TFixture(const std::vector<TRecordSpec>& specs) {
-        for (const TRecordSpec& s : specs) {
+    explicit TFixture(const std::vector<TRecordLayout>& layouts) {
+        for (const TRecordLayout& s : layouts) {
             TArcStream r(true);
             if (s.Header)
                 AppendItem(r, 0, s.Header->data(), s.Header->size());
@@ -73,7 +73,7 @@ struct TFixture {
 TEST(FlawRecord, SummaryTextsOfEveryEdge) {
     struct TCase {
         const char* What;
-        TRecordSpec Spec;
+        TRecordLayout Layout;
         std::vector<std::string> Texts;
     } cases[] = {
         {"zero stamp", {Header(0, 0, 0), Z(""), Z("")}, {"01.01.2000 00:00:00", "", ", 00000", "00000"}},
@@ -89,23 +89,31 @@ TEST(FlawRecord, SummaryTextsOfEveryEdge) {
         {"probe number of six digits printed whole",
          {Header(0, 123456, 0), Z(""), Z("ABC")},
          {"01.01.2000 00:00:00", "", "ABC, 123456", "00000"}},
-        {"no probe name item", {Header(0, 12, 0), Z("N"), std::nullopt}, {"01.01.2000 00:00:00", "N", ", 00012", "00000"}},
-        {"name of only its NUL", {Header(0, 0, 0), std::string(1, '\0'), Z("P")}, {"01.01.2000 00:00:00", "", "P, 00000", "00000"}},
+        {"no probe name item",
+         {Header(0, 12, 0), Z("N"), std::nullopt},
+         {"01.01.2000 00:00:00", "N", ", 00012", "00000"}},
+        {"name of only its NUL",
+         {Header(0, 0, 0), std::string(1, '\0'), Z("P")},
+         {"01.01.2000 00:00:00", "", "P, 00000", "00000"}},
         {"name cut at a NUL inside",
          {Header(0, 0, 0), Z(std::string("AB\0CD", 5)), Z("P")},
          {"01.01.2000 00:00:00", "AB", "P, 00000", "00000"}},
-        {"empty name item", {Header(0, 0, 0), std::string(), Z("P")}, {"01.01.2000 00:00:00", "", "P, 00000", "00000"}},
+        {"empty name item",
+         {Header(0, 0, 0), std::string(), Z("P")},
+         {"01.01.2000 00:00:00", "", "P, 00000", "00000"}},
         {"negative slider keeps its sign in five places",
          {Header(0, 0, -5), Z(""), Z("")},
          {"01.01.2000 00:00:00", "", ", 00000", "-0005"}},
-        {"no header item at all", {std::nullopt, Z("N"), Z("P")}, {"01.01.2000 00:00:00", "N", "P, 00000", "00000"}},
+        {"no header item at all",
+         {std::nullopt, Z("N"), Z("P")},
+         {"01.01.2000 00:00:00", "N", "P, 00000", "00000"}},
         {"compressed probe name, Windows-1251 bytes kept",
          {Header(0, 3, 4), Z("\xCB\xEE\xED\xE6\xE5\xF0\xEE\xED"), Z("\xC8\xCF-12"), true},
          {"01.01.2000 00:00:00", "\xCB\xEE\xED\xE6\xE5\xF0\xEE\xED", "\xC8\xCF-12, 00003", "00004"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        TFixture f({c.Spec});
+        TFixture f({c.Layout});
         std::vector<std::string> texts;
         DecodeFlawRecord(*f.Store, 0, texts);
         EXPECT_EQ(texts, c.Texts);
@@ -131,12 +139,12 @@ TEST(FlawRecord, GeometryAndImageComeOnlyFromTheirOwnRecord) {
     std::vector<uint8_t> cells(48 * 32);
     for (size_t i = 0; i < cells.size(); ++i)
         cells[i] = uint8_t(i % 3);
-    TRecordSpec withScan{Header(0, 1, 1), Z("A"), Z("P")};
+    TRecordLayout withScan{Header(0, 1, 1), Z("A"), Z("P")};
     withScan.Geometry = geometry;
     withScan.Image = cells;
     withScan.CompressImage = true;
-    TRecordSpec bare{Header(0, 1, 1), Z("B"), Z("P")};
-    TRecordSpec negative{Header(0, 1, 1), Z("C"), Z("P")};
+    TRecordLayout bare{Header(0, 1, 1), Z("B"), Z("P")};
+    TRecordLayout negative{Header(0, 1, 1), Z("C"), Z("P")};
     negative.Geometry = std::vector<uint8_t>{0xFF, 0xFF, 3, 0}; // short item: Step stays zero
     TFixture f({withScan, bare, negative});
 

@@ -1,8 +1,8 @@
 // Importing an older workstation's Paradox tables, built here with pxlib's own writer in both
 // layouts (twelve columns, and the ten without ProbeName and SliderNum).
+#include "ParadoxImport.h"
 #include "Cp1251.h"
 #include "Error.h"
-#include "ParadoxImport.h"
 #include "ResultsFixture.h"
 
 // pxlib's header declares C functions without saying so.
@@ -24,7 +24,7 @@ struct TOldRow {
     std::string Device, Conclusion, Probe, Slider;
 };
 
-struct TFieldSpec {
+struct TFieldLayout {
     const char* Name;
     char Type;
     int Length;
@@ -42,35 +42,36 @@ void Release(pxdoc_t*, void* p) {
 void Quiet(pxdoc_t*, int, const char*, void*) {}
 
 // Writes path (and its .MB blob file) with the given columns.
-void WriteParadox(const std::string& path, const std::vector<TFieldSpec>& specs, const std::vector<TOldRow>& rows) {
+void WriteParadox(const std::string& path, const std::vector<TFieldLayout>& columns,
+                  const std::vector<TOldRow>& rows) {
     pxdoc_t* doc = PX_new3(Quiet, Allocate, Reallocate, Release, nullptr);
-    auto* fields = static_cast<pxfield_t*>(std::calloc(specs.size(), sizeof(pxfield_t)));
-    for (size_t i = 0; i < specs.size(); ++i) {
-        fields[i].px_fname = strdup(specs[i].Name);
-        fields[i].px_ftype = specs[i].Type;
-        fields[i].px_flen = specs[i].Length;
+    auto* fields = static_cast<pxfield_t*>(std::calloc(columns.size(), sizeof(pxfield_t)));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        fields[i].px_fname = strdup(columns[i].Name);
+        fields[i].px_ftype = columns[i].Type;
+        fields[i].px_flen = columns[i].Length;
     }
-    ASSERT_GE(PX_create_file(doc, fields, int(specs.size()), path.c_str(), pxfFileTypNonIndexDB), 0);
+    ASSERT_GE(PX_create_file(doc, fields, int(columns.size()), path.c_str(), pxfFileTypNonIndexDB), 0);
     std::string mb = path.substr(0, path.size() - 3) + ".MB";
     ASSERT_GE(PX_set_blob_file(doc, mb.c_str()), 0);
     for (const TOldRow& r : rows) {
         std::vector<char> data(size_t(PX_get_recordsize(doc)), 0);
-        const std::string texts[] = {r.Id, r.Number, r.Name, r.DateTime, "", "", "", "",
-                                     r.Device, r.Conclusion, r.Probe, r.Slider};
+        const std::string texts[] = {r.Id, r.Number, r.Name,   r.DateTime,   "",      "",
+                                     "",   "",       r.Device, r.Conclusion, r.Probe, r.Slider};
         const int numbers[] = {0, 0, 0, 0, 0, r.Width, r.Height, r.Step};
         int offset = 0;
-        for (size_t i = 0; i < specs.size(); ++i) {
+        for (size_t i = 0; i < columns.size(); ++i) {
             char* at = data.data() + offset;
-            if (specs[i].Type == pxfAlpha) {
+            if (columns[i].Type == pxfAlpha) {
                 std::string raw = EncodeCp1251(texts[i]);
-                PX_put_data_alpha(doc, at, specs[i].Length, raw.data());
-            } else if (specs[i].Type == pxfLong) {
+                PX_put_data_alpha(doc, at, columns[i].Length, raw.data());
+            } else if (columns[i].Type == pxfLong) {
                 PX_put_data_long(doc, at, 4, numbers[i]);
-            } else if (specs[i].Type == pxfBLOb) {
+            } else if (columns[i].Type == pxfBLOb) {
                 std::string bytes = r.Image;
-                PX_put_data_blob(doc, at, specs[i].Length, bytes.data(), int(bytes.size()));
+                PX_put_data_blob(doc, at, columns[i].Length, bytes.data(), int(bytes.size()));
             }
-            offset += specs[i].Length;
+            offset += columns[i].Length;
         }
         ASSERT_GE(PX_put_record(doc, data.data()), 0);
     }
@@ -78,11 +79,12 @@ void WriteParadox(const std::string& path, const std::vector<TFieldSpec>& specs,
     PX_delete(doc);
 }
 
-std::vector<TFieldSpec> Layout(bool twelve) {
-    std::vector<TFieldSpec> f = {{"ID", pxfAlpha, 50},     {"Number", pxfAlpha, 6},      {"Name", pxfAlpha, 32},
-                                 {"DateTime", pxfAlpha, 20}, {"Image", pxfBLOb, 10},     {"Width", pxfLong, 4},
-                                 {"Height", pxfLong, 4},    {"Step", pxfLong, 4},         {"DeviceNumber", pxfAlpha, 5},
-                                 {"Conclusion", pxfAlpha, 50}};
+std::vector<TFieldLayout> Layout(bool twelve) {
+    std::vector<TFieldLayout> f = {{"ID", pxfAlpha, 50},          {"Number", pxfAlpha, 6},
+                                   {"Name", pxfAlpha, 32},        {"DateTime", pxfAlpha, 20},
+                                   {"Image", pxfBLOb, 10},        {"Width", pxfLong, 4},
+                                   {"Height", pxfLong, 4},        {"Step", pxfLong, 4},
+                                   {"DeviceNumber", pxfAlpha, 5}, {"Conclusion", pxfAlpha, 50}};
     if (twelve) {
         f.push_back({"ProbeName", pxfAlpha, 50});
         f.push_back({"SliderNum", pxfAlpha, 50});
@@ -116,10 +118,10 @@ TEST_F(ParadoxImport, BothLayoutsBringTheirRowsConclusionsAndImagesOnce) {
     std::string cut = std::string("00042_15.03.2010 10:20:00_") + "Обшивка фюзеляжа, шпангоут 12";
     cut = QString::fromStdString(cut).left(50).toStdString();
     std::vector<TOldRow> rows = {
-        {"00042_01.02.2009 10:00:00_Лонжерон 1", "1", "Лонжерон 1", "01.02.2009 10:00:00", Cells(64 * 40, 1), 48, 32, 2,
-         "00042", "Годен", "ИП-12, 01201", "00007"},
-        {cut, "2", "Обшивка фюзеляжа, шпангоут 12", "15.03.2010 10:20:00", Cells(12 * 10, 2), 12, 10, 1, "00042",
-         "Трещина", "ИП-8, 00087", "00003"},
+        {"00042_01.02.2009 10:00:00_Лонжерон 1", "1", "Лонжерон 1", "01.02.2009 10:00:00", Cells(64 * 40, 1),
+         48, 32, 2, "00042", "Годен", "ИП-12, 01201", "00007"},
+        {cut, "2", "Обшивка фюзеляжа, шпангоут 12", "15.03.2010 10:20:00", Cells(12 * 10, 2), 12, 10, 1,
+         "00042", "Трещина", "ИП-8, 00087", "00003"},
     };
     WriteParadox(Path("Impedance2.DB"), Layout(true), rows);
     TParadoxImport done = ImportParadoxTable(Path("Impedance2.DB"), *Table);
@@ -140,8 +142,9 @@ TEST_F(ParadoxImport, BothLayoutsBringTheirRowsConclusionsAndImagesOnce) {
 
     // A second import, and one of the older layout holding one new row and one already there.
     EXPECT_EQ(ImportParadoxTable(Path("Impedance2.DB"), *Table).Added, 0);
-    std::vector<TOldRow> older = {rows[0], {"00042_02.02.2009 11:00:00_Нервюра", "3", "Нервюра",
-                                            "02.02.2009 11:00:00", "", 0, 0, 0, "00042", "_", "", ""}};
+    std::vector<TOldRow> older = {rows[0],
+                                  {"00042_02.02.2009 11:00:00_Нервюра", "3", "Нервюра", "02.02.2009 11:00:00",
+                                   "", 0, 0, 0, "00042", "_", "", ""}};
     WriteParadox(Path("Old.DB"), Layout(false), older);
     TParadoxImport old = ImportParadoxTable(Path("Old.DB"), *Table);
     EXPECT_EQ(old.Added, 1);
@@ -159,13 +162,13 @@ TEST_F(ParadoxImport, OtherFilesAreRefusedAndNothingIsImported) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(3000, 'g'));
     }
-    std::vector<TFieldSpec> renamed = Layout(true);
+    std::vector<TFieldLayout> renamed = Layout(true);
     renamed[2].Name = "Title";
     WriteParadox(Path("Renamed.DB"), renamed, one);
-    std::vector<TFieldSpec> eleven = Layout(true);
+    std::vector<TFieldLayout> eleven = Layout(true);
     eleven.pop_back();
     WriteParadox(Path("Eleven.DB"), eleven, one);
-    std::vector<TFieldSpec> retyped = Layout(false);
+    std::vector<TFieldLayout> retyped = Layout(false);
     retyped[5].Type = pxfAlpha;
     WriteParadox(Path("Retyped.DB"), retyped, one);
 

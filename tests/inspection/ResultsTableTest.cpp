@@ -10,8 +10,9 @@
 
 namespace {
 
-const QStringList TwelveColumns = {"ID",    "Number", "Name", "DateTime",     "Image",      "Width",
-                                   "Height", "Step",   "DeviceNumber", "Conclusion", "ProbeName", "SliderNum"};
+const QStringList TwelveColumns = {"ID",           "Number",     "Name",      "DateTime",
+                                   "Image",        "Width",      "Height",    "Step",
+                                   "DeviceNumber", "Conclusion", "ProbeName", "SliderNum"};
 
 TResultRow Row(int64_t seq, const QString& key, const QString& name) {
     TResultRow r;
@@ -85,17 +86,21 @@ TEST(ResultsTables, RestartWithCurrentTablesChangesNothing) {
 TEST(ResultsTables, OlderTablesGainTheirColumnsAndKeepTheirRows) {
     TResultsFixture f;
     QString longId = QString(50, 'L'); // an ID an older workstation cut: its whole key is unknown
-    f.Exec({"CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), "
-            "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
-            "VARCHAR(50))",
-            "INSERT INTO Impedance2 VALUES ('00042_a', '1', 'First', 'd1', x'0102', 2, 1, 5, '00042', 'Fit')",
-            "INSERT INTO Impedance2 VALUES ('" + longId + "', '2', 'Long', 'd2', x'03', 1, 1, 1, '00042', '_')",
-            "INSERT INTO Impedance2 VALUES ('" + longId + "', '3', 'Long again', 'd2', x'03', 1, 1, 1, '00042', '_')",
-            "CREATE TABLE EddyCurrent2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), "
-            "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
-            "VARCHAR(50), ProbeName VARCHAR(50), SliderNum VARCHAR(50))",
-            "INSERT INTO EddyCurrent2 VALUES ('00042_b', '1', 'Blade', 'd3', x'04', 1, 1, 1, '00042', '_', "
-            "'VTP, 00005', '00041')"});
+    f.Exec(
+        {"CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
+         "VARCHAR(20), "
+         "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+         "VARCHAR(50))",
+         "INSERT INTO Impedance2 VALUES ('00042_a', '1', 'First', 'd1', x'0102', 2, 1, 5, '00042', 'Fit')",
+         "INSERT INTO Impedance2 VALUES ('" + longId + "', '2', 'Long', 'd2', x'03', 1, 1, 1, '00042', '_')",
+         "INSERT INTO Impedance2 VALUES ('" + longId +
+             "', '3', 'Long again', 'd2', x'03', 1, 1, 1, '00042', '_')",
+         "CREATE TABLE EddyCurrent2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
+         "VARCHAR(20), "
+         "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+         "VARCHAR(50), ProbeName VARCHAR(50), SliderNum VARCHAR(50))",
+         "INSERT INTO EddyCurrent2 VALUES ('00042_b', '1', 'Blade', 'd3', x'04', 1, 1, 1, '00042', '_', "
+         "'VTP, 00005', '00041')"});
     auto db = f.Open();
     TResultsTable& imp = db->OpenTable("Impedance2");
     ASSERT_EQ(imp.State(), TTableState::Ready) << imp.Problem().toStdString();

@@ -5,10 +5,10 @@
 // memory 1 only ever has bits cleared.
 #include "Defragmentation.h"
 #include "Detector.h"
-#include "InstantDefragWaiter.h"
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "Installer.h"
+#include "InstantDefragWaiter.h"
 #include "RecordBackup.h"
 #include "ScriptedPrompter.h"
 #include "SimChain.h"

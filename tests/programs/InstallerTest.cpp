@@ -6,15 +6,15 @@
 #include "ChainWriter.h"
 #include "Defragmentation.h"
 #include "Detector.h"
-#include "InstantDefragWaiter.h"
-#include "ScriptedPrompter.h"
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "Format.h"
+#include "InstantDefragWaiter.h"
 #include "Items.h"
 #include "PackItems.h"
 #include "PackageManifest.h"
 #include "RecordBackup.h"
+#include "ScriptedPrompter.h"
 #include "SimChain.h"
 #include "SimStore.h"
 #include "SimUsb.h"
@@ -141,7 +141,9 @@ protected:
         return p.string();
     }
 
-    TInstallEnv Env() { return State.InstallEnv(Prompter, Waiter, TLanguageId::Russian, true, (Dir / "backups").string()); }
+    TInstallEnv Env() {
+        return State.InstallEnv(Prompter, Waiter, TLanguageId::Russian, true, (Dir / "backups").string());
+    }
 
     bool Install(const std::string& path) {
         TInstallEnv env = Env();

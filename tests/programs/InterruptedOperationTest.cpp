@@ -69,7 +69,8 @@ TEST(InterruptedOperation, MessageNamesOperationProgramVersionsAndBackup) {
     EXPECT_EQ(m.Id, "IDS_InterruptedOperation");
     EXPECT_EQ(m.Args, (std::vector<std::string>{"update", "«Impedance flaw detector» 1.00 → 1.05",
                                                 "2026-12-13 00:41:07", "1.05", "/b/00042.kbak"}));
-    EXPECT_EQ(InterruptedMessage(j, held, TLanguageId::Russian).Args[1], "«Дефектоскоп импедансный» 1.00 → 1.05");
+    EXPECT_EQ(InterruptedMessage(j, held, TLanguageId::Russian).Args[1],
+              "«Дефектоскоп импедансный» 1.00 → 1.05");
 
     TOperationJournal install;
     install.Operation = TJournalOperation::Install;

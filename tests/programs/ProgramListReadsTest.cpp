@@ -1,10 +1,10 @@
 // What loading the program list costs the detector: the list of a detector with many programs is
 // built in a few reads per program record, and is the same list as a plain walk of the memory
 // gives.
-#include "ProgramList.h"
 #include "ArcFlash.h"
 #include "Cp1251.h"
 #include "LittleEndian.h"
+#include "ProgramList.h"
 #include "RamFlash.h"
 #include "SimRecordWriter.h"
 #include "SimStore.h"
@@ -73,7 +73,8 @@ protected:
         ASSERT_EQ(list.Count(), plain.Count());
         for (int i = 0; i < plain.Count(); ++i)
             for (int c = ColRussianName; c <= ColCreateTime; ++c)
-                EXPECT_EQ(list.Column(i, TProgramColumn(c)), plain.Column(i, TProgramColumn(c))) << i << "/" << c;
+                EXPECT_EQ(list.Column(i, TProgramColumn(c)), plain.Column(i, TProgramColumn(c)))
+                    << i << "/" << c;
         TSpaceFigures a = list.Space(), b = plain.Space();
         EXPECT_EQ(a.Capacity, b.Capacity);
         EXPECT_EQ(a.Occupied, b.Occupied);

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t Page = 256;
 constexpr size_t MemorySize = 64 * 1024;
 
-struct TRecordSpec {
+struct TRecordLayout {
     uint16_t Kind = 3;
     std::string Russian; // Windows-1251
     std::string English;
@@ -25,11 +25,11 @@ struct TRecordSpec {
 class ProgramList : public ::testing::Test {
 protected:
     // Lays the records out from address 0 and ends the chain behind them.
-    void Lay(const std::vector<TRecordSpec>& records) {
+    void Lay(const std::vector<TRecordLayout>& records) {
         Memory.Bytes.assign(MemorySize, 0xFF);
         Memory.Size = int32_t(MemorySize);
         size_t at = 0;
-        for (const TRecordSpec& r : records) {
+        for (const TRecordLayout& r : records) {
             TSimRecordWriter w(Page);
             if (r.Kind == 3) {
                 w.Header(3, 32, r.Version, 0x21500000 | (13 << 12) | (5 << 6) | 7, 0x1C000000, 0);

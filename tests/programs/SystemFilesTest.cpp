@@ -95,7 +95,8 @@ TEST_F(SystemFiles, BitstreamBecomesARecordSavedBesideIt) {
 
 TEST_F(SystemFiles, RecordsBuiltFromTheFixtureBitstreamMatchThePackedOne) {
     std::string out = (Dir / "fpga.arc").string();
-    EXPECT_EQ(BuildFpgaRecord(KESTA_TEST_DATA "/parts/fpga.rbf", 102, out), Read(KESTA_TEST_DATA "/fpga-102.arc"));
+    EXPECT_EQ(BuildFpgaRecord(KESTA_TEST_DATA "/parts/fpga.rbf", 102, out),
+              Read(KESTA_TEST_DATA "/fpga-102.arc"));
 }
 
 TEST_F(SystemFiles, OnlyALowerCaseRbfIsConverted) {
@@ -173,8 +174,11 @@ TEST_F(SystemFiles, LoaderComesOutOfTheSystemPackage) {
     package.insert(package.end(), later.begin(), later.end());
     EXPECT_EQ(ExtractLoader(Write("packed.spg", package)), loader);
 
-    EXPECT_TRUE(ExtractLoader(Write("noloader.spg", Record({{0, TByteVec(34, 0)}, {2, TByteVec(4, 0)}}))).empty());
-    EXPECT_EQ(ErrorId([&] { ExtractLoader(Write("short.spg", TByteVec{0x40, 0, 0, 0, 0, 0})); }),
+    EXPECT_TRUE(
+        ExtractLoader(Write("noloader.spg", Record({{0, TByteVec(34, 0)}, {2, TByteVec(4, 0)}}))).empty());
+    EXPECT_EQ(ErrorId([&] {
+                  ExtractLoader(Write("short.spg", TByteVec{0x40, 0, 0, 0, 0, 0}));
+              }),
               "IDS_CorruptChain");
 }
 

@@ -28,7 +28,9 @@ TResultRow Row20x10() {
     return row;
 }
 
-std::string Quote(const QString& path) { return "'" + path.toStdString() + "'"; }
+std::string Quote(const QString& path) {
+    return "'" + path.toStdString() + "'";
+}
 
 class ProtocolPdf : public ::testing::Test {
 protected:
@@ -65,9 +67,10 @@ TEST_F(ProtocolPdf, TheTextsFollowTheProgramAndTheLanguage) {
          "Control result, 20x10  mm"},
         {TLanguage::Russian,
          TProtocolProgram::EddyCurrent,
-         {"КЕСТА-С, Вихретоковый дефектоскоп, Протокол контроля", "Результат контроля:", "Серийный номер прибора:",
-          "Дата контроля:", "Преобразователь:", "Слайдер:", "Результат контроля, 20x10 мм", "Заключение:",
-          "Подпись ____________ /____________ /", "Дата распечатки:"},
+         {"КЕСТА-С, Вихретоковый дефектоскоп, Протокол контроля",
+          "Результат контроля:", "Серийный номер прибора:", "Дата контроля:", "Преобразователь:", "Слайдер:",
+          "Результат контроля, 20x10 мм", "Заключение:", "Подпись ____________ /____________ /",
+          "Дата распечатки:"},
          "Результат контроля, 20x10  мм"},
     };
     for (const TCase& c : cases) {
@@ -80,8 +83,9 @@ TEST_F(ProtocolPdf, TheTextsFollowTheProgramAndTheLanguage) {
             EXPECT_NE(text.find(t), std::string::npos) << t << "\nin:\n" << text;
         // A new row's conclusion prints as it is, on a line of its own.
         EXPECT_NE(text.find("\n_\n"), std::string::npos) << text;
-        EXPECT_NE(text.find(QLocale::system().toString(QDate(2026, 12, 13), QLocale::ShortFormat).toStdString()),
-                  std::string::npos);
+        EXPECT_NE(
+            text.find(QLocale::system().toString(QDate(2026, 12, 13), QLocale::ShortFormat).toStdString()),
+            std::string::npos);
     }
 }
 
@@ -89,8 +93,9 @@ TEST_F(ProtocolPdf, OneA4PageWithTheCscanCopyAndTheConclusionWrappedInItsBox) {
     Language.Apply(TLanguage::English);
     TResultRow row = Row20x10();
     TProtocolData data = MakeProtocol(TProtocolProgram::Impedance, row, QDateTime::currentDateTime());
-    data.Conclusion = QStringLiteral("Crack at the third rivet of the second row, length about four millimetres; "
-                                     "the panel is to be repaired before the next flight and inspected again");
+    data.Conclusion =
+        QStringLiteral("Crack at the third rivet of the second row, length about four millimetres; "
+                       "the panel is to be repaired before the next flight and inspected again");
     QString pdf = Write(data);
 
     std::string info = RunCommand("pdfinfo " + Quote(pdf)).Output;
@@ -108,8 +113,9 @@ TEST_F(ProtocolPdf, OneA4PageWithTheCscanCopyAndTheConclusionWrappedInItsBox) {
     EXPECT_NE(text.substr(first, last - first).find('\n'), std::string::npos) << text;
 
     // At 96 dpi the picture lies 30 mm - 8 px from the left and 10 mm + 196 + 33 px from the top.
-    ASSERT_EQ(RunCommand("pdftoppm -r 96 -png -singlefile " + Quote(pdf) + " " + Quote(Dir.filePath("page"))).Exit,
-              0);
+    ASSERT_EQ(
+        RunCommand("pdftoppm -r 96 -png -singlefile " + Quote(pdf) + " " + Quote(Dir.filePath("page"))).Exit,
+        0);
     QImage page(Dir.filePath("page.png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page.size(), QSize(794, 1123));

@@ -28,7 +28,8 @@ protected:
     // Standard output only, unless asked for both.
     TCommandRun Run(const std::string& args, bool withErrors = false) {
         return RunCommand("(" + std::string(KESTACTL_PATH) + " --simulator " + Path("sim") + " --bases " +
-                          Path("Bases") + " " + args + " </dev/null" + (withErrors ? "" : " 2>/dev/null") + ")");
+                          Path("Bases") + " " + args + " </dev/null" + (withErrors ? "" : " 2>/dev/null") +
+                          ")");
     }
 
     // Row 1 of a program's table, read from the database the verbs wrote.
@@ -63,7 +64,8 @@ TEST_F(ReportVerbs, CscanWritesThePictureTheWindowDrawsAndPrintsTheCaptions) {
         view.Load(row.Width, row.Height, row.Step, row.Image);
         QImage expected = view.Picture().convertToFormat(QImage::Format_RGB32);
 
-        TCommandRun run = Run(std::string("--lang ru cscan --program ") + program + " --row 1 -o " + Path("c.png"));
+        TCommandRun run =
+            Run(std::string("--lang ru cscan --program ") + program + " --row 1 -o " + Path("c.png"));
         ASSERT_EQ(run.Exit, 0) << run.Output;
         EXPECT_EQ(run.Output, (view.CaptX() + "\n" + view.CaptY() + "\n").toStdString());
         EXPECT_NE(run.Output.find(" мм\n"), std::string::npos);

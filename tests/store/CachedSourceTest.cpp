@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // A memory of distinct bytes that logs every read and write it is asked for.
@@ -48,15 +47,18 @@ TEST(CachedSource, ReadsAreServedFromAlignedFillsAndLargeOnesPassThrough) {
         TSpans Reads;   // address, length, in order
         TSpans Fetched; // what reached the memory
     } cases[] = {
-        {"a header, then item headers and data inside the first fill", 8192,
+        {"a header, then item headers and data inside the first fill",
+         8192,
          {{0, 8}, {8, 8}, {16, 22}, {50, 8}, {504, 8}},
          {{0, 512}}},
         {"a miss fetches from its block's start", 8192, {{300, 8}}, {{256, 512}}},
-        {"a read across held and missing blocks fetches from the first missing one", 8192,
+        {"a read across held and missing blocks fetches from the first missing one",
+         8192,
          {{0, 8}, {500, 40}},
          {{0, 512}, {512, 512}}},
         {"a read spanning several missing blocks fetches them at once", 8192, {{100, 1000}}, {{0, 1280}}},
-        {"the last fill stops at the memory's end, its short block is served", 2048 + 128,
+        {"the last fill stops at the memory's end, its short block is served",
+         2048 + 128,
          {{2000, 8}, {2100, 20}, {2168, 8}},
          {{1792, 384}}},
         {"reads larger than a few pages are not cached", 8192, {{0, 5000}, {0, 8}}, {{0, 5000}, {0, 512}}},

@@ -1,4 +1,4 @@
-#include "SimInspections.h"
+#include "SimFlawRecords.h"
 
 #include "Cp1251.h"
 #include "SimChain.h"
@@ -25,7 +25,8 @@ TSimBytes SimCscan(const TSimInspection& in) {
     if (width <= 12 || height <= 10)
         return cells;
     for (int d = 0; d < in.Defects; ++d) {
-        int cx = 6 + (d * 17 + in.Probe * 5) % (width - 12), cy = 5 + (d * 11 + in.Slider * 3) % (height - 10);
+        int cx = 6 + (d * 17 + in.Probe * 5) % (width - 12),
+            cy = 5 + (d * 11 + in.Slider * 3) % (height - 10);
         int r = 2 + (d + in.Probe) % 3;
         for (int y = cy - r; y <= cy + r; ++y)
             for (int x = cx - r; x <= cx + r; ++x) {
@@ -114,6 +115,7 @@ bool SimFillArchive(TSimDevice& device, uint16_t programId, uint32_t archiveNumb
         std::copy(chain.begin(), chain.end(), memory.begin() + start);
         return true;
     }
-    error = "the detector has no archive " + std::to_string(archiveNumber) + " of program " + std::to_string(programId);
+    error = "the detector has no archive " + std::to_string(archiveNumber) + " of program " +
+            std::to_string(programId);
     return false;
 }

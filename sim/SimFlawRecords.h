@@ -2,8 +2,8 @@
 // Inspection records as the detector's flaw-detector programs write them into their archives:
 // item 0 (time stamp, probe and slider numbers), item 1 (C-scan geometry), item 2 (name),
 // item 13 (probe name) and item 6 (the C-scan, one byte per cell).
-#include "SimDevice.h"
 #include "PackedDateTime.h"
+#include "SimDevice.h"
 
 #include <cstdint>
 #include <string>
@@ -28,7 +28,8 @@ TSimBytes SimInspectionRecord(const TSimInspection& in);
 TSimBytes SimInspectionChain(const std::vector<TSimInspection>& records);
 // count inspections of the given program, as a working day at the detector makes them: names,
 // several probes and sliders, C-scans with shapes. The same arguments give the same records.
-std::vector<TSimInspection> SimGeneratedInspections(uint16_t programId, int count, int width = 48, int height = 32);
+std::vector<TSimInspection> SimGeneratedInspections(uint16_t programId, int count, int width = 48,
+                                                    int height = 32);
 
 // Writes chain and the end mark at the start of the archive area of a live archive record of
 // programId with archiveNumber, erasing the rest of the area. False, with the reason, when there

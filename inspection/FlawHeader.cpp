@@ -1,4 +1,4 @@
-#include "InspectionHeader.h"
+#include "FlawHeader.h"
 
 #include "LittleEndian.h"
 
