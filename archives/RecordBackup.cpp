@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +55,51 @@ TOperationJournal RestoreJournal(const std::string& path, std::vector<TArcStream
     ReadItemText(records[from], 0, 2, names);
     SetJournalNames(j, names);
     return j;
+}
+
+// The identity of a record as item 0 gives it; a record without one matches nothing.
+std::optional<TArchiveHeader> HeaderOf(int32_t found, const TByteVec& item0) {
+    if (found < 0 || item0.size() < size_t(TArchiveHeader::ByteSize))
+        return std::nullopt;
+    return TArchiveHeader::FromBytes(item0.data());
+}
+
+bool SameRecord(const TArchiveHeader& a, const TArchiveHeader& b) {
+    return a.Kind == b.Kind && a.ProgramId == b.ProgramId && a.Version == b.Version &&
+           (a.Kind != KindArchive || a.ArchiveNumber == b.ArchiveNumber);
+}
+
+// The backup's records the detector does not hold live. An operation cut off while it removed a
+// program leaves part of it live; writing those records again would list them twice. A backup of
+// a program another version of which is installed is refused: the two would share the program id.
+std::vector<TArcStream> MissingRecords(TArchive& store, std::vector<TArcStream> records,
+                                       const std::string& path) {
+    std::vector<TArchiveHeader> live;
+    for (int i = 0; i < store.Count(); ++i) {
+        TByteVec item0;
+        if (auto h = HeaderOf(store.ReadItemBytes(i, 0, item0), item0))
+            live.push_back(*h);
+    }
+    std::vector<TArcStream> missing;
+    for (TArcStream& r : records) {
+        TByteVec item0;
+        std::optional<TArchiveHeader> h = HeaderOf(ReadItemBytes(r, 0, 0, item0), item0);
+        if (h && h->Kind == KindProgram) {
+            for (const TArchiveHeader& other : live)
+                if (other.Kind == KindProgram && other.ProgramId == h->ProgramId &&
+                    other.Version != h->Version)
+                    throw TKestaError(
+                        TMessage("IDS_RestoreOtherVersion", {path, FormatVersion(other.Version)}));
+        }
+        auto same = h ? std::find_if(live.begin(), live.end(),
+                                     [&](const TArchiveHeader& other) { return SameRecord(*h, other); })
+                      : live.end();
+        if (same != live.end())
+            live.erase(same); // each live record stands for one backed-up record
+        else
+            missing.push_back(std::move(r));
+    }
+    return missing;
 }
 
 } // namespace
@@ -131,7 +177,11 @@ std::vector<TArcStream> LoadRecordBackup(const std::string& path) {
 void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter,
                          const TProgress& item, const TJournalPlace& journal) {
     TArchive& store = writer.Store();
-    std::vector<TArcStream> records = LoadRecordBackup(path);
+    std::vector<TArcStream> records = MissingRecords(store, LoadRecordBackup(path), path);
+    if (records.empty()) {
+        prompter.ShowInfo(TMessage("IDS_RestoreNothingMissing", {path}));
+        return;
+    }
     int64_t need = 0;
     for (const TArcStream& r : records)
         need += r.DeclaredLength();

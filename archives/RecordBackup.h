@@ -23,11 +23,13 @@ std::string SaveRecordBackup(TArchive& store, const std::vector<int>& indices, c
 // file that is not a well-formed chain.
 std::vector<TArcStream> LoadRecordBackup(const std::string& path);
 
-// Appends every record of the backup behind the last record of the writer's store; item shows
-// each record's progress, the prompter's total bar the records done. Throws IDS_NotEnaphArcSpace
-// before writing anything when they do not fit at the tail. On a failure the caller takes back
-// what the writer wrote. With a journal place, the restore is journalled from its first write to
-// its end.
+// Appends the records of the backup that the writer's store does not hold live behind its last
+// record; item shows each record's progress, the prompter's total bar the records done. When all
+// are live the user is told (IDS_RestoreNothingMissing) and nothing is written. Throws, before
+// writing anything, IDS_RestoreOtherVersion when another version of the backup's program is
+// installed and IDS_NotEnaphArcSpace when the records do not fit at the tail. On a failure the caller takes
+// back what the writer wrote. With a journal place, the restore is journalled from its first write to its
+// end.
 void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompter& prompter,
                          const TProgress& item = {}, const TJournalPlace& journal = {});
 

@@ -433,6 +433,14 @@ Nothing was removed.</translation>
         <source>Файл %s не является резервной копией записей прибора.</source>
         <translation>%s is not a backup of detector records.</translation>
     </message>
+    <message id="IDS_RestoreNothingMissing">
+        <source>Все записи резервной копии %s уже есть в приборе. Ничего не записано.</source>
+        <translation>Every record of the backup %s is already on the detector. Nothing was written.</translation>
+    </message>
+    <message id="IDS_RestoreOtherVersion">
+        <source>Резервная копия %s не восстановлена: в приборе установлена другая версия этой программы (%s). Удалите её и повторите восстановление.</source>
+        <translation>The backup %s was not restored: another version of this program (%s) is installed on the detector. Remove it, then restore again.</translation>
+    </message>
     <message id="IDS_InterruptedOperation">
         <source>Операция «%s» не была завершена: программа %s, начата %s.
 Сейчас в приборе версии этой программы: %s

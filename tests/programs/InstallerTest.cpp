@@ -502,3 +502,68 @@ TEST_F(InstallerTest, RemovalAsksRemovesAndKeepsABackup) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the live records of one program.
+size_t LiveOf(const std::vector<TDeviceRecord>& live, uint16_t programId) {
+    return size_t(std::count_if(live.begin(), live.end(),
+                                [&](const TDeviceRecord& r) { return r.ProgramId == programId; }));
+}
+
+} // namespace
+
+// A backup goes back only where the detector lacks it: a removal cut off part way leaves some of
+// the program live, and writing those records again would list them twice.
+TEST_F(InstallerTest, ARestoreWritesOnlyTheRecordsTheDetectorLacks) {
+    ASSERT_TRUE(Install(Package(32, 100, {{2000, 2}}, 0x11)));
+    ASSERT_TRUE(Install(Package(33, 100, {{2000, 2}, {500, 5}}, 0x22)));
+    Prompter.Answer = true;
+    TInstallEnv env = Env();
+    ASSERT_TRUE(RunRemove(env, 1));
+    const std::string backup = Prompter.Events.back().Message.Args.at(0);
+    RunRestore(env, backup);
+    ASSERT_EQ(LiveOf(Live(), 33), 3u);
+
+    // The program record and one archive record flagged removed, as a cut-off removal leaves them.
+    std::vector<TDeviceRecord> live = Live();
+    int flagged = 0;
+    for (const TDeviceRecord& r : live)
+        if (r.ProgramId == 33 && (r.Kind == 3 || (r.Kind == 1 && r.ArchiveNumber == 2)) && ++flagged)
+            std::fill_n(Dev.Memory[1].begin() + r.Address + 6, 2, 0);
+    ASSERT_EQ(flagged, 2);
+    ASSERT_EQ(State.Attach(), TAttachState::Ready);
+    TSimBytes before = Dev.Memory[1];
+    RunRestore(env, backup);
+    live = Live();
+    EXPECT_EQ(LiveOf(live, 33), 3u) << "each record of the backup live once";
+    EXPECT_EQ(std::count_if(live.begin(), live.end(),
+                            [](const TDeviceRecord& r) { return r.ProgramId == 33 && r.Kind == 3; }),
+              1);
+    EXPECT_EQ(State.Programs.Count(), 2);
+
+    // Everything there: nothing is written and the user is told.
+    Prompter.Clear();
+    before = Dev.Memory[1];
+    RunRestore(env, backup);
+    EXPECT_EQ(Dev.Memory[1], before);
+    EXPECT_EQ(Prompter.Ids(), (std::vector<std::string>{"info:IDS_RestoreNothingMissing"}));
+}
+
+TEST_F(InstallerTest, ABackupOfAnotherVersionThanTheInstalledOneIsNotRestored) {
+    ASSERT_TRUE(Install(Package(33, 100, {{2000, 2}}, 0x22)));
+    Prompter.Answer = true;
+    TInstallEnv env = Env();
+    ASSERT_TRUE(RunRemove(env, 0));
+    const std::string backup = Prompter.Events.back().Message.Args.at(0);
+    ASSERT_TRUE(Install(Package(33, 110, {{2000, 2}}, 0x33)));
+    TSimBytes before = Dev.Memory[1];
+    try {
+        RunRestore(env, backup);
+        ADD_FAILURE() << "restored beside another version";
+    } catch (const TKestaError& e) {
+        EXPECT_EQ(e.Message.Id, "IDS_RestoreOtherVersion");
+        EXPECT_EQ(e.Message.Args.at(1), "1.10");
+    }
+    EXPECT_EQ(Dev.Memory[1], before);
+}
