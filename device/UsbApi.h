@@ -3,6 +3,7 @@
 // table comes from the shared library; the simulator supplies its own with the same types.
 #include <usb.h>
 
+#include <cstdint>
 #include <string>
 
 struct TUsbApi {
@@ -17,7 +18,14 @@ struct TUsbApi {
     int (*BulkRead)(usb_dev_handle* dev, int ep, char* bytes, int size, int timeout) = nullptr;
     int (*ReleaseInterface)(usb_dev_handle* dev, int interface) = nullptr;
     int (*Close)(usb_dev_handle* dev) = nullptr;
+    // Whether the kernel lists a device with these ids, read from sysfs. libusb-0.1 reads the
+    // descriptors through the device node and leaves out a device whose node the user may not
+    // read; this tells such a detector from an absent one. Null: the link has no other listing.
+    bool (*ListedBySystem)(uint16_t vendor, uint16_t product) = nullptr;
 };
+
+// The sysfs listing behind TUsbApi::ListedBySystem.
+bool UsbDeviceListedInSysfs(uint16_t vendor, uint16_t product);
 
 // Loads libusb-0.1.so.4 once and returns its table, or nullptr with a reason in error.
 const TUsbApi* LoadLibUsb(std::string& error);

@@ -79,19 +79,24 @@ std::string TUSBConnection::LocationOf(const struct usb_device* dev) {
 
 bool TUSBConnection::CheckConnection() {
     struct usb_device* dev;
-    bool present = FindDevice(&dev);
+    bool listed = FindDevice(&dev);
+    // A detector whose node the user may not read is missing from libusb's list but is on the
+    // bus: it counts as present without a handle, so the user hears about access.
+    bool present = listed || (Api && Api->ListedBySystem && Api->ListedBySystem(VendorId, ProductId));
     // Pulled out and plugged back in before this check ran: the presence is the same, but the
     // handle belongs to a device node that no longer exists.
-    bool replugged = present && Connected && !Location.empty() && LocationOf(dev) != Location;
+    bool replugged = listed && Connected && !Location.empty() && LocationOf(dev) != Location;
+    // Seen only by the system before, readable now (the access rule was applied to it).
+    bool readable = listed && Connected && Location.empty();
     if (Handle && (replugged || (!present && Connected))) {
         // Release the stale handle so the next open starts clean.
         Api->Close(Handle);
         Handle = nullptr;
         Location.clear();
     }
-    if (present && (!Connected || replugged))
+    if (present && (!Connected || replugged || readable))
         OpenDevice();
-    bool changed = Connected != present || replugged;
+    bool changed = Connected != present || replugged || readable;
     Connected = present;
     return changed;
 }

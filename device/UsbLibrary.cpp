@@ -1,6 +1,8 @@
 #include "UsbApi.h"
 
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -13,7 +15,39 @@ template <typename F> bool Resolve(void* lib, const char* name, F& slot, std::st
     return slot != nullptr;
 }
 
+// A sysfs attribute holding a 16-bit number in hex, as idVendor and idProduct do.
+bool HexAttribute(const std::filesystem::path& path, uint16_t& value) {
+    std::ifstream in(path);
+    std::string text;
+    if (!(in >> text) || text.empty() || text.size() > 4)
+        return false;
+    unsigned v = 0;
+    for (char c : text) {
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+        if (digit < 0)
+            return false;
+        v = v * 16 + unsigned(digit);
+    }
+    value = uint16_t(v);
+    return true;
+}
+
 } // namespace
+
+bool UsbDeviceListedInSysfs(uint16_t vendor, uint16_t product) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/sys/bus/usb/devices", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        uint16_t v = 0, p = 0;
+        if (HexAttribute(it->path() / "idVendor", v) && HexAttribute(it->path() / "idProduct", p) &&
+            v == vendor && p == product)
+            return true;
+    }
+    return false;
+}
 
 bool LoadUsbLibrary(const char* name, TUsbApi& api, std::string& error) {
     void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
@@ -38,6 +72,7 @@ bool LoadUsbLibrary(const char* name, TUsbApi& api, std::string& error) {
         dlclose(lib);
         return false;
     }
+    t.ListedBySystem = UsbDeviceListedInSysfs;
     api = t;
     return true;
 }

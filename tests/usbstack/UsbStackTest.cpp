@@ -194,3 +194,29 @@ TEST_F(ReadOnlyNodeTest, IsPresentWithoutAHandleUntilPluggedInAgainWithAccess) {
 }
 
 } // namespace
+
+namespace {
+
+class UnreadableNodeTest : public TStackTestCase {
+protected:
+    void SetUp() override {
+        StartTestbed(true);
+        ASSERT_FALSE(HasFatalFailure());
+        Bed->HideNode();
+    }
+};
+
+// libusb leaves out a detector whose node it cannot read; the kernel's own list still has it, so
+// it is present without a handle (the access message) instead of absent.
+TEST_F(UnreadableNodeTest, IsPresentWithoutAHandleUntilUnplugged) {
+    EXPECT_TRUE(Usb.CheckConnection());
+    EXPECT_TRUE(Usb.Connected);
+    EXPECT_EQ(Usb.Handle, nullptr);
+    EXPECT_FALSE(Usb.CheckConnection()) << "nothing changed between two checks";
+
+    Bed->Unplug();
+    EXPECT_TRUE(Usb.CheckConnection());
+    EXPECT_FALSE(Usb.Connected);
+}
+
+} // namespace

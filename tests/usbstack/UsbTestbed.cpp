@@ -5,6 +5,7 @@
 
 #include <umockdev.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -86,6 +87,13 @@ void TUsbTestbed::Plug() {
     Sim.Plug();
     if (DevNode.empty())
         AddDetector();
+}
+
+void TUsbTestbed::HideNode() {
+    std::lock_guard<std::mutex> lock(Mutex);
+    std::string node = std::string(umockdev_testbed_get_root_dir(Bed)) + DevNode;
+    if (DevNode.empty() || std::remove(node.c_str()) != 0)
+        throw std::runtime_error("cannot take the device node away: " + node);
 }
 
 void TUsbTestbed::Unplug() {

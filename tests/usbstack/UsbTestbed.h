@@ -29,6 +29,9 @@ public:
     void Plug();
     void Unplug();
     bool Plugged() const { return !DevNode.empty(); }
+    // Takes the plugged detector's device node away while sysfs keeps listing it, as a node the
+    // user may not even read looks to libusb (root reads any node, so a mode would not show it).
+    void HideNode();
 
     const std::string& DetectorSysPath() const { return SysPath; }
     const std::string& DetectorNode() const { return DevNode; }
