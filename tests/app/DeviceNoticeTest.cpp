@@ -1,5 +1,6 @@
 // Device notices that arrive while an install runs: the install keeps what it holds, the notice is
 // handled when it ends, and the window then shows what memory 1 really holds.
+#include "Defragmentation.h"
 #include "Detector.h"
 #include "MessageBoxes.h"
 #include "ProgramList.h"
@@ -9,7 +10,9 @@
 #include "Texts.h"
 
 #include <QFileDialog>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -118,4 +121,39 @@ TEST(DeviceNotice, ANoticeInTheMiddleOfAnInstallWaitsForItsEnd) {
             EXPECT_EQ(ProgramsShown(f).size(), 1);
         }
     }
+}
+
+// The production page's defragmentation waits in its own dialog; a detector pulled out meanwhile
+// ends the wait with an error, and the window forgets the detector only once the wait is over.
+TEST(DeviceNotice, AnUnplugDuringTheProductionPagesDefragmentationIsHandledAfterIt) {
+    TStation s("demo");
+    s.SetIni("Misc/factory", "qrsxt");
+    s.SetIni("Misc/Language", 1);
+    s.Start();
+    TMainForm& f = s.Form();
+    ASSERT_TRUE(f.DeveloperSheet->DefragTestBut->isEnabled());
+    s.Device().Settings.DefragStalls = true;
+
+    bool busyAtNotice = false, presentAfterNotice = false;
+    QTimer::singleShot(2 * TDefragWatch::PollIntervalMs, [&] {
+        busyAtNotice = f.Detector().Busy();
+        s.Device().Unplug();
+        QCoreApplication::processEvents();
+        presentAfterNotice = f.Detector().Present();
+    });
+    TMessageBoxes boxes;
+    f.DeveloperSheet->DefragTestBut->click();
+    TStation::Settle();
+
+    EXPECT_TRUE(busyAtNotice);
+    EXPECT_TRUE(presentAfterNotice) << "the detector was forgotten inside the wait";
+    EXPECT_FALSE(f.Detector().Busy());
+    EXPECT_FALSE(f.Detector().Present());
+    EXPECT_FALSE(boxes.Texts.isEmpty()) << "the cut-off wait was not reported";
+    EXPECT_FALSE(f.DeveloperSheet->DefragTestBut->isEnabled());
+
+    s.Device().Plug();
+    TStation::Settle();
+    EXPECT_TRUE(f.Detector().Present());
+    EXPECT_EQ(ProgramsShown(f), ProgramsInMemory(s.Device()));
 }
