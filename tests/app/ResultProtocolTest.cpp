@@ -115,8 +115,8 @@ protected:
         TExpected e = Expected(row);
         EXPECT_TRUE(P().CscanImage->Picture() == e.Picture) << row.Name.toStdString();
         EXPECT_TRUE(P().CscanImage->grab().toImage().convertToFormat(QImage::Format_RGB32) == e.Picture);
-        EXPECT_EQ(P().CaptXLabel->text(), e.CaptX);
-        EXPECT_EQ(P().CaptYLabel->text(), e.CaptY);
+        EXPECT_EQ(P().CaptXLabel->text().toStdString(), e.CaptX.toStdString());
+        EXPECT_EQ(P().CaptYLabel->text().toStdString(), e.CaptY.toStdString());
     }
     std::vector<QWidget*> ProtocolCommands() {
         return {F().PrintPreviewToolBut, F().PrintToolBut, F().ExportPdfToolBut};
@@ -263,14 +263,14 @@ TEST_F(ResultProtocol, PdfExportWritesTheProtocolAndRemembersItsFolder) {
         EXPECT_FALSE(barEnabled) << "the tool bar is disabled while the protocol is made";
         EXPECT_TRUE(F().MainToolBar->isEnabled());
         if (!previousFolder.isEmpty()) {
-            EXPECT_EQ(openedIn, previousFolder);
+            EXPECT_EQ(openedIn.toStdString(), previousFolder.toStdString());
         }
         ASSERT_TRUE(QFileInfo(answer).size() > 0);
         QString text = PdfText(answer);
         EXPECT_TRUE(text.contains(c.Title)) << text.toStdString();
         EXPECT_TRUE(text.contains(row.Name)) << text.toStdString();
         EXPECT_TRUE(text.contains(row.DateTime)) << text.toStdString();
-        EXPECT_EQ(S.Ini(ProtocolPdfFolderKey).toString(), c.Folder);
+        EXPECT_EQ(S.Ini(ProtocolPdfFolderKey).toString().toStdString(), c.Folder.toStdString());
         previousFolder = c.Folder;
     }
 
@@ -279,11 +279,11 @@ TEST_F(ResultProtocol, PdfExportWritesTheProtocolAndRemembersItsFolder) {
     F().ExportPdfToolBut->click();
     TStation::Settle();
     EXPECT_TRUE(F().MainToolBar->isEnabled());
-    EXPECT_EQ(S.Ini(ProtocolPdfFolderKey).toString(), previousFolder);
+    EXPECT_EQ(S.Ini(ProtocolPdfFolderKey).toString().toStdString(), previousFolder.toStdString());
 
     // The window's own settings, written at its closing, keep the folder; the next run starts there.
     S.Stop();
-    EXPECT_EQ(S.Ini(ProtocolPdfFolderKey).toString(), previousFolder);
+    EXPECT_EQ(S.Ini(ProtocolPdfFolderKey).toString().toStdString(), previousFolder.toStdString());
     S.Start();
     ShowPage(F().ImpedanceSheet);
     openedIn.clear();
@@ -295,7 +295,7 @@ TEST_F(ResultProtocol, PdfExportWritesTheProtocolAndRemembersItsFolder) {
     };
     F().ExportPdfToolBut->click();
     TStation::Settle();
-    EXPECT_EQ(openedIn, previousFolder);
+    EXPECT_EQ(openedIn.toStdString(), previousFolder.toStdString());
     EXPECT_TRUE(QFileInfo::exists(answer));
 }
 
