@@ -20,7 +20,8 @@ bool TResultPages::CurrentProtocol(TProtocolData& data) {
     TResultRow row = *current;
     if (row.Image.isEmpty())
         row.Image = Panel3->CurrentImage();
-    TProtocolProgram program = Active->DefIndex() == 0 ? TProtocolProgram::Impedance : TProtocolProgram::EddyCurrent;
+    TProtocolProgram program =
+        Active->DefIndex() == 0 ? TProtocolProgram::Impedance : TProtocolProgram::EddyCurrent;
     // The window's picture when it shows this row; otherwise the row's own cells are drawn, so a
     // protocol never carries the map of another record.
     data = WindowProtocol(program, row, Panel3->CurrentRowPicture());

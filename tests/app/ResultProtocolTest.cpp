@@ -51,8 +51,7 @@ QString PdfText(const QString& path) {
 
 // Closes the next modal window of type T as the user does, noting whether the main tool bar was
 // enabled while it was up and what a message box said.
-template <class T>
-class TCloseWhenShown {
+template <class T> class TCloseWhenShown {
 public:
     explicit TCloseWhenShown(QToolBar* bar) {
         Timer.setInterval(5);
@@ -94,13 +93,16 @@ protected:
         F().SyncToolBut->click();
         TStation::Settle();
     }
-    std::vector<TResultRow> Stored(int program) { return F().Results->Session.ProgramTable(program)->Rows(true); }
+    std::vector<TResultRow> Stored(int program) {
+        return F().Results->Session.ProgramTable(program)->Rows(true);
+    }
 
     void Click(int row) {
         QTableView* grid = P().DBGrid1;
         QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
         QPointF global = grid->viewport()->mapToGlobal(QPointF(at));
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(grid->viewport(), &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
@@ -231,10 +233,11 @@ TEST_F(ResultProtocol, PdfExportWritesTheProtocolAndRemembersItsFolder) {
         QString Title;
         bool FromMenu;
     } cases[] = {
-        {"eddy current, Russian, tool button", F().EddyCurrentSheet, TLanguage::Russian, root.filePath("protocols/ru"),
+        {"eddy current, Russian, tool button", F().EddyCurrentSheet, TLanguage::Russian,
+         root.filePath("protocols/ru"),
          QStringLiteral("КЕСТА-С, Вихретоковый дефектоскоп, Протокол контроля"), false},
-        {"impedance, English, menu item", F().ImpedanceSheet, TLanguage::English, root.filePath("protocols/en"),
-         "KESTA-C, Ultrasonic Flaw Detector, Testing protocol", true},
+        {"impedance, English, menu item", F().ImpedanceSheet, TLanguage::English,
+         root.filePath("protocols/en"), "KESTA-C, Ultrasonic Flaw Detector, Testing protocol", true},
     };
     QString openedIn;
     bool barEnabled = true;
@@ -319,7 +322,8 @@ TEST_F(ResultProtocol, PreviewAndPrintRunWithTheToolBarDisabledAndPrintingWithou
         TStation::Settle();
         EXPECT_EQ(box.Shown, 1);
         EXPECT_FALSE(box.BarEnabled);
-        EXPECT_EQ(box.Text, QStringLiteral("Принтер не найден. Установите принтер или сохраните протокол в PDF."));
+        EXPECT_EQ(box.Text,
+                  QStringLiteral("Принтер не найден. Установите принтер или сохраните протокол в PDF."));
     }
     EXPECT_TRUE(F().MainToolBar->isEnabled());
     EXPECT_TRUE(F().PrintToolBut->isEnabled());

@@ -17,8 +17,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QProcess>
 #include <QLabel>
+#include <QProcess>
 #include <QTabWidget>
 #include <QToolButton>
 
