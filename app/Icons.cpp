@@ -186,6 +186,31 @@ void WriteToDevice(QPainter& p) {
     Arrow(p, QPointF(16, 15), 90, c);
 }
 
+// A page with a turned-down corner and a red "PDF" band.
+void PdfPage(QPainter& p) {
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(Qt::white);
+    QPainterPath page;
+    page.moveTo(6, 2);
+    page.lineTo(20, 2);
+    page.lineTo(27, 9);
+    page.lineTo(27, 30);
+    page.lineTo(6, 30);
+    page.closeSubpath();
+    p.drawPath(page);
+    p.setBrush(QColor(220, 220, 220));
+    p.drawPolygon(QPolygonF({QPointF(20, 2), QPointF(20, 9), QPointF(27, 9)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 30, 30));
+    p.drawRect(QRectF(2, 14, 24, 11));
+    QFont f("DejaVu Sans");
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 14, 24, 11), Qt::AlignCenter, "PDF");
+}
+
 // Greyed look for the disabled image lists.
 QPixmap Passive(const QPixmap& source) {
     QImage img = source.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -237,6 +262,8 @@ QPixmap DrawIcon(const QString& name, int size) {
         Refresh(p);
     else if (name == "WriteToDevice")
         WriteToDevice(p);
+    else if (name == "ExportPdf")
+        PdfPage(p);
     return pix;
 }
 

@@ -39,6 +39,16 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     connect(SyncToolBut, &QToolButton::clicked, Results, &TResultPages::SyncToolButClick);
     connect(SynkMenuItem, &QAction::triggered, Results, &TResultPages::SyncToolButClick);
     connect(ImportParadoxMenuItem, &QAction::triggered, Results, &TResultPages::ImportParadoxMenuItemClick);
+    Results->ToolBar = MainToolBar;
+    connect(PrintPreviewToolBut, &QToolButton::clicked, Results, &TResultPages::PrintPreviewToolButClick);
+    connect(PrintToolBut, &QToolButton::clicked, Results, &TResultPages::PrintToolButClick);
+    connect(ExportPdfToolBut, &QToolButton::clicked, Results, &TResultPages::ExportPdfClick);
+    connect(ExportPdfMenuItem, &QAction::triggered, Results, &TResultPages::ExportPdfClick);
+    connect(Results, &TResultPages::ProtocolAvailable, this, [this](bool available) {
+        for (QWidget* button : {PrintPreviewToolBut, PrintToolBut, ExportPdfToolBut})
+            button->setEnabled(available);
+        ExportPdfMenuItem->setEnabled(available);
+    });
     for (QWidget* page :
          std::initializer_list<QWidget*>{ProgramsSheet, ImpedanceSheet, EddyCurrentSheet, DeveloperSheet})
         ProgramPages->addTab(page, QString());
@@ -84,6 +94,9 @@ void TMainForm::BuildMenu() {
     ImportParadoxMenuItem = ToolsMenu->addAction(QString());
     ImportParadoxMenuItem->setObjectName("ImportParadoxMenuItem");
     ImportParadoxMenuItem->setEnabled(false);
+    ExportPdfMenuItem = ToolsMenu->addAction(QString());
+    ExportPdfMenuItem->setObjectName("ExportPdfMenuItem");
+    ExportPdfMenuItem->setEnabled(false);
 
     HelpMenu = menuBar()->addMenu(QString());
     HelpMenu->setObjectName("HelpMenu");
@@ -103,6 +116,7 @@ void TMainForm::BuildToolBar() {
     SyncToolBut = AddToolButton(MainToolBar, "SyncToolBut");
     PrintPreviewToolBut = AddToolButton(MainToolBar, "PrintPreviewToolBut");
     PrintToolBut = AddToolButton(MainToolBar, "PrintToolBut");
+    ExportPdfToolBut = AddToolButton(MainToolBar, "ExportPdfToolBut");
     TakeScreenShotBut = AddToolButton(MainToolBar, "TakeScreenShotBut");
     MainToolBar->addSeparator();
     HelpToolBut = AddToolButton(MainToolBar, "HelpToolBut");
@@ -111,6 +125,7 @@ void TMainForm::BuildToolBar() {
     ConnectToolBut->setEnabled(false);
     PrintPreviewToolBut->setEnabled(false);
     PrintToolBut->setEnabled(false);
+    ExportPdfToolBut->setEnabled(false);
 }
 
 void TMainForm::ApplyTexts() {
@@ -119,12 +134,14 @@ void TMainForm::ApplyTexts() {
     LanguageMenu->setTitle(Tr("IDS_MenuLanguage"));
     SynkMenuItem->setText(Tr("IDS_MenuSync"));
     ImportParadoxMenuItem->setText(Tr("IDS_MenuImportParadox"));
+    ExportPdfMenuItem->setText(Tr("IDS_ExportPdf"));
     HelpMenu->setTitle(Tr("IDS_MenuHelp"));
     AboutMenuItem->setText(Tr("IDS_AboutCaption"));
     ConnectToolBut->setToolTip(Tr("IDS_HintConnect"));
     SyncToolBut->setToolTip(Tr("IDS_HintSync"));
     PrintPreviewToolBut->setToolTip(Tr("IDS_HintPreview"));
     PrintToolBut->setToolTip(Tr("IDS_HintPrint"));
+    ExportPdfToolBut->setToolTip(Tr("IDS_HintExportPdf"));
     TakeScreenShotBut->setToolTip(Tr("IDS_HintScreenShot"));
     HelpToolBut->setToolTip(Tr("IDS_AboutCaption"));
     ProgramPages->setTabText(ProgramPages->indexOf(ProgramsSheet), Tr("IDS_DeviceSheet"));
@@ -223,9 +240,8 @@ void TMainForm::ReportAttach() {
 
 void TMainForm::ProgramPagesChange() {
     bool resultsPage = qobject_cast<TResultPage*>(ProgramPages->currentWidget()) != nullptr;
-    bool rows = Results->PageChange(ProgramPages->currentWidget()) > 0;
-    PrintPreviewToolBut->setEnabled(rows);
-    PrintToolBut->setEnabled(rows);
+    // The protocol commands follow the page's rows through ProtocolAvailable.
+    Results->PageChange(ProgramPages->currentWidget());
     ImportParadoxMenuItem->setEnabled(resultsPage);
 }
 

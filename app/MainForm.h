@@ -60,12 +60,14 @@ public:
     QAction* EnglishCheck;
     QAction* SynkMenuItem;
     QAction* ImportParadoxMenuItem;
+    QAction* ExportPdfMenuItem;
     QAction* AboutMenuItem;
     QToolBar* MainToolBar;
     QToolButton* ConnectToolBut;
     QToolButton* SyncToolBut;
     QToolButton* PrintPreviewToolBut;
     QToolButton* PrintToolBut;
+    QToolButton* ExportPdfToolBut;
     QToolButton* TakeScreenShotBut;
     QToolButton* HelpToolBut;
     QTabWidget* ProgramPages;

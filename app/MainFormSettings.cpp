@@ -54,6 +54,7 @@ void TMainForm::RestoreSettings() {
                                   PrintToolBut, TakeScreenShotBut, HelpToolBut};
     for (int i = 2; i < 7; ++i)
         mainButtons[i]->setIcon(ToolIcon(MainToolImages[i]));
+    ExportPdfToolBut->setIcon(ToolIcon(BuildImageList({"ExportPdf"}).first()));
     ProgramsSheet->SetIcons(ProgramImages);
     SetConnectImage(ConnectImage);
 

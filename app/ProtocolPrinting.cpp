@@ -22,13 +22,14 @@ TProtocolData WindowProtocol(TProtocolProgram program, const TResultRow& row, co
     return data;
 }
 
-void ShowProtocolReport(QWidget* owner, TProtocolOutput output, const TProtocolData& data) {
+void ShowProtocolReport(QWidget* owner, TProtocolOutput output, const TProtocolData& data,
+                        const QPrinterInfo& printerInfo) {
     if (output == TProtocolOutput::Print) {
-        if (QPrinterInfo::defaultPrinter().isNull()) {
+        if (printerInfo.isNull()) {
             QMessageBox::warning(owner, Tr("IDS_MainCaption"), Tr("IDS_NoPrinter"));
             return;
         }
-        QPrinter printer(QPrinter::HighResolution);
+        QPrinter printer(printerInfo, QPrinter::HighResolution);
         printer.setCopyCount(1);
         printer.setDuplex(QPrinter::DuplexNone);
         printer.setDocName(data.Title);
@@ -57,7 +58,8 @@ bool SaveProtocolPdf(QWidget* owner, const TProtocolData& data, const QString& p
     return false;
 }
 
-bool ExportProtocolPdf(QWidget* owner, QSettings& settings, const TProtocolData& data) {
+bool ExportProtocolPdf(QWidget* owner, QSettings& settings, const TProtocolData& data,
+                       const std::function<bool(QFileDialog&)>& run) {
     QString folder = settings.value(ProtocolPdfFolderKey, QDir::homePath()).toString();
     if (!QFileInfo(folder).isDir())
         folder = QDir::homePath();
@@ -67,9 +69,12 @@ bool ExportProtocolPdf(QWidget* owner, QSettings& settings, const TProtocolData&
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("pdf");
     dialog.selectFile(suggested);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    bool accepted = run ? run(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!accepted || dialog.selectedFiles().isEmpty())
         return false;
     QString path = dialog.selectedFiles().first();
     settings.setValue(ProtocolPdfFolderKey, QFileInfo(path).absolutePath());
+    // Kept at once: the folder is remembered even if the window never closes normally.
+    settings.sync();
     return SaveProtocolPdf(owner, data, path);
 }

@@ -30,6 +30,11 @@ TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPag
     Panel3->setObjectName("Panel3");
     impedance->layout()->addWidget(Panel3);
     static_cast<QVBoxLayout*>(impedance->layout())->setAlignment(Panel3, Qt::AlignLeft);
+    // Rows come and go with a synchronisation, an import or a deletion as well as a page change.
+    connect(Panel3, &TResultPanel::RowsChanged, this, [this](int rows) {
+        if (OnResultsPage)
+            emit ProtocolAvailable(rows > 0);
+    });
 }
 
 TResultPages::~TResultPages() {
@@ -57,19 +62,25 @@ void TResultPages::Close() {
     Panel3->Save();
     Panel3->Bind(nullptr);
     Active = nullptr;
+    OnResultsPage = false;
     Session.Close();
 }
 
 int TResultPages::PageChange(QWidget* widget) {
     auto* page = qobject_cast<TResultPage*>(widget);
-    if (!page || (page != Pages[0] && page != Pages[1]))
+    OnResultsPage = page && (page == Pages[0] || page == Pages[1]);
+    if (!OnResultsPage) {
+        emit ProtocolAvailable(false);
         return 0;
+    }
     if (Panel3->parentWidget() != page) {
         page->layout()->addWidget(Panel3);
         static_cast<QVBoxLayout*>(page->layout())->setAlignment(Panel3, Qt::AlignLeft);
     }
     ShowTable(page);
     Panel3->show();
+    Panel3->ShowCurrentCscan();
+    emit ProtocolAvailable(Panel3->RowCount() > 0);
     return Panel3->RowCount();
 }
 

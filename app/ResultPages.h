@@ -5,10 +5,14 @@
 #include "ResultsDbSession.h"
 
 #include <QObject>
+#include <QPrinterInfo>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class TPageContext;
+struct TProtocolData;
 class TResultPanel;
 
 class TResultPage : public QWidget {
@@ -48,13 +52,32 @@ public:
     // Tools menu: rows of an older workstation's Paradox table into the active page's table.
     void ImportParadoxMenuItemClick();
 
+    // The protocol of the current row: the modal preview, one copy on the default printer, or a
+    // PDF file the user names. The tool bar is disabled while each runs.
+    void PrintPreviewToolButClick();
+    void PrintToolButClick();
+    void ExportPdfClick();
+
     TResultPanel* Panel3;
     TResultsDbSession Session;
+    // Disabled while a protocol is produced; the window sets it.
+    QWidget* ToolBar = nullptr;
+    // The printer a protocol is printed on; tests put a missing one here.
+    std::function<QPrinterInfo()> DefaultPrinter = [] { return QPrinterInfo::defaultPrinter(); };
+
+signals:
+    // Whether the page shown has a current row to make a protocol of: the preview, print and
+    // export commands follow it.
+    void ProtocolAvailable(bool available);
 
 private:
     void ShowTable(TResultPage* page);
+    // The protocol of the shown page's current row, its edited conclusion written first. False
+    // when there is no row or the conclusion could not be written (the user was told).
+    bool CurrentProtocol(TProtocolData& data);
 
     TPageContext& Ctx;
     TResultPage* Pages[2];
     TResultPage* Active = nullptr;
+    bool OnResultsPage = false;
 };

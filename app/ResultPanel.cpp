@@ -1,18 +1,21 @@
 #include "ResultPanel.h"
 
+#include "CscanImage.h"
 #include "Error.h"
 #include "Texts.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
 TResultPanel::TResultPanel(QWidget* parent)
-    : QWidget(parent), DBGrid1(new QTableView(this)), ConclusionBox(new QGroupBox(this)),
-      DBMemo1(new QPlainTextEdit(ConclusionBox)), Model(new TResultsModel(this)) {
-    setFixedWidth(GridWidth);
+    : QWidget(parent), DBGrid1(new QTableView), ConclusionBox(new QGroupBox), DBMemo1(new QPlainTextEdit),
+      Model(new TResultsModel(this)) {
+    setFixedWidth(PanelWidth);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setModel(Model);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -31,10 +34,43 @@ TResultPanel::TResultPanel(QWidget* parent)
     DBMemo1->setObjectName("DBMemo1");
     auto* boxLayout = new QVBoxLayout(ConclusionBox);
     boxLayout->addWidget(DBMemo1);
-    auto* layout = new QVBoxLayout(this);
+
+    // Grid and conclusion in a column of the grid's width; the picture's column has its fixed
+    // places and stays at the top as the panel grows.
+    auto* left = new QWidget(this);
+    left->setFixedWidth(GridWidth);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(DBGrid1, 1);
+    leftLayout->addWidget(ConclusionBox);
+
+    auto* right = new QWidget(this);
+    right->setObjectName("CscanColumn");
+    CscanImage = new TCscanImage(right);
+    CscanImage->move(0, CscanTop);
+    CaptXLabel = new QLabel(right);
+    CaptXLabel->setObjectName("CaptXLabel");
+    CaptXLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    CaptXLabel->setGeometry(698 - CscanLeft, 0, 72, 13);
+    CaptYLabel = new QLabel(right);
+    CaptYLabel->setObjectName("CaptYLabel");
+    CaptYLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    CaptYLabel->setGeometry(0, 330, 82, 13);
+    right->setFixedSize(PanelWidth - CscanLeft, 343);
+    connect(CscanImage, &TCscanImage::CaptionsChanged, this, [this](const QString& x, const QString& y) {
+        CaptXLabel->setText(x);
+        CaptYLabel->setText(y);
+    });
+    CaptXLabel->setText(CscanImage->View().CaptX());
+    CaptYLabel->setText(CscanImage->View().CaptY());
+
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(ConclusionBox);
+    layout->setSpacing(CscanLeft - GridWidth);
+    layout->addWidget(left);
+    layout->addWidget(right, 0, Qt::AlignTop);
+
+    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex&) { ShowCurrentCscan(); });
 
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex&) {
@@ -70,13 +106,32 @@ void TResultPanel::hideEvent(QHideEvent* event) {
 void TResultPanel::Bind(TResultsTable* table) {
     Save();
     Model->Load(table);
+    CscanTable = nullptr;
+    CscanSeq = -1;
     SelectRow(0);
+    emit RowsChanged(RowCount());
 }
 
 void TResultPanel::Reload() {
     Save();
     Model->Load(Model->Table());
     SelectRow(RowCount() - 1);
+    emit RowsChanged(RowCount());
+}
+
+void TResultPanel::ShowCurrentCscan() {
+    const TResultRow* row = CurrentRow();
+    // The grid's rows leave the cells out; they are read for the one row drawn.
+    CscanImage->ShowCurrentCscan(row, row && row->Image.isEmpty() ? CurrentImage() : QByteArray());
+    CscanTable = row ? Table() : nullptr;
+    CscanSeq = row ? row->Seq : -1;
+}
+
+QImage TResultPanel::CurrentRowPicture() const {
+    const TResultRow* row = CurrentRow();
+    if (!row || CscanTable != Table() || CscanSeq != row->Seq)
+        return {};
+    return CscanImage->Picture();
 }
 
 void TResultPanel::SelectRow(int row) {
@@ -153,9 +208,13 @@ void TResultPanel::DeleteCurrentRow() {
     }
     Model->Load(Table());
     SelectRow(std::min(at, RowCount() - 1));
+    emit RowsChanged(RowCount());
 }
 
 bool TResultPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Moving through the rows with the keyboard shows the picture once the key is let go.
+    if (watched == DBGrid1 && event->type() == QEvent::KeyRelease && Model->columnCount() > 0)
+        ShowCurrentCscan();
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {

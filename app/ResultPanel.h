@@ -2,7 +2,8 @@
 // The results of the selected detector page: the grid DBGrid1 over one results table (whole rows
 // selected, cells never edited, a row deleted only after confirmation) and below it the
 // conclusion box with DBMemo1, which edits the current row's Conclusion. An edited conclusion is
-// written when another row becomes current, on Save() and when the panel is hidden.
+// written when another row becomes current, on Save() and when the panel is hidden. To the right
+// the C-scan picture of the current row with its width caption above and height caption below.
 #include "ResultsModel.h"
 
 #include <QGroupBox>
@@ -10,11 +11,19 @@
 #include <QTableView>
 #include <QWidget>
 
+class QLabel;
+class TCscanImage;
+
 class TResultPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int GridWidth = 459;
     static constexpr int ConclusionHeight = 99;
+    // The picture's column: picture at (465, 19), width caption right-aligned above its right end,
+    // height caption below its left end.
+    static constexpr int CscanLeft = 465;
+    static constexpr int CscanTop = 19;
+    static constexpr int PanelWidth = 770;
 
     explicit TResultPanel(QWidget* parent = nullptr);
 
@@ -33,14 +42,24 @@ public:
     bool Save();
     // Asks, then deletes the current row.
     void DeleteCurrentRow();
+    // Draws the current row's C-scan (the empty picture without one). Only a click on the grid, a
+    // key released in it and a page change call it: reloading the rows leaves the picture alone.
+    void ShowCurrentCscan();
+    // The C-scan picture as last drawn, when it shows the current row; a null image otherwise.
+    QImage CurrentRowPicture() const;
 
     QTableView* DBGrid1;
     QGroupBox* ConclusionBox;
     QPlainTextEdit* DBMemo1;
+    TCscanImage* CscanImage;
+    QLabel* CaptXLabel;
+    QLabel* CaptYLabel;
 
 signals:
-    // Another row became current (or none): the C-scan beside the grid follows it.
+    // Another row became current (or none).
     void CurrentRowChanged();
+    // The grid shows another set of rows (bound, reloaded or a row deleted).
+    void RowsChanged(int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +74,9 @@ private:
 
     TResultsModel* Model;
     int64_t EditedSeq = -1; // the row whose conclusion the memo holds
+    // The row the picture was drawn for: the protocol copies the picture only while it is current.
+    const TResultsTable* CscanTable = nullptr;
+    int64_t CscanSeq = -1;
     bool Dirty = false;
     bool Filling = false;
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the workstation window offscreen on a simulated detector, one PNG per state and
 # language (no detector, not ready, ready with the demo programs, production page with the
-# developer panel, a results page, the about, progress, screenshot and flash-image windows), for a
-# look before release.
+# developer panel, a results page with a C-scan, the about, progress, screenshot and flash-image
+# windows) and the inspection protocol's page (exported as PDF, rendered by pdftoppm from
+# poppler-utils), for a look before release.
 # Usage: tools/review-window.sh [OUTDIR]   (default build/review)
 set -euo pipefail
 cd "$(dirname "$0")/.."

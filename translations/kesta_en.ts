@@ -23,6 +23,10 @@
         <source>Печать протокола контроля</source>
         <translation>Print control protocol</translation>
     </message>
+    <message id="IDS_HintExportPdf">
+        <source>Сохранить протокол контроля в файл PDF</source>
+        <translation>Save control protocol as a PDF file</translation>
+    </message>
     <message id="IDS_HintScreenShot">
         <source>Снять скриншот КЕСТА-С</source>
         <translation>Take KESTA-C screenshot</translation>

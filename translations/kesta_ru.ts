@@ -23,6 +23,10 @@
         <source>Печать протокола контроля</source>
         <translation>Печать протокола контроля</translation>
     </message>
+    <message id="IDS_HintExportPdf">
+        <source>Сохранить протокол контроля в файл PDF</source>
+        <translation>Сохранить протокол контроля в файл PDF</translation>
+    </message>
     <message id="IDS_HintScreenShot">
         <source>Снять скриншот КЕСТА-С</source>
         <translation>Снять скриншот КЕСТА-С</translation>

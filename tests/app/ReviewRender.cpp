@@ -16,10 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QProcess>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -44,6 +47,25 @@ void Demo(TStation& s) {
 bool Save(QWidget& w, const QString& file) {
     bool ok = w.grab().save(file);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(file));
+    return ok;
+}
+
+// The protocol of the row shown, exported as the tool button does it and its page rendered at
+// the window's 96 dpi.
+bool SaveProtocol(TStation& s, const QDir& out, const QString& lang) {
+    const QString pdf = out.filePath(QString("protocol-%1.pdf").arg(lang));
+    QFile::remove(pdf);
+    s.Form().Ctx.RunFileDialog = [&pdf](QFileDialog& dialog) {
+        dialog.selectFile(pdf);
+        return true;
+    };
+    s.Form().ExportPdfToolBut->click();
+    TStation::Settle();
+    const QString png = out.filePath(QString("protocol-%1").arg(lang));
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "96", "-singlefile", pdf, png});
+    bool ok = QFileInfo(pdf).size() > 0 && render.waitForFinished(60000) && render.exitCode() == 0;
+    std::printf("%s %s.png\n", ok ? "wrote" : "FAILED", qPrintable(png));
     return ok;
 }
 
@@ -77,6 +99,11 @@ int main(int argc, char** argv) {
              s.Form().SyncToolBut->click();
              TStation::Settle();
              s.Form().ProgramPages->setCurrentWidget(s.Form().EddyCurrentSheet);
+             // A row with marked cells, chosen as a click chooses it.
+             QTableView* grid = s.Form().Panel3->DBGrid1;
+             QModelIndex row = grid->model()->index(std::min(3, grid->model()->rowCount() - 1), 1);
+             grid->setCurrentIndex(row);
+             emit grid->clicked(row);
          }},
     };
     bool ok = true;
@@ -91,6 +118,8 @@ int main(int argc, char** argv) {
                 st.After(s);
             TStation::Settle();
             ok &= Save(s.Form(), out.filePath(QString("%1-%2.png").arg(st.Name, lang)));
+            if (std::string(st.Name) == "results-page")
+                ok &= SaveProtocol(s, out, lang);
             if (std::string(st.Name) == "ready-demo") {
                 TAboutForm& about = *s.Ws->AboutForm;
                 about.show();

@@ -36,7 +36,8 @@ TEST(ToolIcons, ADisabledToolButtonIsGreyAndFaded) {
     // Every picture a clickable tool button carries, including those whose disabled list entry
     // names the full-colour image itself (add_database, UpdateFileManager, Save, Help).
     QStringList names = ProgramImageNames + MainToolImageNames.mid(2);
-    names << "WriteToDevice";
+    names << "WriteToDevice"
+          << "ExportPdf";
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         QToolButton button;
