@@ -34,9 +34,11 @@ TSimInspection Inspection(const std::string& name, int minute, int probe = 1201,
     return in;
 }
 
-class ArchiveSync : public ::testing::Test {
+class ArchiveSync : public ::testing::TestWithParam<TTestEngine> {
 protected:
     void SetUp() override {
+        if (!Files.Available())
+            GTEST_SKIP() << TResultsFixture::SkipReason();
         std::string error;
         ASSERT_TRUE(ApplySimPreset(Dev, "demo", error)) << error;
         Usb.SetApi(BindSimUsb(&Dev));
@@ -123,14 +125,17 @@ protected:
     TArcFlash Memory1{Usb};
     TProgramList Programs;
     TDeviceInfo Info;
-    TResultsFixture Files;
+    TResultsFixture Files{GetParam()};
     std::unique_ptr<TResultsDatabase> Db;
     TScriptedPrompter Prompter;
 };
 
 } // namespace
 
-TEST_F(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveSync, ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres),
+                         EngineName);
+
+TEST_P(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
     std::vector<TSyncTable> first = Sync();
     EXPECT_EQ(Prompter.Asked, std::vector<std::string>{"IDS_NeedSyncData"});
     EXPECT_EQ(Prompter.ArchiveLoadMessage, "IDS_SyncInProgress");
@@ -173,14 +178,14 @@ TEST_F(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
     EXPECT_EQ(Column("EddyCurrent2", &TResultRow::Number), QStringList({"1", "2", "3", "4"}));
 }
 
-TEST_F(ArchiveSync, DecliningReadsNothingAndStillClosesTheExchange) {
+TEST_P(ArchiveSync, DecliningReadsNothingAndStillClosesTheExchange) {
     Prompter.Answer = false;
     EXPECT_TRUE(Sync().empty());
     EXPECT_EQ(Commands(), (std::vector<uint32_t>{CmdBeginExchange, CmdEndExchange}));
     EXPECT_EQ(Table("Impedance2").RowCount(), 0);
 }
 
-TEST_F(ArchiveSync, EddyCurrentOnlyDetectorLeavesTheImpedanceTableAlone) {
+TEST_P(ArchiveSync, EddyCurrentOnlyDetectorLeavesTheImpedanceTableAlone) {
     Sync();
     Table("Impedance2").SetConclusion("2", "Годен");
     std::vector<TResultRow> before = Table("Impedance2").Rows();
@@ -201,14 +206,14 @@ TEST_F(ArchiveSync, EddyCurrentOnlyDetectorLeavesTheImpedanceTableAlone) {
     }
 }
 
-TEST_F(ArchiveSync, ASingleProgramTakesTheTotalBarStraightToTheEnd) {
+TEST_P(ArchiveSync, ASingleProgramTakesTheTotalBarStraightToTheEnd) {
     RemoveProgram(32);
     RemoveProgram(40);
     Sync();
     EXPECT_EQ(Prompter.Totals, (std::vector<int>{0, 100}));
 }
 
-TEST_F(ArchiveSync, RecordsAreKnownByDeviceTimeAndName) {
+TEST_P(ArchiveSync, RecordsAreKnownByDeviceTimeAndName) {
     TSimInspection a = Inspection("Панель 1", 10);
     TSimInspection sameKey = Inspection("Панель 1", 10, 9999, 99);
     sameKey.Defects = 4;
@@ -226,7 +231,7 @@ TEST_F(ArchiveSync, RecordsAreKnownByDeviceTimeAndName) {
               QStringList({"00042", "00042", "00007", "00007"}));
 }
 
-TEST_F(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
+TEST_P(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
     Fill(32, {Inspection("R1", 1), Inspection("R2", 2), Inspection("R3", 3), Inspection("R4", 4)});
     Sync();
     ASSERT_TRUE(Table("Impedance2").SetConclusion("3", "Трещина"));
@@ -240,7 +245,7 @@ TEST_F(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
         << "a typed conclusion survives";
 }
 
-TEST_F(ArchiveSync, LongNamedRecordsAreNotDuplicated) {
+TEST_P(ArchiveSync, LongNamedRecordsAreNotDuplicated) {
     std::string longName = "Обшивка фюзеляжа, шпангоут 12, стрингер 4"; // 41 characters
     TSimInspection same = Inspection(longName + " лев", 1);
     TSimInspection sibling = Inspection(longName + " прав", 1); // same first 50 key characters
@@ -253,7 +258,7 @@ TEST_F(ArchiveSync, LongNamedRecordsAreNotDuplicated) {
     EXPECT_NE(rows[0].RecordKey, rows[1].RecordKey);
 }
 
-TEST_F(ArchiveSync, RowsFromOlderTablesKnownByTheirCutIdAreNotAddedAgain) {
+TEST_P(ArchiveSync, RowsFromOlderTablesKnownByTheirCutIdAreNotAddedAgain) {
     std::string name = "Обшивка фюзеляжа, шпангоут 12, стрингер 4 лев";
     Fill(32, {Inspection(name, 1)});
     std::string key = DecodeCp1251(EncodeCp1251("00042_06.05.2012 07:01:09_" + name));
@@ -277,7 +282,7 @@ TEST_F(ArchiveSync, RowsFromOlderTablesKnownByTheirCutIdAreNotAddedAgain) {
     EXPECT_EQ(rows[0].Conclusion, "Годен");
 }
 
-TEST_F(ArchiveSync, ArchivesShorterThanTwentyBytesGiveNoRowsAndNoError) {
+TEST_P(ArchiveSync, ArchivesShorterThanTwentyBytesGiveNoRowsAndNoError) {
     struct TCase {
         size_t Length;
         uint8_t Fill;
@@ -304,7 +309,7 @@ TEST_F(ArchiveSync, ArchivesShorterThanTwentyBytesGiveNoRowsAndNoError) {
     }
 }
 
-TEST_F(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
+TEST_P(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
     Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
     Sync();
     Table("Impedance2").SetConclusion("1", "Годен");
@@ -329,7 +334,7 @@ TEST_F(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
     EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R2"}));
 }
 
-TEST_F(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
+TEST_P(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
     Db.reset();
     Files.Exec({"DROP TABLE Impedance2", "CREATE TABLE Impedance2 (Other INTEGER)"});
     Db = Files.Open();
@@ -340,11 +345,11 @@ TEST_F(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
     EXPECT_TRUE(done[1].Skipped);
     ASSERT_EQ(Prompter.Errors.size(), 1u);
     EXPECT_EQ(Prompter.Errors[0].Id, "IDS_ResultsTableUnavailable");
-    EXPECT_EQ(TResultsFixture::ColumnNames(*Db, "Impedance2"), QStringList({"Other"}));
+    EXPECT_EQ(TResultsFixture::Lower(TResultsFixture::ColumnNames(*Db, "Impedance2")), QStringList({"other"}));
 }
 
 // A synchronisation killed in the middle of an archive: the next start finds whole rows only.
-TEST_F(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
+TEST_P(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
     LayPrograms({{32, 2u << 20}});
     Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
     Sync();
@@ -360,7 +365,8 @@ TEST_F(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
         Db = Files.Open();
         OpenInspectionTables(*Db, ArcDefsList);
         // A small page cache, so the open transaction has written into the database file.
-        QSqlQuery(Db->Connection()).exec("PRAGMA cache_size = 8");
+        if (GetParam() == TTestEngine::Sqlite)
+            QSqlQuery(Db->Connection()).exec("PRAGMA cache_size = 8");
         static int appended = 0;
         static int signalFd = ready[1];
         BuildArcDefsList([](TArchive& store, uint32_t index, std::vector<std::string>& texts) {
