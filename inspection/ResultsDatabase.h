@@ -48,6 +48,11 @@ public:
     // (damaged, locked, not a database) is left as it is: false, with the reason in Error.
     bool Open();
     bool IsOpen() const { return Opened; }
+    // Leaves the database closed with the reason, for settings that name no usable database.
+    void Refuse(const QString& why) {
+        Opened = false;
+        OpenError = why;
+    }
     const TResultsOptions& Settings() const { return Options; }
     // A server connection can be lost (server restarted, connection ended by an administrator);
     // Qt SQL does not connect again by itself. Alive asks the server; Reconnect opens the
