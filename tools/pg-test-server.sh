@@ -36,12 +36,9 @@ start)
     data=$dir/data
     if [ "$(id -u)" -eq 0 ]; then
         chown nobody "$dir"
-        # The server's user must reach the folder through every parent.
-        p=$dir
-        while [ "$p" != / ]; do
-            p=$(dirname "$p")
-            chmod o+x "$p" 2>/dev/null || true
-        done
+        # The server's user must reach the folder through every parent; we do not open them up.
+        runuser -u nobody -- test -w "$dir" ||
+            { echo "$0: the user nobody cannot reach $dir; choose a folder under /tmp" >&2; exit 1; }
     fi
     as_owner "$bindir/initdb" -D "$data" -U kesta --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 ||
         { cat "$dir/initdb.log" >&2; exit 1; }
