@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QWidget>
 
+class QAction;
 class QLabel;
+class QToolButton;
 class TPageContext;
 class TResultPanel;
 
@@ -22,6 +24,11 @@ public:
     void ShowProblem(const QString& text);
 
     QLabel* ProblemLabel;
+    // Reads the page's rows again (F5), for what other workstations wrote to a shared database.
+    QToolButton* RefreshButton;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     int PageTag;
@@ -47,12 +54,17 @@ public:
     void SyncToolButClick();
     // Tools menu: rows of an older workstation's Paradox table into the active page's table.
     void ImportParadoxMenuItemClick();
+    // The refresh button and F5: the active page's rows read again, the current row kept; a lost
+    // server connection is opened anew first.
+    void RefreshResults();
 
     TResultPanel* Panel3;
+    QAction* RefreshAction;
     TResultsDbSession Session;
 
 private:
     void ShowTable(TResultPage* page);
+    void ShowProblems();
 
     TPageContext& Ctx;
     TResultPage* Pages[2];

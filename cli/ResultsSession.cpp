@@ -48,8 +48,8 @@ int TResultsSession::Open(TCliContext& ctx) {
     if (!Db->Open()) {
         // A server's message already names the server.
         ctx.Error(options.IsServer() ? Db->Error().toStdString()
-                                     : "cannot open the results database " + options.Where().toStdString() + ": " +
-                                           Db->Error().toStdString());
+                                     : "cannot open the results database " + options.Where().toStdString() +
+                                           ": " + Db->Error().toStdString());
         return ExitFailed;
     }
     if (ArcDefsList.empty())

@@ -104,8 +104,8 @@ namespace {
 // statement. The transaction was never committed, so nothing of the archive is stored.
 [[noreturn]] void RethrowLost(TResultsDatabase& db, const TKestaError& e) {
     if (db.Settings().IsServer() && !db.Alive())
-        throw TKestaError(TMessage("IDS_ResultsServerLost", {db.Settings().Where().toStdString()},
-                                   e.Message.Detail));
+        throw TKestaError(
+            TMessage("IDS_ResultsServerLost", {db.Settings().Where().toStdString()}, e.Message.Detail));
     throw;
 }
 

@@ -92,8 +92,9 @@ bool TResultsDatabase::Open() {
     }
     if (!db.open()) {
         QString text = db.lastError().text().trimmed();
-        OpenError = Options.IsServer() ? "cannot reach the results database server " + Options.Where() + ": " + text
-                                       : text;
+        OpenError = Options.IsServer()
+                        ? "cannot reach the results database server " + Options.Where() + ": " + text
+                        : text;
         return false;
     }
     // SQLite opens any file lazily: the first statement tells whether it is a database at all.

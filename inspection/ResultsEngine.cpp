@@ -12,8 +12,9 @@ constexpr const char* SchemaLockKey = "4711020";
 
 [[noreturn]] void Refused(const QSqlDatabase& db, const QString& what, const QSqlError& e) {
     QString text = e.text().trimmed();
-    throw TKestaError(TMessage("IDS_ResultsDbError", {db.databaseName().toStdString()},
-                               (what + ": " + (text.isEmpty() ? QStringLiteral("refused") : text)).toStdString()));
+    throw TKestaError(
+        TMessage("IDS_ResultsDbError", {db.databaseName().toStdString()},
+                 (what + ": " + (text.isEmpty() ? QStringLiteral("refused") : text)).toStdString()));
 }
 
 } // namespace

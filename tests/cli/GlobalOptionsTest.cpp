@@ -28,9 +28,9 @@ std::string Described(const TGlobalOptions& o) {
         words.push_back("backup=" + o.BackupFolder);
     if (!o.BasesFolder.empty())
         words.push_back("bases=" + o.BasesFolder);
-    for (const auto& [name, value] : {std::pair{"db-driver", &o.DbDriver}, std::pair{"db-host", &o.DbHost},
-                                      std::pair{"db-port", &o.DbPort}, std::pair{"db-name", &o.DbName},
-                                      std::pair{"db-user", &o.DbUser}})
+    for (const auto& [name, value] :
+         {std::pair{"db-driver", &o.DbDriver}, std::pair{"db-host", &o.DbHost},
+          std::pair{"db-port", &o.DbPort}, std::pair{"db-name", &o.DbName}, std::pair{"db-user", &o.DbUser}})
         if (*value)
             words.push_back(std::string(name) + "=" + **value);
     if (o.Help)
@@ -63,11 +63,13 @@ TEST(GlobalOptions, AreTakenWhereverTheyStand) {
         {{"read-mem", "1", "0", "64", "-o", "m.bin"}, "read-mem 1 0 64 -o m.bin", ""},
         {{"results", "--program", "eddy", "--bases", "/r"}, "results --program eddy", "bases=/r"},
         {{"list", "-h"}, "list", "help"},
-        {{"sync", "--yes", "--db-driver", "postgres", "--db-host=results.lan", "--db-port", "5433", "--db-name",
-          "shop", "--db-user=inspector"},
+        {{"sync", "--yes", "--db-driver", "postgres", "--db-host=results.lan", "--db-port", "5433",
+          "--db-name", "shop", "--db-user=inspector"},
          "sync --yes",
          "db-driver=postgres db-host=results.lan db-port=5433 db-name=shop db-user=inspector"},
-        {{"--db-driver=sqlite", "results", "--program", "eddy"}, "results --program eddy", "db-driver=sqlite"},
+        {{"--db-driver=sqlite", "results", "--program", "eddy"},
+         "results --program eddy",
+         "db-driver=sqlite"},
         {{"sim", "init", "/d", "--preset", "demo", "--help"}, "sim init /d --preset demo", "help"},
     };
     for (const TCase& c : cases) {

@@ -108,7 +108,8 @@ TEST_F(ResultsVerbs, UsageErrorsAndGeneratedArchives) {
 
 TEST_F(ResultsVerbs, AServerThatCannotBeReachedIsNamedInTheMessage) {
     // Nothing listens on port 1 of this machine.
-    TCommandRun r = Run("--db-driver postgres --db-host 127.0.0.1 --db-port 1 --db-name shop results --program eddy");
+    TCommandRun r =
+        Run("--db-driver postgres --db-host 127.0.0.1 --db-port 1 --db-name shop results --program eddy");
     EXPECT_EQ(r.Exit, 1) << r.Output;
     EXPECT_NE(r.Output.find("cannot reach the results database server 127.0.0.1:1/shop"), std::string::npos)
         << r.Output;

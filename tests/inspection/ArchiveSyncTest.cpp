@@ -346,7 +346,8 @@ TEST_P(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
     EXPECT_TRUE(done[1].Skipped);
     ASSERT_EQ(Prompter.Errors.size(), 1u);
     EXPECT_EQ(Prompter.Errors[0].Id, "IDS_ResultsTableUnavailable");
-    EXPECT_EQ(TResultsFixture::Lower(TResultsFixture::ColumnNames(*Db, "Impedance2")), QStringList({"other"}));
+    EXPECT_EQ(TResultsFixture::Lower(TResultsFixture::ColumnNames(*Db, "Impedance2")),
+              QStringList({"other"}));
 }
 
 // A synchronisation killed in the middle of an archive: the next start finds whole rows only.

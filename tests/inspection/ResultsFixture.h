@@ -60,7 +60,8 @@ public:
         if (Engine == TTestEngine::Postgres && TestServer(Server)) {
             static std::atomic<int> counter{0};
             Server.DatabaseName = QStringLiteral("kesta_test_%1_%2").arg(getpid()).arg(counter++);
-            Admin({"DROP DATABASE IF EXISTS " + Server.DatabaseName, "CREATE DATABASE " + Server.DatabaseName});
+            Admin(
+                {"DROP DATABASE IF EXISTS " + Server.DatabaseName, "CREATE DATABASE " + Server.DatabaseName});
         }
     }
     ~TResultsFixture() {

@@ -59,8 +59,8 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Engines, ResultsTables, ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres),
-                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ResultsTables,
+                         ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres), EngineName);
 
 TEST_P(ResultsTables, FirstStartCreatesBothTablesWithTheTwelveColumnsInOrder) {
     BuildArcDefsList();
