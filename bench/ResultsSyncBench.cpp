@@ -104,7 +104,8 @@ struct TBench {
                 return;
             static std::atomic<int> counter{0};
             ServerDb = QStringLiteral("kesta_bench_%1_%2").arg(getpid()).arg(counter++);
-            if (!Admin({"DROP DATABASE IF EXISTS " + ServerDb, "CREATE DATABASE " + ServerDb})) {
+            if (!Admin({"SET client_min_messages = warning", "DROP DATABASE IF EXISTS " + ServerDb,
+                        "CREATE DATABASE " + ServerDb})) {
                 ServerDb.clear();
                 return;
             }

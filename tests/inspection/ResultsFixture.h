@@ -60,8 +60,9 @@ public:
         if (Engine == TTestEngine::Postgres && TestServer(Server)) {
             static std::atomic<int> counter{0};
             Server.DatabaseName = QStringLiteral("kesta_test_%1_%2").arg(getpid()).arg(counter++);
-            Admin(
-                {"DROP DATABASE IF EXISTS " + Server.DatabaseName, "CREATE DATABASE " + Server.DatabaseName});
+            // A database left by a crashed run of a process with the same number goes first.
+            Admin({"SET client_min_messages = warning", "DROP DATABASE IF EXISTS " + Server.DatabaseName,
+                   "CREATE DATABASE " + Server.DatabaseName});
         }
     }
     ~TResultsFixture() {
