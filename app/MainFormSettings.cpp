@@ -73,6 +73,7 @@ void TMainForm::RestoreSettings() {
     int language = Settings->value("Language", TLanguage::Russian).toInt(&numeric);
     Settings->endGroup();
     ApplyLanguage(numeric ? language : TLanguage::Russian);
+    Results->Session.Where = ReadDatabaseSettings(*Settings);
 
     for (QLineEdit* e : findChildren<QLineEdit*>())
         if (Persisted(e))

@@ -5,19 +5,32 @@
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QLabel>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TResultPage::TResultPage(const char* name, int tag, QWidget* parent)
-    : QWidget(parent), ProblemLabel(new QLabel(this)), PageTag(tag) {
+    : QWidget(parent), ProblemLabel(new QLabel(this)), RefreshButton(new QToolButton(this)), PageTag(tag) {
     setObjectName(name);
     setProperty(TagProperty, tag);
     ProblemLabel->setObjectName(QString(name) + "ProblemLabel");
     ProblemLabel->setWordWrap(true);
     ProblemLabel->setFrameShape(QFrame::StyledPanel);
     ProblemLabel->hide();
+    RefreshButton->setObjectName(QString(name) + "RefreshBut");
+    RefreshButton->setAutoRaise(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(RefreshButton, 0, Qt::AlignLeft);
     layout->addWidget(ProblemLabel);
+}
+
+void TResultPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && RefreshButton->defaultAction())
+        RefreshButton->defaultAction()->setToolTip(Tr("IDS_RefreshResults"));
+    QWidget::changeEvent(event);
 }
 
 void TResultPage::ShowProblem(const QString& text) {
@@ -26,8 +39,20 @@ void TResultPage::ShowProblem(const QString& text) {
 }
 
 TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPage* eddyCurrent)
-    : QObject(&ctx), Panel3(new TResultPanel(impedance)), Ctx(ctx), Pages{impedance, eddyCurrent} {
+    : QObject(&ctx), Panel3(new TResultPanel(impedance)), RefreshAction(new QAction(this)),
+      Ctx(ctx), Pages{impedance, eddyCurrent} {
     Panel3->setObjectName("Panel3");
+    RefreshAction->setObjectName("RefreshResultsAction");
+    RefreshAction->setIcon(impedance->style()->standardIcon(QStyle::SP_BrowserReload));
+    RefreshAction->setToolTip(Tr("IDS_RefreshResults"));
+    // F5 counts only while one of the results pages is shown.
+    RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+    RefreshAction->setShortcutContext(Qt::WindowShortcut);
+    connect(RefreshAction, &QAction::triggered, this, &TResultPages::RefreshResults);
+    for (TResultPage* page : Pages) {
+        page->addAction(RefreshAction);
+        page->RefreshButton->setDefaultAction(RefreshAction);
+    }
     impedance->layout()->addWidget(Panel3);
     static_cast<QVBoxLayout*>(impedance->layout())->setAlignment(Panel3, Qt::AlignLeft);
     // Rows come and go with a synchronisation, an import or a deletion as well as a page change.
@@ -45,11 +70,16 @@ void TResultPages::Open() {
     if (Session.IsOpen())
         return;
     Session.Open(Ctx.Paths.BasesDir);
+    ShowProblems();
+}
+
+void TResultPages::ShowProblems() {
     // Each page says for itself what is wrong with its table.
     for (TResultPage* page : Pages) {
         TResultsTable* table = Session.ProgramTable(page->DefIndex());
         if (!table)
             continue;
+        page->ShowProblem({});
         if (table->State() == TTableState::Unavailable)
             page->ShowProblem(TrFormat("IDS_ResultsTableUnavailable", {table->Name()}) + "\n" +
                               table->Problem());
@@ -91,4 +121,24 @@ void TResultPages::ShowTable(TResultPage* page) {
     bool usable = table && table->State() != TTableState::Unavailable;
     Panel3->Bind(usable ? table : nullptr);
     Panel3->setEnabled(usable);
+}
+
+void TResultPages::RefreshResults() {
+    if (!Active || !Session.Database())
+        return;
+    Panel3->Save();
+    const TResultRow* current = Panel3->CurrentRow();
+    int64_t seq = current ? current->Seq : -1;
+    TResultsDatabase& db = *Session.Database();
+    if (db.Settings().IsServer() && !db.Reconnect()) {
+        // The rows shown stay; the page says why they could not be read again.
+        Active->ShowProblem(db.Error());
+        return;
+    }
+    ShowProblems();
+    ShowTable(Active);
+    auto* model = qobject_cast<TResultsModel*>(Panel3->DBGrid1->model());
+    int row = model ? model->RowOf(seq) : -1;
+    if (row >= 0)
+        Panel3->DBGrid1->setCurrentIndex(model->index(row, 0));
 }

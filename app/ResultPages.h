@@ -10,7 +10,9 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
+class QToolButton;
 class TPageContext;
 struct TProtocolData;
 class TResultPanel;
@@ -26,6 +28,11 @@ public:
     void ShowProblem(const QString& text);
 
     QLabel* ProblemLabel;
+    // Reads the page's rows again (F5), for what other workstations wrote to a shared database.
+    QToolButton* RefreshButton;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     int PageTag;
@@ -51,6 +58,9 @@ public:
     void SyncToolButClick();
     // Tools menu: rows of an older workstation's Paradox table into the active page's table.
     void ImportParadoxMenuItemClick();
+    // The refresh button and F5: the active page's rows read again, the current row kept; a lost
+    // server connection is opened anew first.
+    void RefreshResults();
 
     // The protocol of the current row: the modal preview, one copy on the default printer, or a
     // PDF file the user names. The tool bar is disabled while each runs.
@@ -59,6 +69,7 @@ public:
     void ExportPdfClick();
 
     TResultPanel* Panel3;
+    QAction* RefreshAction;
     TResultsDbSession Session;
     // Disabled while a protocol is produced; the window sets it.
     QWidget* ToolBar = nullptr;
@@ -75,6 +86,7 @@ private:
     // The protocol of the shown page's current row, its edited conclusion written first. False
     // when there is no row or the conclusion could not be written (the user was told).
     bool CurrentProtocol(TProtocolData& data);
+    void ShowProblems();
 
     TPageContext& Ctx;
     TResultPage* Pages[2];

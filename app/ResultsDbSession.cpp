@@ -8,9 +8,14 @@ bool TResultsDbSession::Open(const QString& basesDir) {
     if (Db)
         return Db->IsOpen();
     TResultsOptions options;
-    options.DatabaseName = TResultsDatabase::DefaultFile(basesDir);
+    QString bad;
+    bool usable = MakeResultsOptions(Where, basesDir, options, bad);
     Db = std::make_unique<TResultsDatabase>(options);
-    bool opened = Db->Open();
+    bool opened = false;
+    if (usable)
+        opened = Db->Open();
+    else
+        Db->Refuse(bad);
     OpenError = opened ? QString() : Db->Error();
     if (ArcDefsList.empty())
         BuildArcDefsList(DecodeFlawRecord);

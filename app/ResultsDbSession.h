@@ -2,6 +2,7 @@
 // The window's results database: opened at the window's first showing (the table of every
 // archive of every detector program created or brought up to date), closed when it closes.
 #include "ResultsDatabase.h"
+#include "ResultsSettings.h"
 
 #include <QString>
 
@@ -14,6 +15,8 @@ public:
     // False when the database itself cannot be opened; every table is then unavailable and Error
     // says why. Opening again does nothing.
     bool Open(const QString& basesDir);
+    // Which database Open connects to: the settings file's [Database] section.
+    TDatabaseSettings Where;
     void Close();
     bool IsOpen() const { return Db != nullptr; }
     const QString& Error() const { return OpenError; }

@@ -1,6 +1,8 @@
 // Synchronising a full archive of 65,535 inspection records into the results database, from the
 // image in PC memory (bus time left out): the first time, when every record becomes a row, and
-// again, when nothing is new. Peak heap is what the step held at most.
+// again, when nothing is new. Peak heap is what the step held at most. Each on SQLite and on the
+// PostgreSQL server KESTA_TEST_PG names ("host=... port=... user=... dbname=...", a fresh database
+// made for each run); without it the PostgreSQL runs stop with a message.
 #include "ArchiveSync.h"
 #include "FlawRecord.h"
 #include "HeapPeak.h"
@@ -8,11 +10,17 @@
 #include "SimFlawRecords.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -40,17 +48,89 @@ const TRAMFlash& Image() {
     return image;
 }
 
+enum TEngine { Sqlite, Postgres };
+
+// The server of KESTA_TEST_PG; false without one.
+bool Server(TResultsOptions& o) {
+    const char* env = std::getenv("KESTA_TEST_PG");
+    if (!env || !*env)
+        return false;
+    o.Driver = "QPSQL";
+    for (const QString& part : QString::fromLocal8Bit(env).split(' ', Qt::SkipEmptyParts)) {
+        QString key = part.section('=', 0, 0), value = part.section('=', 1);
+        if (key == "host")
+            o.Host = value;
+        else if (key == "port")
+            o.Port = value.toInt();
+        else if (key == "user")
+            o.User = value;
+        else if (key == "dbname")
+            o.DatabaseName = value;
+    }
+    return true;
+}
+
+// Runs statements on the server's own database (to make and drop the bench's); false on failure.
+bool Admin(const QStringList& statements) {
+    TResultsOptions o;
+    Server(o);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
+        db.setDatabaseName(o.DatabaseName);
+        db.setHostName(o.Host);
+        if (o.Port > 0)
+            db.setPort(o.Port);
+        db.setUserName(o.User);
+        ok = db.open();
+        for (const QString& sql : statements)
+            ok = ok && QSqlQuery(db).exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-admin");
+    return ok;
+}
+
 struct TBench {
     QTemporaryDir Dir;
+    QString ServerDb;
     std::unique_ptr<TResultsDatabase> Db;
     TResultsTable* Table = nullptr;
 
-    TBench() {
+    explicit TBench(TEngine engine) {
         TResultsOptions o;
-        o.DatabaseName = TResultsDatabase::DefaultFile(Dir.path());
+        if (engine == Postgres) {
+            if (!Server(o))
+                return;
+            static std::atomic<int> counter{0};
+            ServerDb = QStringLiteral("kesta_bench_%1_%2").arg(getpid()).arg(counter++);
+            if (!Admin({"SET client_min_messages = warning", "DROP DATABASE IF EXISTS " + ServerDb,
+                        "CREATE DATABASE " + ServerDb})) {
+                ServerDb.clear();
+                return;
+            }
+            o.DatabaseName = ServerDb;
+        } else {
+            o.DatabaseName = TResultsDatabase::DefaultFile(Dir.path());
+        }
         Db = std::make_unique<TResultsDatabase>(o);
-        Db->Open();
+        if (!Db->Open())
+            return;
         Table = &Db->OpenTable("Impedance2");
+    }
+    ~TBench() {
+        Db.reset();
+        if (!ServerDb.isEmpty())
+            Admin({"DROP DATABASE IF EXISTS " + ServerDb + " WITH (FORCE)"});
+    }
+    bool Ready(benchmark::State& state) const {
+        if (Table && Table->Writable())
+            return true;
+        state.SkipWithError(
+            Db ? "the results database could not be opened"
+               : "no PostgreSQL server: set KESTA_TEST_PG=\"host=... port=... user=... dbname=...\" "
+                 "(tools/pg-test-server.sh starts one)");
+        return false;
     }
 };
 
@@ -63,11 +143,17 @@ void Report(benchmark::State& state, size_t peak) {
 
 void BM_ResultsFirstSync65535(benchmark::State& state) {
     NeedApplication();
+    const TEngine engine = TEngine(state.range(0));
+    {
+        TBench probe(engine);
+        if (!probe.Ready(state))
+            return;
+    }
     TRAMFlash image = Image();
     size_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bench = std::make_unique<TBench>();
+        auto bench = std::make_unique<TBench>(engine);
         state.ResumeTiming();
         HeapPeak::Reset();
         size_t base = HeapPeak::Current();
@@ -86,8 +172,10 @@ void BM_ResultsFirstSync65535(benchmark::State& state) {
 
 void BM_ResultsSecondSync65535(benchmark::State& state) {
     NeedApplication();
+    TBench bench(TEngine(state.range(0)));
+    if (!bench.Ready(state))
+        return;
     TRAMFlash image = Image();
-    TBench bench;
     {
         TArchive store(0, image.Size, image);
         store.Load();
@@ -109,5 +197,16 @@ void BM_ResultsSecondSync65535(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ResultsFirstSync65535)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ResultsSecondSync65535)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0: SQLite; 1: PostgreSQL.
+BENCHMARK(BM_ResultsFirstSync65535)
+    ->ArgName("postgres")
+    ->Arg(Sqlite)
+    ->Arg(Postgres)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_ResultsSecondSync65535)
+    ->ArgName("postgres")
+    ->Arg(Sqlite)
+    ->Arg(Postgres)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

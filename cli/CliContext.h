@@ -4,6 +4,7 @@
 #include "Detector.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct TCliContext {
     bool Verify = true;                          // read written records back
     std::string BackupFolder;                    // empty: beside the program, or the user's data folder
     std::string BasesFolder; // the results database's folder; empty: where the window keeps it
+    // --db-driver, --db-host, --db-port, --db-name, --db-user: over the settings file's [Database].
+    std::optional<std::string> DbDriver, DbHost, DbPort, DbName, DbUser;
     std::string Program = "kestactl";
 
     TDetector Detector;

@@ -2,6 +2,9 @@
 
 #include "Language.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 bool Fail(std::string& error, std::string& usage, const char* why, const char* line) {
@@ -35,7 +38,10 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
         // The options with a value: "--name VALUE" or "--name=VALUE".
         size_t eq = a.find('=');
         std::string name = a.substr(0, eq);
-        if (name != "--simulator" && name != "--lang" && name != "--backup-dir" && name != "--bases") {
+        static const char* const dbOptions[] = {"--db-driver", "--db-host", "--db-port", "--db-name",
+                                                "--db-user"};
+        bool db = std::find(std::begin(dbOptions), std::end(dbOptions), name) != std::end(dbOptions);
+        if (!db && name != "--simulator" && name != "--lang" && name != "--backup-dir" && name != "--bases") {
             options.Rest.push_back(a);
             continue;
         }
@@ -44,7 +50,28 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
             value = a.substr(eq + 1);
         else if (i + 1 < args.size())
             value = args[++i];
-        if (name == "--simulator") {
+        if (db) {
+            if (name == "--db-driver") {
+                if (value != "sqlite" && value != "postgres")
+                    return Fail(error, usage, "--db-driver is sqlite or postgres",
+                                "--db-driver sqlite|postgres VERB ...");
+                options.DbDriver = value;
+            } else if (name == "--db-port") {
+                bool digits =
+                    !value.empty() && value.size() <= 5 &&
+                    std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (!digits || std::stoi(value) < 1 || std::stoi(value) > 65535)
+                    return Fail(error, usage, "--db-port is a port number", "--db-port PORT VERB ...");
+                options.DbPort = value;
+            } else if (value.empty()) {
+                return Fail(error, usage, (name + " needs a value").c_str(),
+                            "--db-host HOST --db-name NAME --db-user USER VERB ...");
+            } else {
+                (name == "--db-host"   ? options.DbHost
+                 : name == "--db-name" ? options.DbName
+                                       : options.DbUser) = value;
+            }
+        } else if (name == "--simulator") {
             if (value.empty())
                 return Fail(error, usage, "--simulator needs a folder", "--simulator DIR VERB ...");
             options.SimulatorDir = value;

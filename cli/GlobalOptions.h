@@ -16,6 +16,8 @@ struct TGlobalOptions {
     bool Verify = true;
     std::string BackupFolder; // empty: not given
     std::string BasesFolder;  // empty: not given
+    // The results database, over what the settings file's [Database] section says.
+    std::optional<std::string> DbDriver, DbHost, DbPort, DbName, DbUser;
     bool Help = false;
     std::vector<std::string> Rest; // the verb, then its arguments
 };

@@ -4,23 +4,52 @@
 #include "ArcDefs.h"
 #include "ArchiveSync.h"
 #include "FlawRecord.h"
+#include "ResultsSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+void Override(QString& setting, const std::optional<std::string>& option) {
+    if (option)
+        setting = QString::fromStdString(*option);
+}
+
+} // namespace
 
 int TResultsSession::Open(TCliContext& ctx) {
-    QString bases = ctx.BasesFolder.empty() ? LocateAppFiles(QCoreApplication::applicationFilePath()).BasesDir
-                                            : QString::fromStdString(ctx.BasesFolder);
-    if (!QDir().mkpath(bases)) {
+    TAppPaths paths = LocateAppFiles(QCoreApplication::applicationFilePath());
+    QString bases = ctx.BasesFolder.empty() ? paths.BasesDir : QString::fromStdString(ctx.BasesFolder);
+    // The window's settings say which database the workstation shares; the options say otherwise.
+    TDatabaseSettings where;
+    if (QFile::exists(paths.IniPath)) {
+        QSettings ini(paths.IniPath, QSettings::IniFormat);
+        where = ReadDatabaseSettings(ini);
+    }
+    Override(where.Driver, ctx.DbDriver);
+    Override(where.Host, ctx.DbHost);
+    Override(where.Port, ctx.DbPort);
+    Override(where.Name, ctx.DbName);
+    Override(where.User, ctx.DbUser);
+    TResultsOptions options;
+    QString bad;
+    if (!MakeResultsOptions(where, bases, options, bad)) {
+        ctx.Error("the results database settings: " + bad.toStdString());
+        return ExitFailed;
+    }
+    if (!options.IsServer() && !QDir().mkpath(bases)) {
         ctx.Error("cannot create the results folder " + bases.toStdString());
         return ExitFailed;
     }
-    TResultsOptions options;
-    options.DatabaseName = TResultsDatabase::DefaultFile(bases);
     Db = std::make_unique<TResultsDatabase>(options);
     if (!Db->Open()) {
-        ctx.Error("cannot open the results database " + options.DatabaseName.toStdString() + ": " +
-                  Db->Error().toStdString());
+        // A server's message already names the server.
+        ctx.Error(options.IsServer() ? Db->Error().toStdString()
+                                     : "cannot open the results database " + options.Where().toStdString() +
+                                           ": " + Db->Error().toStdString());
         return ExitFailed;
     }
     if (ArcDefsList.empty())

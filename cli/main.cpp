@@ -21,7 +21,12 @@ void PrintHelp(std::ostream& out) {
            "  --lang ru|en     language of messages (default: from LANG)\n"
            "  --no-verify      do not read written records back\n"
            "  --backup-dir DIR where records are saved before they are removed from the detector\n"
-           "  --bases DIR      the folder of the inspection results database\n\nverbs:\n";
+           "  --bases DIR      the folder of the inspection results database\n"
+           "  --db-driver sqlite|postgres  the results database engine (default: the window's\n"
+           "                   settings, else sqlite in the Bases folder)\n"
+           "  --db-host HOST, --db-port PORT, --db-name NAME, --db-user USER\n"
+           "                   the PostgreSQL server of a shared results database; the password\n"
+           "                   comes from PGPASSWORD or ~/.pgpass\n\nverbs:\n";
     for (const TVerb& v : Verbs())
         out << "  " << v.Name << " " << v.Usage << "\n      " << v.Summary << "\n";
     out << "\nexit codes: 0 done, 1 failed, 2 usage, 3 no detector\n";
@@ -70,6 +75,11 @@ int main(int argc, char** argv) {
         ctx.BackupFolder = options.BackupFolder;
     if (!options.BasesFolder.empty())
         ctx.BasesFolder = options.BasesFolder;
+    ctx.DbDriver = options.DbDriver;
+    ctx.DbHost = options.DbHost;
+    ctx.DbPort = options.DbPort;
+    ctx.DbName = options.DbName;
+    ctx.DbUser = options.DbUser;
     const TArgs& rest = options.Rest;
     if (rest.empty()) {
         PrintHelp(std::cerr);

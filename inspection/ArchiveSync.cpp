@@ -35,7 +35,10 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
         decoder = DecodeFlawRecord;
     TSyncTable result;
     result.Table = table.Name().toStdString();
-    TResultsTransaction transaction(table.Connection());
+    // Another workstation synchronising the same table waits here until this one has committed,
+    // and then finds these rows among the keys it reads: the keys, the appended Seq values and
+    // the numbering are all taken under the one lock.
+    TResultsTransaction transaction(table.Connection(), table.Name());
     TTableKeys keys = table.ReadKeys();
     // Rows the user deleted leave gaps; closing them first lets new rows take their numbers
     // straight away, which ends as numbering everything after the appends would.
@@ -67,10 +70,10 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
         TByteVec image;
         if (store.ReadItemBytes(int(r), ItemCscanImage, image) < 0)
             image.clear();
-        row.Seq = ++seq;
+        row.Seq = seq + 1;
         row.RecordKey = QString::fromStdString(key);
         row.ID = row.RecordKey;
-        row.Number = QString::number(++rows);
+        row.Number = QString::number(rows + 1);
         row.Name = Text(texts[FlawName]);
         row.DateTime = Text(texts[FlawDateTime]);
         row.Image = QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
@@ -81,8 +84,13 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
         row.Conclusion = QStringLiteral("_");
         row.ProbeName = Text(texts[FlawProbe]);
         row.SliderNum = Text(texts[FlawSlider]);
-        table.Append(row);
         keys.Whole.insert(key);
+        // A writer that does not take the lock (an older workstation) may have stored it
+        // meanwhile: the engine then skips it.
+        if (!table.Append(row))
+            continue;
+        ++seq;
+        ++rows;
         ++result.Added;
     }
     transaction.Commit();
@@ -90,8 +98,25 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
     return result;
 }
 
+namespace {
+
+// A server that went away in the middle of an archive: say so in words, not as a failed
+// statement. The transaction was never committed, so nothing of the archive is stored.
+[[noreturn]] void RethrowLost(TResultsDatabase& db, const TKestaError& e) {
+    if (db.Settings().IsServer() && !db.Alive())
+        throw TKestaError(
+            TMessage("IDS_ResultsServerLost", {db.Settings().Where().toStdString()}, e.Message.Detail));
+    throw;
+}
+
+} // namespace
+
 std::vector<TSyncTable> SyncArchives(TSyncEnv& env) {
     std::vector<TSyncTable> done;
+    // A connection lost at an earlier synchronisation (server restarted) is opened anew.
+    if (env.Db.Settings().IsServer() && !env.Db.Reconnect())
+        throw TKestaError(TMessage("IDS_ResultsServerLost", {env.Db.Settings().Where().toStdString()},
+                                   env.Db.Error().toStdString()));
     const int n = env.ProgramView.Count();
     for (int i = 0; i < n; ++i) {
         uint8_t head[TProgramHeader::ByteSize] = {};
@@ -124,8 +149,12 @@ std::vector<TSyncTable> SyncArchives(TSyncEnv& env) {
                 if (image.Image.size() >= SmallestArea)
                     store->Load();
                 defs.Stores[size_t(j)] = std::move(store);
-                done.push_back(SyncArchiveTable(*table, *defs.Stores[size_t(j)], defs.Decoders[size_t(j)],
-                                                env.DeviceSerial));
+                try {
+                    done.push_back(SyncArchiveTable(*table, *defs.Stores[size_t(j)], defs.Decoders[size_t(j)],
+                                                    env.DeviceSerial));
+                } catch (const TKestaError& e) {
+                    RethrowLost(env.Db, e);
+                }
             }
         }
         env.Prompter.SetTotalProgress(n >= 2 ? (i + 1) * 100 / n : 100);

@@ -232,7 +232,7 @@ TParadoxImport ImportParadoxTable(const std::string& path, TResultsTable& table)
 
     TParadoxImport result;
     result.Read = int64_t(rows.size());
-    TResultsTransaction transaction(table.Connection());
+    TResultsTransaction transaction(table.Connection(), table.Name());
     TTableKeys keys = table.ReadKeys();
     table.Renumber();
     // IDs of 50 characters may have been cut: they match any key that begins with them.
@@ -247,9 +247,12 @@ TParadoxImport ImportParadoxTable(const std::string& path, TResultsTable& table)
         if (present)
             continue;
         row.RecordKey = whole ? row.ID : QString();
-        row.Seq = ++seq;
-        row.Number = QString::number(++n);
-        table.Append(row);
+        row.Seq = seq + 1;
+        row.Number = QString::number(n + 1);
+        if (!table.Append(row))
+            continue;
+        ++seq;
+        ++n;
         if (whole)
             keys.Whole.insert(id);
         else

@@ -1,6 +1,7 @@
 #include "ResultsDatabase.h"
 
 #include "Error.h"
+#include "ResultsEngine.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -8,6 +9,13 @@
 #include <QSqlQuery>
 
 namespace {
+
+bool HasSchemaTable(const QSqlDatabase& db) {
+    for (const QString& t : db.tables())
+        if (t.compare("KestaSchema", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 QString NextConnectionName() {
     static QAtomicInt counter;
@@ -38,7 +46,28 @@ QSqlDatabase TResultsDatabase::Connection() const {
 }
 
 QString TResultsDatabase::BlobType() const {
-    return Options.Driver == "QPSQL" ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    return BlobTypeOf(Options.IsServer() ? TResultsEngine::Postgres : TResultsEngine::Sqlite);
+}
+
+QString TResultsOptions::Where() const {
+    if (!IsServer())
+        return DatabaseName;
+    QString where = User.isEmpty() ? QString() : User + "@";
+    where += Host.isEmpty() ? QStringLiteral("localhost") : Host;
+    if (Port > 0)
+        where += ":" + QString::number(Port);
+    return where + "/" + DatabaseName;
+}
+
+bool TResultsOptions::DriverFromName(const QString& name, QString& driver) {
+    QString n = name.trimmed().toLower();
+    if (n.isEmpty() || n == "sqlite")
+        driver = "QSQLITE";
+    else if (n == "postgres" || n == "postgresql")
+        driver = "QPSQL";
+    else
+        return false;
+    return true;
 }
 
 bool TResultsDatabase::Open() {
@@ -62,20 +91,66 @@ bool TResultsDatabase::Open() {
         db.setPassword(Options.Password);
     }
     if (!db.open()) {
-        OpenError = db.lastError().text();
+        QString text = db.lastError().text().trimmed();
+        OpenError = Options.IsServer()
+                        ? "cannot reach the results database server " + Options.Where() + ": " + text
+                        : text;
         return false;
     }
     // SQLite opens any file lazily: the first statement tells whether it is a database at all.
+    // Two workstations starting at once on an empty server would both create the schema table;
+    // the schema lock lets one do it and the other find it done.
+    QString failed;
+    try {
+        if (!HasSchemaTable(db)) {
+            TResultsTransaction tx(db, QString());
+            QSqlQuery q(db);
+            if (!q.exec("CREATE TABLE IF NOT EXISTS KestaSchema (TableName VARCHAR(64) NOT NULL, Version "
+                        "INTEGER NOT NULL)"))
+                failed = q.lastError().text();
+            else
+                tx.Commit();
+        }
+    } catch (const TKestaError& e) {
+        failed = QString::fromStdString(e.Message.Detail);
+    }
     QSqlQuery q(db);
-    if (!q.exec("CREATE TABLE IF NOT EXISTS KestaSchema (TableName VARCHAR(64) NOT NULL, Version INTEGER NOT "
-                "NULL)") ||
-        !q.exec("SELECT COUNT(*) FROM KestaSchema") || !q.next()) {
-        OpenError = q.lastError().text();
+    if (failed.isEmpty() && (!q.exec("SELECT COUNT(*) FROM KestaSchema") || !q.next()))
+        failed = q.lastError().text();
+    if (!failed.isEmpty()) {
+        OpenError = failed;
         q.finish();
         db.close();
         return false;
     }
     Opened = true;
+    return true;
+}
+
+bool TResultsDatabase::Alive() {
+    if (!Opened)
+        return false;
+    QSqlQuery q(Connection());
+    return q.exec("SELECT 1") && q.next();
+}
+
+bool TResultsDatabase::Reconnect() {
+    if (Alive())
+        return true;
+    {
+        QSqlDatabase db = Connection();
+        if (db.isValid())
+            db.close();
+    }
+    // Statements prepared on the old connection are gone with it.
+    for (auto& [name, table] : Tables)
+        table->ForgetStatements();
+    if (!Open())
+        return false;
+    // Tables the server could not be asked about before are opened now.
+    for (auto& [name, table] : Tables)
+        if (table->State() == TTableState::Unavailable)
+            table->Open();
     return true;
 }
 
@@ -99,6 +174,11 @@ TResultsTransaction::TResultsTransaction(QSqlDatabase db) : Db(std::move(db)) {
     if (!Db.transaction())
         throw TKestaError(TMessage("IDS_ResultsDbError", {Db.databaseName().toStdString()},
                                    "BEGIN: " + Db.lastError().text().toStdString()));
+    Open = true;
+}
+
+TResultsTransaction::TResultsTransaction(QSqlDatabase db, const QString& lockTable) : Db(std::move(db)) {
+    BeginLockedTransaction(Db, lockTable);
     Open = true;
 }
 

@@ -3,9 +3,10 @@
 // results shared by several workstations) holding one table per archive of each detector
 // program, and the schema version of each table.
 //
-// The SQL is kept to what both engines accept; the one engine-specific word is the byte-column
-// type (BLOB or BYTEA). Values always travel as bound parameters; the only names put into SQL
-// text are the tables' own, which come from the program definitions.
+// The SQL is kept to what both engines accept; what must differ lives in ResultsEngine. Values
+// always travel as bound parameters; the only names put into SQL text are the tables' own, which
+// come from the program definitions. A server's password is never ours to keep: libpq finds it in
+// PGPASSWORD or the user's ~/.pgpass.
 #include "ResultsTable.h"
 
 #include <QSqlDatabase>
@@ -24,6 +25,13 @@ struct TResultsOptions {
     QString Password;
     // How long SQLite waits for a lock another program holds before giving up.
     int BusyTimeoutMs = 3000;
+
+    bool IsServer() const { return Driver == "QPSQL"; }
+    // The database as a person names it: the file, or user@host:port/name.
+    QString Where() const;
+    // "sqlite" or "postgres" (as the settings and kestactl name them) to a Qt SQL driver; false for
+    // anything else.
+    static bool DriverFromName(const QString& name, QString& driver);
 };
 
 class TResultsDatabase {
@@ -40,6 +48,17 @@ public:
     // (damaged, locked, not a database) is left as it is: false, with the reason in Error.
     bool Open();
     bool IsOpen() const { return Opened; }
+    // Leaves the database closed with the reason, for settings that name no usable database.
+    void Refuse(const QString& why) {
+        Opened = false;
+        OpenError = why;
+    }
+    const TResultsOptions& Settings() const { return Options; }
+    // A server connection can be lost (server restarted, connection ended by an administrator);
+    // Qt SQL does not connect again by itself. Alive asks the server; Reconnect opens the
+    // connection anew when it is gone and keeps the tables' objects. False when it cannot.
+    bool Alive();
+    bool Reconnect();
     const QString& Error() const { return OpenError; }
 
     // Opens the table, creating it when missing or bringing an older one up to the current
@@ -63,6 +82,9 @@ private:
 class TResultsTransaction {
 public:
     explicit TResultsTransaction(QSqlDatabase db);
+    // Also shuts out other writers of lockTable (an empty name: other schema changes) until it
+    // ends, on every engine.
+    TResultsTransaction(QSqlDatabase db, const QString& lockTable);
     ~TResultsTransaction();
     TResultsTransaction(const TResultsTransaction&) = delete;
     TResultsTransaction& operator=(const TResultsTransaction&) = delete;

@@ -1,6 +1,8 @@
 #include "ResultsTable.h"
 
 #include "Error.h"
+#include "ResultsDatabase.h"
+#include "ResultsEngine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,6 +57,10 @@ TResultsTable::TResultsTable(QSqlDatabase db, QString name, QString blobType)
     : Db(std::move(db)), TableName(std::move(name)), Blob(std::move(blobType)) {}
 
 TResultsTable::~TResultsTable() = default;
+
+void TResultsTable::ForgetStatements() {
+    InsertQuery.reset();
+}
 
 QString TResultsTable::Cut(const QString& text, int n) {
     return text.size() > n ? text.left(n) : text;
@@ -112,7 +118,7 @@ void TResultsTable::Create() {
 }
 
 void TResultsTable::AddProbeAndSlider() {
-    QSqlRecord columns = Db.record(TableName);
+    QSqlRecord columns = TableColumns(Db, TableName);
     for (const QString& column : {QStringLiteral("ProbeName"), QStringLiteral("SliderNum")}) {
         if (columns.indexOf(column) >= 0)
             continue;
@@ -142,7 +148,10 @@ void TResultsTable::RebuildWithKeys() {
         "ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
         "SliderNum";
     QSqlQuery read(Db);
-    read.setForwardOnly(true);
+    // Qt reads a forward-only PostgreSQL result row by row and gives up the rest of it when the
+    // connection runs another statement, as the inserts below do: there the whole result is read
+    // first.
+    read.setForwardOnly(EngineOf(Db) == TResultsEngine::Sqlite);
     if (!read.exec("SELECT " + list + " FROM " + TableName))
         Fail(TableName, "SELECT FROM " + TableName, read.lastError());
     QSqlQuery write = Prepared(Db, TableName,
@@ -168,23 +177,42 @@ void TResultsTable::RebuildWithKeys() {
     MakeIndexes(TableName);
 }
 
+int TResultsTable::VersionOnDisk() {
+    QSqlRecord columns = TableColumns(Db, TableName);
+    for (const QString& c : FirstColumns)
+        if (columns.indexOf(c) < 0)
+            throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
+                                       "not an inspection table: it has no column " + c.toStdString()));
+    bool known = false;
+    int version = StoredVersion(known);
+    if (!known) // made before versions were kept: a version 3 table without its entry is taken as 2
+        version = columns.indexOf("Seq") >= 0 ? 3 : columns.indexOf("ProbeName") >= 0 ? 2 : 1;
+    return known ? version : std::min(version, SchemaVersion - 1);
+}
+
+void TResultsTable::ChangeSchema() {
+    TResultsTransaction transaction(Db, QString());
+    if (!Exists()) {
+        Create();
+    } else {
+        int version = VersionOnDisk();
+        if (version < 2)
+            AddProbeAndSlider();
+        if (version < 3 && TableColumns(Db, TableName).indexOf("Seq") < 0)
+            RebuildWithKeys();
+        if (version < SchemaVersion)
+            StoreVersion(SchemaVersion);
+    }
+    transaction.Commit();
+}
+
 void TResultsTable::Open() {
     InsertQuery.reset();
     ProblemText.clear();
     CurrentState = TTableState::Unavailable;
     try {
         if (!Exists()) {
-            QSqlDatabase db = Db;
-            if (!db.transaction())
-                Fail(TableName, "BEGIN", Db.lastError());
-            try {
-                Create();
-                if (!db.commit())
-                    Fail(TableName, "COMMIT", Db.lastError());
-            } catch (...) {
-                db.rollback();
-                throw;
-            }
+            ChangeSchema();
             CurrentState = TTableState::Ready;
             return;
         }
@@ -193,15 +221,7 @@ void TResultsTable::Open() {
         if (!probe.exec("SELECT COUNT(*) FROM " + TableName) || !probe.next())
             Fail(TableName, "SELECT COUNT(*) FROM " + TableName, probe.lastError());
         probe.finish();
-        QSqlRecord columns = Db.record(TableName);
-        for (const QString& c : FirstColumns)
-            if (columns.indexOf(c) < 0)
-                throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
-                                           "not an inspection table: it has no column " + c.toStdString()));
-        bool known = false;
-        int version = StoredVersion(known);
-        if (!known)
-            version = columns.indexOf("Seq") >= 0 ? 3 : columns.indexOf("ProbeName") >= 0 ? 2 : 1;
+        int version = VersionOnDisk();
         if (version > SchemaVersion) {
             // A newer workstation made it: read, but do not write rows we may not fill right.
             CurrentState = TTableState::ReadOnly;
@@ -210,21 +230,12 @@ void TResultsTable::Open() {
             return;
         }
         CurrentState = TTableState::ReadOnly;
-        if (version < SchemaVersion || !known) {
-            QSqlDatabase db = Db;
-            if (!db.transaction())
-                Fail(TableName, "BEGIN", Db.lastError());
-            try {
-                if (version < 2)
-                    AddProbeAndSlider();
-                if (version < 3)
-                    RebuildWithKeys();
-                StoreVersion(SchemaVersion);
-                if (!db.commit())
-                    Fail(TableName, "COMMIT", Db.lastError());
-            } catch (...) {
-                db.rollback();
-                throw;
+        if (version < SchemaVersion) {
+            ChangeSchema();
+            if (VersionOnDisk() > SchemaVersion) {
+                CurrentState = TTableState::ReadOnly;
+                ProblemText = "a newer workstation changed the table meanwhile";
+                return;
             }
         }
         CurrentState = TTableState::Ready;
@@ -345,12 +356,15 @@ void TResultsTable::Renumber() {
     }
 }
 
-void TResultsTable::Append(const TResultRow& row) {
+bool TResultsTable::Append(const TResultRow& row) {
+    // The same words on both engines (SQLite 3.24 and later know them): only a row with the same
+    // whole key is skipped; any other conflict, a Seq taken twice, stays an error.
     if (Insert.isEmpty())
         Insert =
             "INSERT INTO " + TableName +
             " (ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
-            "SliderNum, RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            "SliderNum, RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (RecordKey) DO NOTHING";
     if (!InsertQuery) {
         InsertQuery = std::make_unique<QSqlQuery>(Prepared(Db, TableName, Insert));
     }
@@ -371,6 +385,7 @@ void TResultsTable::Append(const TResultRow& row) {
                                            : QVariant(row.RecordKey));
     q.addBindValue(QVariant::fromValue<qlonglong>(row.Seq));
     ExecResults(q, TableName);
+    return q.numRowsAffected() > 0;
 }
 
 void TResultsTable::ClaimKey(int64_t seq, const QString& key) {

@@ -91,7 +91,11 @@ public:
     // off are written.
     void Renumber();
     // Appends a row; texts are cut to their columns here. row.Seq must be above every Seq held.
-    void Append(const TResultRow& row);
+    // A row whose RecordKey the table holds already is skipped by the engine itself (the unique
+    // key decides, not an earlier look-up): false then.
+    bool Append(const TResultRow& row);
+    // Drops statements prepared on a connection that has gone.
+    void ForgetStatements();
     // Gives a row known only by its cut ID its whole key.
     void ClaimKey(int64_t seq, const QString& key);
 
@@ -110,6 +114,10 @@ private:
     int StoredVersion(bool& known);
     void StoreVersion(int version);
     void Create();
+    // Creates or migrates the table under the schema lock, looking again once the lock is held:
+    // another workstation may have done it meanwhile.
+    void ChangeSchema();
+    int VersionOnDisk();
     void AddProbeAndSlider();
     void RebuildWithKeys();
     void MakeIndexes(const QString& table);

@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
     fonts-liberation2 fonts-dejavu-core poppler-utils
     umockdev libumockdev-dev
+    postgresql
     dpkg-dev file appstream
     locales
     "$@"

@@ -493,6 +493,14 @@ They can be written back with "kestactl restore".</translation>
         <source>Ошибка базы данных результатов (%s).</source>
         <translation>The results database reported an error (%s).</translation>
     </message>
+    <message id="IDS_ResultsServerLost">
+        <source>Связь с сервером базы результатов %s потеряна; архив, который записывался, не сохранён. Повторите синхронизацию, когда сервер будет доступен.</source>
+        <translation>The connection to the results database server %s was lost; the archive being written was not stored. Synchronise again when the server can be reached.</translation>
+    </message>
+    <message id="IDS_RefreshResults">
+        <source>Обновить результаты (F5)</source>
+        <translation>Refresh the results (F5)</translation>
+    </message>
     <message id="IDS_ResultsTableUnavailable">
         <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
         <translation>The results table %s cannot be opened; it is left as it is and was not synchronised.</translation>

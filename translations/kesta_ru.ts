@@ -493,6 +493,14 @@
         <source>Ошибка базы данных результатов (%s).</source>
         <translation>Ошибка базы данных результатов (%s).</translation>
     </message>
+    <message id="IDS_ResultsServerLost">
+        <source>Связь с сервером базы результатов %s потеряна; архив, который записывался, не сохранён. Повторите синхронизацию, когда сервер будет доступен.</source>
+        <translation>Связь с сервером базы результатов %s потеряна; архив, который записывался, не сохранён. Повторите синхронизацию, когда сервер будет доступен.</translation>
+    </message>
+    <message id="IDS_RefreshResults">
+        <source>Обновить результаты (F5)</source>
+        <translation>Обновить результаты (F5)</translation>
+    </message>
     <message id="IDS_ResultsTableUnavailable">
         <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
         <translation>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</translation>

@@ -311,4 +311,43 @@ TEST_F(ResultPages, ATableThatCannotBeWrittenOrReadShowsWhyAndIsNeverEmptied) {
     }
 }
 
+// Two workstations on one database: a conclusion written at the other one and a row it added
+// appear at this one after the refresh button (F5), with the row the user was on still current.
+TEST_F(ResultPages, RefreshShowsWhatAnotherWorkstationWrote) {
+    ShowPage(F().ImpedanceSheet);
+    Sync();
+    TResultPanel& p = *F().Panel3;
+    ASSERT_GE(p.RowCount(), 3);
+    p.DBGrid1->setCurrentIndex(p.DBGrid1->model()->index(1, 0));
+    TStation::Settle();
+    int64_t seq = p.CurrentRow()->Seq;
+    int rows = p.RowCount();
+    {
+        TResultsOptions o;
+        o.DatabaseName = TResultsDatabase::DefaultFile(Bases);
+        TResultsDatabase other(o);
+        ASSERT_TRUE(other.Open());
+        TResultsTable& t = other.OpenTable("Impedance2");
+        ASSERT_TRUE(t.SetConclusionBySeq(seq, "Трещина"));
+        TResultsTransaction tx(t.Connection(), t.Name());
+        TResultRow added = t.Rows(false).back();
+        added.Seq += 100;
+        added.RecordKey += "+";
+        added.Name = "Другая станция";
+        ASSERT_TRUE(t.Append(added));
+        tx.Commit();
+    }
+    EXPECT_NE(p.DBMemo1->toPlainText(), "Трещина");
+    QToolButton* refresh = F().ImpedanceSheet->RefreshButton;
+    ASSERT_TRUE(refresh->isVisible());
+    EXPECT_EQ(refresh->defaultAction()->shortcut(), QKeySequence(Qt::Key_F5));
+    refresh->click();
+    TStation::Settle();
+    EXPECT_EQ(p.RowCount(), rows + 1);
+    EXPECT_EQ(GridNames().back(), "Другая станция");
+    ASSERT_NE(p.CurrentRow(), nullptr);
+    EXPECT_EQ(p.CurrentRow()->Seq, seq);
+    EXPECT_EQ(p.DBMemo1->toPlainText(), "Трещина");
+}
+
 } // namespace

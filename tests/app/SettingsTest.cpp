@@ -1,6 +1,8 @@
 // The settings file: what comes back after a restart, where it lives, and the language keys.
 #include "AboutForm.h"
 #include "AppPaths.h"
+#include "ResultPages.h"
+#include "ResultPanel.h"
 #include "SimulatorMenu.h"
 #include "SingleInstance.h"
 #include "Station.h"
@@ -65,6 +67,37 @@ TEST(Settings, PackagePathsInsideTheProgramFolderComeBackRelative) {
     EXPECT_EQ(s.Form().Ctx.LastScreenShotName, QDir(s.ProgramDir).filePath("shot.bmp"));
     s.Stop();
     EXPECT_EQ(s.Ini("Misc/LastPackagePath").toString(), "packages/impedance.pkg");
+}
+
+// The [Database] section picks the results database: a server that cannot be reached, or a driver
+// of no known name, is said on the results pages, and no local file is made in its place.
+TEST(Settings, DatabaseSectionNamesTheResultsDatabase) {
+    struct TCase {
+        const char* Driver;
+        const char* Said;
+    } cases[] = {
+        {"postgres", "cannot reach the results database server 127.0.0.1:1/shop"},
+        {"oracle", "unknown database driver"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Driver);
+        TStation s;
+        s.SetIni("Database/Driver", c.Driver);
+        s.SetIni("Database/Host", "127.0.0.1");
+        s.SetIni("Database/Port", "1"); // nothing listens there
+        s.SetIni("Database/Name", "shop");
+        s.Start();
+        s.Form().ProgramPages->setCurrentWidget(s.Form().ImpedanceSheet);
+        TStation::Settle();
+        QLabel* problem = s.Form().ImpedanceSheet->ProblemLabel;
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_TRUE(problem->text().contains(c.Said)) << problem->text().toStdString();
+        EXPECT_FALSE(s.Form().Panel3->isEnabled());
+        EXPECT_FALSE(QFile::exists(QDir(s.Ws->Options.Paths.BasesDir).filePath("Results.db")));
+        s.Stop();
+        EXPECT_EQ(s.Ini("Database/Driver").toString(), c.Driver)
+            << "the section is the user's, kept as it is";
+    }
 }
 
 TEST(Settings, EnglishWithoutDetectorChangesCaptionsAndTitleAndSendsNothing) {

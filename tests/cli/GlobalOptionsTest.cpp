@@ -28,6 +28,11 @@ std::string Described(const TGlobalOptions& o) {
         words.push_back("backup=" + o.BackupFolder);
     if (!o.BasesFolder.empty())
         words.push_back("bases=" + o.BasesFolder);
+    for (const auto& [name, value] :
+         {std::pair{"db-driver", &o.DbDriver}, std::pair{"db-host", &o.DbHost},
+          std::pair{"db-port", &o.DbPort}, std::pair{"db-name", &o.DbName}, std::pair{"db-user", &o.DbUser}})
+        if (*value)
+            words.push_back(std::string(name) + "=" + **value);
     if (o.Help)
         words.push_back("help");
     return Joined(words);
@@ -58,6 +63,13 @@ TEST(GlobalOptions, AreTakenWhereverTheyStand) {
         {{"read-mem", "1", "0", "64", "-o", "m.bin"}, "read-mem 1 0 64 -o m.bin", ""},
         {{"results", "--program", "eddy", "--bases", "/r"}, "results --program eddy", "bases=/r"},
         {{"list", "-h"}, "list", "help"},
+        {{"sync", "--yes", "--db-driver", "postgres", "--db-host=results.lan", "--db-port", "5433",
+          "--db-name", "shop", "--db-user=inspector"},
+         "sync --yes",
+         "db-driver=postgres db-host=results.lan db-port=5433 db-name=shop db-user=inspector"},
+        {{"--db-driver=sqlite", "results", "--program", "eddy"},
+         "results --program eddy",
+         "db-driver=sqlite"},
         {{"sim", "init", "/d", "--preset", "demo", "--help"}, "sim init /d --preset demo", "help"},
     };
     for (const TCase& c : cases) {
@@ -81,6 +93,13 @@ TEST(GlobalOptions, AnOptionWithoutItsValueIsAUsageError) {
         {{"list", "--simulator"}, "--simulator needs a folder"},
         {{"--simulator=", "list"}, "--simulator needs a folder"},
         {{"restore", "f.kbak", "--backup-dir"}, "--backup-dir needs a folder"},
+        {{"sync", "--db-driver", "mysql"}, "--db-driver is sqlite or postgres"},
+        {{"sync", "--db-driver"}, "--db-driver is sqlite or postgres"},
+        {{"sync", "--db-port", "54x"}, "--db-port is a port number"},
+        {{"sync", "--db-port=65536"}, "--db-port is a port number"},
+        {{"sync", "--db-port=0"}, "--db-port is a port number"},
+        {{"--db-host=", "sync"}, "--db-host needs a value"},
+        {{"sync", "--db-user"}, "--db-user needs a value"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Joined(c.Args));

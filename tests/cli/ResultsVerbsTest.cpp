@@ -105,3 +105,13 @@ TEST_F(ResultsVerbs, UsageErrorsAndGeneratedArchives) {
     TCommandRun sync = Run("sync --yes");
     EXPECT_NE(sync.Output.find("EddyCurrent2: 120 added, 120 rows"), std::string::npos) << sync.Output;
 }
+
+TEST_F(ResultsVerbs, AServerThatCannotBeReachedIsNamedInTheMessage) {
+    // Nothing listens on port 1 of this machine.
+    TCommandRun r =
+        Run("--db-driver postgres --db-host 127.0.0.1 --db-port 1 --db-name shop results --program eddy");
+    EXPECT_EQ(r.Exit, 1) << r.Output;
+    EXPECT_NE(r.Output.find("cannot reach the results database server 127.0.0.1:1/shop"), std::string::npos)
+        << r.Output;
+    EXPECT_FALSE(std::filesystem::exists(Root / "Bases" / "Results.db")) << "no local file made instead";
+}

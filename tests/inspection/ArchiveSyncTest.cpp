@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,9 +35,11 @@ TSimInspection Inspection(const std::string& name, int minute, int probe = 1201,
     return in;
 }
 
-class ArchiveSync : public ::testing::Test {
+class ArchiveSync : public ::testing::TestWithParam<TTestEngine> {
 protected:
     void SetUp() override {
+        if (!Files.Available())
+            GTEST_SKIP() << TResultsFixture::SkipReason();
         std::string error;
         ASSERT_TRUE(ApplySimPreset(Dev, "demo", error)) << error;
         Usb.SetApi(BindSimUsb(&Dev));
@@ -123,14 +126,17 @@ protected:
     TArcFlash Memory1{Usb};
     TProgramList Programs;
     TDeviceInfo Info;
-    TResultsFixture Files;
+    TResultsFixture Files{GetParam()};
     std::unique_ptr<TResultsDatabase> Db;
     TScriptedPrompter Prompter;
 };
 
 } // namespace
 
-TEST_F(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
+INSTANTIATE_TEST_SUITE_P(Engines, ArchiveSync, ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres),
+                         EngineName);
+
+TEST_P(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
     std::vector<TSyncTable> first = Sync();
     EXPECT_EQ(Prompter.Asked, std::vector<std::string>{"IDS_NeedSyncData"});
     EXPECT_EQ(Prompter.ArchiveLoadMessage, "IDS_SyncInProgress");
@@ -173,14 +179,14 @@ TEST_F(ArchiveSync, FirstSynchronisationFillsTheTablesAndASecondAddsNothing) {
     EXPECT_EQ(Column("EddyCurrent2", &TResultRow::Number), QStringList({"1", "2", "3", "4"}));
 }
 
-TEST_F(ArchiveSync, DecliningReadsNothingAndStillClosesTheExchange) {
+TEST_P(ArchiveSync, DecliningReadsNothingAndStillClosesTheExchange) {
     Prompter.Answer = false;
     EXPECT_TRUE(Sync().empty());
     EXPECT_EQ(Commands(), (std::vector<uint32_t>{CmdBeginExchange, CmdEndExchange}));
     EXPECT_EQ(Table("Impedance2").RowCount(), 0);
 }
 
-TEST_F(ArchiveSync, EddyCurrentOnlyDetectorLeavesTheImpedanceTableAlone) {
+TEST_P(ArchiveSync, EddyCurrentOnlyDetectorLeavesTheImpedanceTableAlone) {
     Sync();
     Table("Impedance2").SetConclusion("2", "Годен");
     std::vector<TResultRow> before = Table("Impedance2").Rows();
@@ -201,14 +207,14 @@ TEST_F(ArchiveSync, EddyCurrentOnlyDetectorLeavesTheImpedanceTableAlone) {
     }
 }
 
-TEST_F(ArchiveSync, ASingleProgramTakesTheTotalBarStraightToTheEnd) {
+TEST_P(ArchiveSync, ASingleProgramTakesTheTotalBarStraightToTheEnd) {
     RemoveProgram(32);
     RemoveProgram(40);
     Sync();
     EXPECT_EQ(Prompter.Totals, (std::vector<int>{0, 100}));
 }
 
-TEST_F(ArchiveSync, RecordsAreKnownByDeviceTimeAndName) {
+TEST_P(ArchiveSync, RecordsAreKnownByDeviceTimeAndName) {
     TSimInspection a = Inspection("Панель 1", 10);
     TSimInspection sameKey = Inspection("Панель 1", 10, 9999, 99);
     sameKey.Defects = 4;
@@ -226,7 +232,7 @@ TEST_F(ArchiveSync, RecordsAreKnownByDeviceTimeAndName) {
               QStringList({"00042", "00042", "00007", "00007"}));
 }
 
-TEST_F(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
+TEST_P(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
     Fill(32, {Inspection("R1", 1), Inspection("R2", 2), Inspection("R3", 3), Inspection("R4", 4)});
     Sync();
     ASSERT_TRUE(Table("Impedance2").SetConclusion("3", "Трещина"));
@@ -240,7 +246,7 @@ TEST_F(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
         << "a typed conclusion survives";
 }
 
-TEST_F(ArchiveSync, LongNamedRecordsAreNotDuplicated) {
+TEST_P(ArchiveSync, LongNamedRecordsAreNotDuplicated) {
     std::string longName = "Обшивка фюзеляжа, шпангоут 12, стрингер 4"; // 41 characters
     TSimInspection same = Inspection(longName + " лев", 1);
     TSimInspection sibling = Inspection(longName + " прав", 1); // same first 50 key characters
@@ -253,7 +259,7 @@ TEST_F(ArchiveSync, LongNamedRecordsAreNotDuplicated) {
     EXPECT_NE(rows[0].RecordKey, rows[1].RecordKey);
 }
 
-TEST_F(ArchiveSync, RowsFromOlderTablesKnownByTheirCutIdAreNotAddedAgain) {
+TEST_P(ArchiveSync, RowsFromOlderTablesKnownByTheirCutIdAreNotAddedAgain) {
     std::string name = "Обшивка фюзеляжа, шпангоут 12, стрингер 4 лев";
     Fill(32, {Inspection(name, 1)});
     std::string key = DecodeCp1251(EncodeCp1251("00042_06.05.2012 07:01:09_" + name));
@@ -277,7 +283,7 @@ TEST_F(ArchiveSync, RowsFromOlderTablesKnownByTheirCutIdAreNotAddedAgain) {
     EXPECT_EQ(rows[0].Conclusion, "Годен");
 }
 
-TEST_F(ArchiveSync, ArchivesShorterThanTwentyBytesGiveNoRowsAndNoError) {
+TEST_P(ArchiveSync, ArchivesShorterThanTwentyBytesGiveNoRowsAndNoError) {
     struct TCase {
         size_t Length;
         uint8_t Fill;
@@ -304,7 +310,7 @@ TEST_F(ArchiveSync, ArchivesShorterThanTwentyBytesGiveNoRowsAndNoError) {
     }
 }
 
-TEST_F(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
+TEST_P(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
     Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
     Sync();
     Table("Impedance2").SetConclusion("1", "Годен");
@@ -329,7 +335,7 @@ TEST_F(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
     EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R2"}));
 }
 
-TEST_F(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
+TEST_P(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
     Db.reset();
     Files.Exec({"DROP TABLE Impedance2", "CREATE TABLE Impedance2 (Other INTEGER)"});
     Db = Files.Open();
@@ -340,11 +346,12 @@ TEST_F(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
     EXPECT_TRUE(done[1].Skipped);
     ASSERT_EQ(Prompter.Errors.size(), 1u);
     EXPECT_EQ(Prompter.Errors[0].Id, "IDS_ResultsTableUnavailable");
-    EXPECT_EQ(TResultsFixture::ColumnNames(*Db, "Impedance2"), QStringList({"Other"}));
+    EXPECT_EQ(TResultsFixture::Lower(TResultsFixture::ColumnNames(*Db, "Impedance2")),
+              QStringList({"other"}));
 }
 
 // A synchronisation killed in the middle of an archive: the next start finds whole rows only.
-TEST_F(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
+TEST_P(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
     LayPrograms({{32, 2u << 20}});
     Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
     Sync();
@@ -360,7 +367,8 @@ TEST_F(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
         Db = Files.Open();
         OpenInspectionTables(*Db, ArcDefsList);
         // A small page cache, so the open transaction has written into the database file.
-        QSqlQuery(Db->Connection()).exec("PRAGMA cache_size = 8");
+        if (GetParam() == TTestEngine::Sqlite)
+            QSqlQuery(Db->Connection()).exec("PRAGMA cache_size = 8");
         static int appended = 0;
         static int signalFd = ready[1];
         BuildArcDefsList([](TArchive& store, uint32_t index, std::vector<std::string>& texts) {
@@ -398,4 +406,120 @@ TEST_F(ArchiveSync, KilledInTheMiddleLeavesWholeRowsOnly) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].Added, 3000);
     EXPECT_EQ(done[0].Rows, 3002);
+}
+
+// Two workstations synchronising into one database at the same time, starting on an empty
+// database, from detectors whose archives overlap (the same serial number, half of the records in
+// both): the schema is made once, every record is stored once, and the rows are numbered 1..n
+// whichever of them came first.
+TEST_P(ArchiveSync, TwoProcessesSynchronisingAtOnceStoreEachRecordOnce) {
+    LayPrograms({{32, 2u << 20}});
+    const int n = 1000;
+    std::vector<TSimInspection> all = SimGeneratedInspections(32, n + n / 2, 8, 6);
+    Db.reset();
+    Files.Exec({"DROP TABLE Impedance2", "DROP TABLE EddyCurrent2", "DROP TABLE KestaSchema"});
+    int go[2], report[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(report), 0);
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        pid_t& child = children[k];
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(go[1]);
+            close(report[0]);
+            Fill(32, std::vector<TSimInspection>(all.begin() + k * (n / 2), all.begin() + k * (n / 2) + n));
+            char c = 0;
+            (void)!read(go[0], &c, 1);
+            int64_t added = -1;
+            try {
+                Db = Files.Open();
+                OpenInspectionTables(*Db, ArcDefsList);
+                std::vector<TSyncTable> done = Sync();
+                if (done.size() == 1 && !done[0].Skipped)
+                    added = done[0].Added;
+            } catch (...) {
+            }
+            (void)!write(report[1], &added, sizeof added);
+            _exit(added < 0 ? 1 : 0);
+        }
+    }
+    close(go[0]);
+    close(report[1]);
+    const char start[2] = {1, 1};
+    ASSERT_EQ(write(go[1], start, 2), 2);
+    close(go[1]);
+    int64_t total = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a synchronisation failed";
+        int64_t added = 0;
+        ASSERT_EQ(read(report[0], &added, sizeof added), ssize_t(sizeof added));
+        total += std::max<int64_t>(added, 0);
+    }
+    close(report[0]);
+    const int expected = n + n / 2;
+    EXPECT_EQ(total, expected) << "between them the two stored each record once";
+
+    Db = Files.Open();
+    OpenInspectionTables(*Db, ArcDefsList);
+    std::vector<TResultRow> rows = Table("Impedance2").Rows(false);
+    ASSERT_EQ(rows.size(), size_t(expected));
+    std::set<QString> keys;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        keys.insert(rows[i].RecordKey);
+        EXPECT_EQ(rows[i].Number, QString::number(i + 1));
+    }
+    EXPECT_EQ(keys.size(), size_t(expected));
+}
+
+// The server goes away in the middle of an archive: a message that says so, nothing of that
+// archive stored, and the next synchronisation, on the same window's connection, completes.
+TEST_P(ArchiveSync, ServerLostInTheMiddleStoresNothingAndTheNextSynchronisationCompletes) {
+    if (GetParam() == TTestEngine::Sqlite)
+        GTEST_SKIP() << "a database file has no server to lose";
+    LayPrograms({{32, 2u << 20}});
+    Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
+    Sync();
+    Table("Impedance2").SetConclusion("2", "Годен");
+    Fill(32, SimGeneratedInspections(32, 600, 8, 6));
+    Attach();
+    QSqlQuery whoAmI(Db->Connection());
+    ASSERT_TRUE(whoAmI.exec("SELECT pg_backend_pid()") && whoAmI.next());
+    static QString backend;
+    static TResultsFixture* files;
+    static int decoded;
+    backend = whoAmI.value(0).toString();
+    whoAmI.finish();
+    files = &Files;
+    decoded = 0;
+    BuildArcDefsList([](TArchive& store, uint32_t index, std::vector<std::string>& texts) {
+        DecodeFlawRecord(store, index, texts);
+        // An administrator ends the connection from another one, rows of the archive appended.
+        if (++decoded == 400)
+            files->Exec({"SELECT pg_terminate_backend(" + backend + ")"});
+    });
+    try {
+        Sync();
+        ADD_FAILURE() << "the synchronisation reported success";
+    } catch (const TKestaError& e) {
+        EXPECT_EQ(e.Message.Id, "IDS_ResultsServerLost") << e.Message.Detail;
+        ASSERT_FALSE(e.Message.Args.empty());
+        EXPECT_NE(e.Message.Args[0].find(Files.Options().DatabaseName.toStdString()), std::string::npos);
+    }
+    EXPECT_EQ(Commands().back(), uint32_t(CmdEndExchange));
+    {
+        auto other = Files.Open();
+        std::vector<TResultRow> rows = other->OpenTable("Impedance2").Rows(false);
+        ASSERT_EQ(rows.size(), 2u) << "nothing of the interrupted archive is stored";
+        EXPECT_EQ(rows[1].Conclusion, "Годен");
+    }
+    BuildArcDefsList(DecodeFlawRecord);
+    std::vector<TSyncTable> done = Sync();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].Added, 600);
+    EXPECT_EQ(done[0].Rows, 602);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Conclusion).at(1), "Годен");
 }

@@ -47,10 +47,22 @@ QStringList Names(TResultsTable& t) {
     return names;
 }
 
+// The tests that hold for both engines.
+class ResultsTables : public ::testing::TestWithParam<TTestEngine> {
+protected:
+    void SetUp() override {
+        if (!f.Available())
+            GTEST_SKIP() << TResultsFixture::SkipReason();
+    }
+    TResultsFixture f{GetParam()};
+};
+
 } // namespace
 
-TEST(ResultsTables, FirstStartCreatesBothTablesWithTheTwelveColumnsInOrder) {
-    TResultsFixture f;
+INSTANTIATE_TEST_SUITE_P(Engines, ResultsTables,
+                         ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres), EngineName);
+
+TEST_P(ResultsTables, FirstStartCreatesBothTablesWithTheTwelveColumnsInOrder) {
     BuildArcDefsList();
     auto db = f.Open();
     ASSERT_TRUE(db->IsOpen()) << db->Error().toStdString();
@@ -60,13 +72,13 @@ TEST(ResultsTables, FirstStartCreatesBothTablesWithTheTwelveColumnsInOrder) {
         TResultsTable* t = db->Table(name);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->State(), TTableState::Ready) << t->Problem().toStdString();
-        EXPECT_EQ(TResultsFixture::ColumnNames(*db, name).mid(0, 12), TwelveColumns);
+        EXPECT_EQ(TResultsFixture::Lower(TResultsFixture::ColumnNames(*db, name).mid(0, 12)),
+                  TResultsFixture::Lower(TwelveColumns));
         EXPECT_EQ(t->RowCount(), 0);
     }
 }
 
-TEST(ResultsTables, RestartWithCurrentTablesChangesNothing) {
-    TResultsFixture f;
+TEST_P(ResultsTables, RestartWithCurrentTablesChangesNothing) {
     {
         auto db = f.Open();
         Append(db->OpenTable("Impedance2"), {Row(1, "k1", "A"), Row(2, "k2", "B")});
@@ -83,28 +95,31 @@ TEST(ResultsTables, RestartWithCurrentTablesChangesNothing) {
     EXPECT_EQ(f.FileHash(), before);
 }
 
-TEST(ResultsTables, OlderTablesGainTheirColumnsAndKeepTheirRows) {
-    TResultsFixture f;
+TEST_P(ResultsTables, OlderTablesGainTheirColumnsAndKeepTheirRows) {
     QString longId = QString(50, 'L'); // an ID an older workstation cut: its whole key is unknown
-    f.Exec(
-        {"CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
-         "VARCHAR(20), "
-         "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
-         "VARCHAR(50))",
-         "INSERT INTO Impedance2 VALUES ('00042_a', '1', 'First', 'd1', x'0102', 2, 1, 5, '00042', 'Fit')",
-         "INSERT INTO Impedance2 VALUES ('" + longId + "', '2', 'Long', 'd2', x'03', 1, 1, 1, '00042', '_')",
-         "INSERT INTO Impedance2 VALUES ('" + longId +
-             "', '3', 'Long again', 'd2', x'03', 1, 1, 1, '00042', '_')",
-         "CREATE TABLE EddyCurrent2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
-         "VARCHAR(20), "
-         "Image BLOB, Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
-         "VARCHAR(50), ProbeName VARCHAR(50), SliderNum VARCHAR(50))",
-         "INSERT INTO EddyCurrent2 VALUES ('00042_b', '1', 'Blade', 'd3', x'04', 1, 1, 1, '00042', '_', "
-         "'VTP, 00005', '00041')"});
+    f.Exec({"CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
+            "VARCHAR(20), Image " +
+                f.Blob() +
+                ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+                "VARCHAR(50))",
+            "INSERT INTO Impedance2 VALUES ('00042_a', '1', 'First', 'd1', " + f.Bytes("0102") +
+                ", 2, 1, 5, '00042', 'Fit')",
+            "INSERT INTO Impedance2 VALUES ('" + longId + "', '2', 'Long', 'd2', " + f.Bytes("03") +
+                ", 1, 1, 1, '00042', '_')",
+            "INSERT INTO Impedance2 VALUES ('" + longId + "', '3', 'Long again', 'd2', " + f.Bytes("03") +
+                ", 1, 1, 1, '00042', '_')",
+            "CREATE TABLE EddyCurrent2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
+            "VARCHAR(20), Image " +
+                f.Blob() +
+                ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+                "VARCHAR(50), ProbeName VARCHAR(50), SliderNum VARCHAR(50))",
+            "INSERT INTO EddyCurrent2 VALUES ('00042_b', '1', 'Blade', 'd3', " + f.Bytes("04") +
+                ", 1, 1, 1, '00042', '_', 'VTP, 00005', '00041')"});
     auto db = f.Open();
     TResultsTable& imp = db->OpenTable("Impedance2");
     ASSERT_EQ(imp.State(), TTableState::Ready) << imp.Problem().toStdString();
-    EXPECT_EQ(TResultsFixture::ColumnNames(*db, "Impedance2").mid(0, 12), TwelveColumns);
+    EXPECT_EQ(TResultsFixture::Lower(TResultsFixture::ColumnNames(*db, "Impedance2").mid(0, 12)),
+              TResultsFixture::Lower(TwelveColumns));
     std::vector<TResultRow> rows = imp.Rows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].ID, "00042_a");
@@ -134,8 +149,7 @@ TEST(ResultsTables, OlderTablesGainTheirColumnsAndKeepTheirRows) {
     EXPECT_EQ(f.FileHash(), migrated);
 }
 
-TEST(ResultsTables, TextsAreCutToTheirColumns) {
-    TResultsFixture f;
+TEST_P(ResultsTables, TextsAreCutToTheirColumns) {
     auto db = f.Open();
     TResultsTable& t = db->OpenTable("Impedance2");
     TResultRow r = Row(1, QString(70, u'Ж'), QString(33, u'Щ'));
@@ -158,16 +172,35 @@ TEST(ResultsTables, TextsAreCutToTheirColumns) {
     EXPECT_EQ(t.Rows().at(0).Conclusion, QString(50, u'Ы'));
 }
 
-TEST(ResultsTables, TheKeyIsUniqueInTheTable) {
-    TResultsFixture f;
+TEST_P(ResultsTables, AnInsertOfAKeyHeldIsSkippedByTheEngine) {
     auto db = f.Open();
     TResultsTable& t = db->OpenTable("Impedance2");
     Append(t, {Row(1, "same", "A")});
-    TResultsTransaction tx(t.Connection());
-    EXPECT_THROW(t.Append(Row(2, "same", "B")), TKestaError);
+    {
+        TResultsTransaction tx(t.Connection(), t.Name());
+        EXPECT_FALSE(t.Append(Row(2, "same", "B")));
+        EXPECT_TRUE(t.Append(Row(3, "other", "C")));
+        tx.Commit();
+    }
+    EXPECT_EQ(Names(t), QStringList({"A", "C"}));
+    // Only the key is skipped: a row taking a Seq that is held is an error, never lost silently.
+    TResultsTransaction tx(t.Connection(), t.Name());
+    EXPECT_THROW(t.Append(Row(3, "third", "D")), TKestaError);
 }
 
-TEST(ResultsTables, TablesThatCannotBeOpenedAreReportedAndLeftAlone) {
+TEST_P(ResultsTables, ATableOfThatNameWithOtherColumnsIsReportedAndLeftAlone) {
+    f.Exec({"CREATE TABLE Impedance2 (Something INTEGER)", "INSERT INTO Impedance2 VALUES (7)"});
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    EXPECT_EQ(t.State(), TTableState::Unavailable);
+    EXPECT_NE(t.Problem().indexOf("ID"), -1) << t.Problem().toStdString();
+    QSqlQuery q(db->Connection());
+    ASSERT_TRUE(q.exec("SELECT Something FROM Impedance2") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 7);
+    EXPECT_EQ(db->OpenTable("EddyCurrent2").State(), TTableState::Ready);
+}
+
+TEST(ResultsTablesFile, TablesThatCannotBeOpenedAreReportedAndLeftAlone) {
     {
         SCOPED_TRACE("not a database");
         TResultsFixture f;
@@ -183,19 +216,6 @@ TEST(ResultsTables, TablesThatCannotBeOpenedAreReportedAndLeftAlone) {
         EXPECT_FALSE(t.Problem().isEmpty());
         db.reset();
         EXPECT_EQ(f.FileHash(), before);
-    }
-    {
-        SCOPED_TRACE("a table of that name with other columns");
-        TResultsFixture f;
-        f.Exec({"CREATE TABLE Impedance2 (Something INTEGER)", "INSERT INTO Impedance2 VALUES (7)"});
-        auto db = f.Open();
-        TResultsTable& t = db->OpenTable("Impedance2");
-        EXPECT_EQ(t.State(), TTableState::Unavailable);
-        EXPECT_NE(t.Problem().indexOf("ID"), -1) << t.Problem().toStdString();
-        QSqlQuery q(db->Connection());
-        ASSERT_TRUE(q.exec("SELECT Something FROM Impedance2") && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 7);
-        EXPECT_EQ(db->OpenTable("EddyCurrent2").State(), TTableState::Ready);
     }
     {
         SCOPED_TRACE("locked by another program");
@@ -226,8 +246,7 @@ TEST(ResultsTables, TablesThatCannotBeOpenedAreReportedAndLeftAlone) {
     }
 }
 
-TEST(ResultsTables, TableOfANewerSchemaIsOnlyRead) {
-    TResultsFixture f;
+TEST_P(ResultsTables, TableOfANewerSchemaIsOnlyRead) {
     {
         auto db = f.Open();
         Append(db->OpenTable("Impedance2"), {Row(1, "k", "A")});

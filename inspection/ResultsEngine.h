@@ -1,0 +1,28 @@
+#pragma once
+// What differs between the two engines of the results database, kept in one place so that the
+// tables and the synchronisation run the same code on both: the byte-column type, and how a
+// writer shuts out other writers for the length of its transaction. Everything else (names,
+// statements, the insert that skips keys already present) is written once for both.
+//
+// PostgreSQL folds unquoted names to lower case; every statement leaves the names unquoted, so
+// "Impedance2" and "impedance2" are the same table on both engines.
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+
+enum class TResultsEngine { Sqlite, Postgres };
+
+// The engine behind a connection (QSQLITE or QPSQL).
+TResultsEngine EngineOf(const QSqlDatabase& db);
+// The type of the Image column.
+QString BlobTypeOf(TResultsEngine engine);
+
+// The columns of a table as the engine keeps them. Qt asks PostgreSQL for the name exactly as
+// given, while the server stores unquoted names folded to lower case.
+QSqlRecord TableColumns(const QSqlDatabase& db, const QString& table);
+
+// Opens a transaction that no other writer of the same table (or, for an empty name, no other
+// schema change) can enter until it ends; readers go on. SQLite: BEGIN IMMEDIATE, which holds the
+// file's write lock; PostgreSQL: a table lock that conflicts with itself and with row changes, or
+// a transaction-scoped advisory lock for schema changes. Throws TKestaError when refused.
+void BeginLockedTransaction(QSqlDatabase& db, const QString& table);
