@@ -397,7 +397,7 @@ Free space: %dkB</translation>
         <source>Не найден файл %s:
 
 %s</source>
-        <translation>File of the %s not found:
+        <translation>File not found (%s):
 
 %s</translation>
     </message>

@@ -292,7 +292,8 @@ TEST_F(SystemWrites, UpdateRefusedOrDeclinedWritesNothing) {
 // Memory 0 as the detector has it, with the first write to it landing corrupted.
 class TFailingMemory0 : public TUDataSource {
 public:
-    TFailingMemory0(TUDataSource& inner, TSimDevice& device) : Inner(inner), Device(device) {
+    TFailingMemory0(TUDataSource& inner, TSimDevice& device, TSimFaultKind kind = TSimFaultKind::CorruptWrite)
+        : Inner(inner), Device(device), Kind(kind) {
         PageSize = inner.PageSize;
         MemID = inner.MemID;
         Size = inner.Size;
@@ -305,7 +306,7 @@ public:
         if (!Fired) {
             Fired = true;
             // The command header goes first, then the first piece of data.
-            Device.Faults.push_back({TSimFaultKind::CorruptWrite, Device.TransferCount() + 2});
+            Device.Faults.push_back({Kind, Device.TransferCount() + 2});
         }
         Inner.WriteAt(address, buffer, length, progress);
     }
@@ -313,8 +314,26 @@ public:
 private:
     TUDataSource& Inner;
     TSimDevice& Device;
+    TSimFaultKind Kind;
     bool Fired = false;
 };
+
+TInstallEnv EnvOver(TStand& s, TUDataSource& memory0, const std::string& backups,
+                    const std::string& journal = {}) {
+    return TInstallEnv{s.State.Usb,
+                       s.State.Programs,
+                       memory0,
+                       s.State.SystemRecordAddress(),
+                       s.State.DevInfo.PageSize[1],
+                       s.State.DevInfo.SerialNo,
+                       s.Prompter,
+                       s.Waiter,
+                       [&s] { s.State.LoadProgramStore(); },
+                       TLanguageId::English,
+                       true,
+                       backups,
+                       journal};
+}
 
 // A system record that reads back wrong stops the update: the new records are taken back, the
 // removed ones named in their backup, and the update can be run again.
@@ -323,18 +342,7 @@ TEST_F(SystemWrites, UpdateStopsWhenTheSystemRecordReadsBackWrong) {
     TStand s("demo", Backups(), [](TSimDevice& d) { PatchSystemItem(d, 1, 0, TByteVec(2048, 0xFF)); });
     ASSERT_EQ(s.State.State(), TAttachState::Ready);
     TFailingMemory0 memory0(s.State.ArcFlash[0], s.Dev);
-    TInstallEnv env{s.State.Usb,
-                    s.State.Programs,
-                    memory0,
-                    s.State.SystemRecordAddress(),
-                    s.State.DevInfo.PageSize[1],
-                    s.State.DevInfo.SerialNo,
-                    s.Prompter,
-                    s.Waiter,
-                    [&] { s.State.LoadProgramStore(); },
-                    TLanguageId::English,
-                    true,
-                    Backups()};
+    TInstallEnv env = EnvOver(s, memory0, Backups());
     bool offered = false;
     const std::string path = Data + "/system.spg";
     try {
@@ -357,6 +365,38 @@ TEST_F(SystemWrites, UpdateStopsWhenTheSystemRecordReadsBackWrong) {
     ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
     ASSERT_TRUE(s.Update(path));
     EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
+    EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 2u);
+}
+
+// A detector pulled out while memory 0 is written: the journal stays for the next attach, which
+// names the interrupted update, and the update goes through when run again.
+TEST_F(SystemWrites, CutOffUpdateIsReportedAtTheNextAttachAndRunsAgain) {
+    TStand s("demo", Backups(), [](TSimDevice& d) { PatchSystemItem(d, 1, 0, TByteVec(2048, 0xFF)); });
+    const std::string journal = (Dir / "journal").string();
+    s.State.JournalFolder = journal;
+    TFailingMemory0 memory0(s.State.ArcFlash[0], s.Dev, TSimFaultKind::Unplug);
+    TInstallEnv env = EnvOver(s, memory0, Backups(), journal);
+    bool offered = false;
+    const std::string path = Data + "/system.spg";
+    EXPECT_THROW(RunSystemUpdate(env, [&] { return std::exchange(offered, true) ? std::string() : path; }),
+                 TDeviceError);
+    ASSERT_FALSE(s.Dev.Settings.Plugged);
+
+    s.State.Usb.CheckConnection();
+    s.Dev.Plug();
+    s.State.Usb.CheckConnection();
+    ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
+    ASSERT_TRUE(s.State.Interrupted);
+    TMessage report = s.State.InterruptedReport(TLanguageId::English);
+    ASSERT_FALSE(report.Args.empty());
+    EXPECT_EQ(report.Args[0], "update-system");
+    EXPECT_NE(report.Args[1].find("1.13 → 1.14"), std::string::npos) << report.Args[1];
+    EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 0u);
+
+    s.State.JournalFolder.clear();
+    ASSERT_TRUE(s.Update(path));
+    EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
+    EXPECT_TRUE(StartsWith(SystemItem(s.Dev, 1), Loader()));
     EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 2u);
 }
 
