@@ -142,6 +142,8 @@ void WriteSystemUpdate(TInstallEnv& env, TPackItems& package, TChainWriter& writ
 }
 
 TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, uint32_t* loaderDataAddress) {
+    if (!env.Programs.Loaded())
+        throw TKestaError(TMessage("IDS_NoProgramList"));
     if (!std::filesystem::is_regular_file(path)) {
         env.Prompter.ShowError(TMessage("IDS_FileNotFound", {path}));
         return TInstallOutcome::Refused;
