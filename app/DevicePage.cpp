@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "Icons.h"
 #include "PageContext.h"
+#include "SystemUpdate.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
@@ -38,10 +39,10 @@ TDevicePage::TDevicePage(TPageContext& context, QWidget* parent) : QWidget(paren
     LoadProgToolBut = AddToolButton(ProgToolBar, "LoadProgToolBut");
     RemoveProgToolBut = AddToolButton(ProgToolBar, "RemoveProgToolBut");
     UpdateFileManagerBut = AddToolButton(ProgToolBar, "UpdateFileManagerBut");
-    // The file manager update arrives with the system software work.
     UpdateFileManagerBut->setEnabled(false);
     connect(LoadProgToolBut, &QToolButton::clicked, this, &TDevicePage::LoadProgToolButClick);
     connect(RemoveProgToolBut, &QToolButton::clicked, this, &TDevicePage::RemoveProgToolButClick);
+    connect(UpdateFileManagerBut, &QToolButton::clicked, this, &TDevicePage::UpdateFileManagerButClick);
     RemoveProgToolBut->setEnabled(false);
 
     ProgramListView = new QTableWidget(0, 6, this);
@@ -143,6 +144,7 @@ void TDevicePage::ShowIdentity() {
     FPGAVersionLabel->setText(system ? Text(FormatVersion(d.DevInfo.FPGAVersion)) : QString());
     // Without a system program or a readable list the button stays, and says why when pressed.
     LoadProgToolBut->setEnabled(d.State() == TAttachState::Ready || d.State() == TAttachState::NoSystem);
+    UpdateFileManagerBut->setEnabled(LoadProgToolBut->isEnabled());
 }
 
 void TDevicePage::ShowProgramStore(bool rebuild) {
@@ -264,5 +266,39 @@ void TDevicePage::RemoveProgToolButClick() {
             throw;
         }
     });
+    emit Ctx.ProgramsChanged();
+}
+
+void TDevicePage::UpdateFileManagerButClick() {
+    if (!ProgramsUsable())
+        return;
+    auto nextFile = [this]() -> std::string {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        PrepareFileDialog(Tr("IDS_SelectSysPackage"), Ctx.ProgramDir, "(*.spg)|*.SPG", {},
+                          Ctx.LastSysPackagePath, dialog);
+        if (!Ctx.ExecFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+            return {};
+        QString path = dialog.selectedFiles().first();
+        Ctx.LastSysPackagePath = ToProgramRelative(path, Ctx.ProgramDir);
+        return path.toStdString();
+    };
+    uint32_t loaderDataAddress = 0;
+    bool written = false;
+    Ctx.RunOperation([&] {
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
+        try {
+            written = RunSystemUpdate(env, nextFile, &loaderDataAddress);
+        } catch (...) {
+            ReloadAfterFailure();
+            throw;
+        }
+    });
+    // The copy of the identity record follows what was written, so a rewrite of it keeps the address.
+    if (loaderDataAddress)
+        Ctx.Detector.DevInfo.LoaderDataAddr = loaderDataAddress;
+    if (written)
+        emit Ctx.StatusMessage(Tr("IDS_SystemUpdated"));
     emit Ctx.ProgramsChanged();
 }

@@ -25,6 +25,7 @@ public:
 
     void LoadProgToolButClick();
     void RemoveProgToolButClick();
+    void UpdateFileManagerButClick();
 
     QToolBar* ProgToolBar;
     QToolButton* LoadProgToolBut;

@@ -3,6 +3,7 @@
 #include "DefragForm.h"
 #include "Detector.h"
 #include "DeviceCommands.h"
+#include "FactoryWrite.h"
 #include "FileDialogs.h"
 #include "FlashImages.h"
 #include "Format.h"
@@ -102,7 +103,10 @@ QGroupBox* TProductionPage::BuildSystemGroup() {
     form->addWidget(
         ChooserButton(system, "SetLoaderPathBut", PackageFileEdit, "Выберите файл пакета", "(*.spg)|*.SPG"),
         1, 1);
-    form->addWidget(LaterButton(system, "CreateSystemBut", "Прошить файловый менеджер"), 2, 0, 1, 2);
+    CreateSystemBut = new QPushButton("Прошить файловый менеджер", system);
+    CreateSystemBut->setObjectName("CreateSystemBut");
+    connect(CreateSystemBut, &QPushButton::clicked, this, &TProductionPage::CreateSystemButClick);
+    form->addWidget(CreateSystemBut, 2, 0, 1, 2);
     form->addWidget(new QLabel("Размер страницы памяти 1", system), 3, 0);
     form->addWidget(PersistedEdit(system, "FlashPageSize1Edit", QString()), 3, 1);
     form->addWidget(new QLabel("Размер страницы памяти 2", system), 4, 0);
@@ -177,6 +181,8 @@ void TProductionPage::ShowDetector() {
     for (QToolButton* b : {UpdateSNBut, UpdateManufDateBut, UpdateHWBut})
         b->setEnabled(d.HasIdentity());
     DefragTestBut->setEnabled(d.State() == TAttachState::Ready);
+    // A fresh system needs the geometry of the record read, not a working program list.
+    CreateSystemBut->setEnabled(d.HasIdentity());
     // The image sizes come from the identity record.
     LoadFlashImage->setEnabled(d.HasIdentity());
     if (!d.HasIdentity() || !d.DevInfo.HasSystemProgram())
@@ -314,4 +320,36 @@ void TProductionPage::ExtractLdrButClick() {
     if (!SaveFileWhole(loader, QFile::encodeName(target).toStdString()))
         Ctx.Prompter.ShowError(
             TMessage("IDS_FileWriteFailed", {QDir::toNativeSeparators(target).toStdString()}));
+}
+
+void TProductionPage::CreateSystemButClick() {
+    // Every field is checked before the detector is touched: parts out of range would be cut to
+    // their bit fields and written as another date or number.
+    int64_t serial, day, month, year, version;
+    using L = TIdentityLimits;
+    if (!EditNumber(DeviceSNEdit, 0, L::MaxSerial, serial) ||
+        !EditNumber(DayEdit, L::MinDay, L::MaxDay, day) ||
+        !EditNumber(MonthEdit, L::MinMonth, L::MaxMonth, month) ||
+        !EditNumber(YearEdit, L::MinYear, L::MaxYear, year) ||
+        !EditNumber(HWVersionEdit, 0, L::MaxHardwareVersion, version))
+        return;
+    TDetector& d = Ctx.Detector;
+    if (!d.HasIdentity()) {
+        Ctx.Prompter.ShowError(TMessage("IDS_NoIdentity"));
+        return;
+    }
+    TFactoryFields fields{uint32_t(serial), int(day), int(month), int(year), uint32_t(version)};
+    std::string path =
+        QFile::encodeName(ResolvePath(Ctx.ProgramDir, PackageFileEdit->text().trimmed())).toStdString();
+    bool written = false;
+    bool tried = Ctx.RunOperation([&] {
+        TFactoryEnv env{d.Usb, d.DevInfo, Ctx.Prompter, Ctx.VerifyWrites};
+        written = FlashSystem(env, path, fields);
+    });
+    // Identity and program list as they now stand; a write that failed part way changed them too.
+    if ((written || !tried) && d.Present())
+        Ctx.RunOperation([&] { d.Attach(); });
+    if (written)
+        emit Ctx.StatusMessage(Tr("IDS_SystemUpdated"));
+    emit Ctx.ProgramsChanged();
 }

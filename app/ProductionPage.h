@@ -29,6 +29,7 @@ public:
     void SelectImageDirButClick();
     void LoadFlashImageClick();
     void ExtractLdrButClick();
+    void CreateSystemButClick();
 
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;
@@ -44,6 +45,7 @@ public:
     QPushButton* LoadFlashImage;
     QGroupBox* DeveloperPanel;
     QLineEdit* PackageFileEdit;
+    QPushButton* CreateSystemBut;
     QLineEdit* FPGAFileEdit;
     QLineEdit* SinkFileEdit;
     QPushButton* ExtractLdrBut;

@@ -25,7 +25,8 @@ const struct {
 } Names[] = {{TJournalOperation::Install, "install"},
              {TJournalOperation::Update, "update"},
              {TJournalOperation::Removal, "remove"},
-             {TJournalOperation::Restore, "restore"}};
+             {TJournalOperation::Restore, "restore"},
+             {TJournalOperation::SystemUpdate, "update-system"}};
 
 // One value per line: line breaks inside a value (a name, a path) must not start a new key.
 std::string OneLine(std::string value) {

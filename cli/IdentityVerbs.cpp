@@ -1,8 +1,9 @@
-// kestactl set-serial, set-date, set-hw: the production page's identity writes. They rewrite the
-// detector's information record, so like the window they are factory work: each asks for
-// --factory on its command line, which a production script states once and a service
-// technician does not type by accident.
+// kestactl set-serial, set-date, set-hw and flash-system: the production page's identity writes
+// and its complete system write. They rewrite the detector's information record, so like the
+// window they are factory work: each asks for --factory on its command line, which a production
+// script states once and a service technician does not type by accident.
 #include "Detector.h"
+#include "FactoryWrite.h"
 #include "Identity.h"
 #include "TerminalPrompter.h"
 #include "Texts.h"
@@ -105,4 +106,68 @@ int SetHwVerb(TCliContext& ctx, const TArgs& args) {
         return ctx.Usage(problem, usage);
     return WriteIdentity(
         ctx, [&](TDeviceInfo& i) { SetHardwareVersion(i, uint32_t(version)); }, "Hardware version");
+}
+
+int FlashSystemVerb(TCliContext& ctx, const TArgs& args) {
+    const std::string usage = "flash-system PKG.spg --serial N --date D M Y --hw V --factory";
+    bool factory = false;
+    TArgs positional;
+    std::string serialText, hwText;
+    TArgs dateText;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--factory")
+            factory = true;
+        else if (a == "--serial" && i + 1 < args.size())
+            serialText = args[++i];
+        else if (a == "--hw" && i + 1 < args.size())
+            hwText = args[++i];
+        else if (a == "--date" && i + 3 < args.size()) {
+            dateText.assign(args.begin() + ptrdiff_t(i) + 1, args.begin() + ptrdiff_t(i) + 4);
+            i += 3;
+        } else if (a.rfind("--", 0) == 0)
+            return ctx.Usage("unknown or incomplete option " + a, usage);
+        else
+            positional.push_back(a);
+    }
+    if (positional.size() != 1 || serialText.empty() || hwText.empty() || dateText.size() != 3)
+        return ctx.Usage("flash-system takes one package, --serial, --date and --hw", usage);
+    if (!factory)
+        return ctx.Usage(
+            "this writes a whole new system over the detector's memories; add --factory to confirm "
+            "factory work",
+            usage);
+    using L = TIdentityLimits;
+    int64_t serial, day, month, year, hw;
+    std::string problem = NumberProblem(serialText, 0, L::MaxSerial, serial);
+    if (problem.empty())
+        problem = NumberProblem(dateText[0], L::MinDay, L::MaxDay, day);
+    if (problem.empty())
+        problem = NumberProblem(dateText[1], L::MinMonth, L::MaxMonth, month);
+    if (problem.empty())
+        problem = NumberProblem(dateText[2], L::MinYear, L::MaxYear, year);
+    if (problem.empty())
+        problem = NumberProblem(hwText, 0, L::MaxHardwareVersion, hw);
+    if (!problem.empty())
+        return ctx.Usage(problem, usage);
+    int attached = ctx.Attach();
+    if (attached != ExitDone)
+        return attached;
+    if (!ctx.Detector.HasIdentity()) {
+        ctx.Error(ctx.Detector.State() == TAttachState::Failed
+                      ? TerminalText(ctx.Detector.AttachError())
+                      : "the detector is not ready for service work");
+        return ExitFailed;
+    }
+    TTerminalPrompter prompter;
+    TFactoryEnv env{ctx.Usb, ctx.Detector.DevInfo, prompter, ctx.Verify};
+    TFactoryFields fields{uint32_t(serial), int(day), int(month), int(year), uint32_t(hw)};
+    TDeviceInfo written;
+    if (!FlashSystem(env, positional[0], fields, &written))
+        return ExitFailed;
+    if (ctx.Json)
+        std::cout << "{\"written\":true,\"loader-data-address\":" << written.LoaderDataAddr << "}\n";
+    else
+        std::cout << TerminalText(TMessage("IDS_SystemUpdated")) << "\n";
+    return ExitDone;
 }

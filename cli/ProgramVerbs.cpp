@@ -1,4 +1,4 @@
-// kestactl install, remove, defrag and restore: the device page's program operations.
+// kestactl install, remove, defrag, restore and update-system: the device page's program operations.
 #include "AppPaths.h"
 #include "Archive.h"
 #include "Cp1251.h"
@@ -8,6 +8,7 @@
 #include "Installer.h"
 #include "JournalReport.h"
 #include "RecordBackup.h"
+#include "SystemUpdate.h"
 #include "TerminalPrompter.h"
 #include "Texts.h"
 #include "Verbs.h"
@@ -178,6 +179,30 @@ int RestoreVerb(TCliContext& ctx, const TArgs& input) {
     std::cout << args[0] << ": " << records.size() << " records\n";
     TInstallEnv env = s.Env();
     RunRestore(env, args[0]);
+    s.PrintSpace();
+    return ExitDone;
+}
+
+int UpdateSystemVerb(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "update-system PKG.spg [--keep-data|--no-keep-data] [--yes]";
+    TSession s(ctx);
+    TArgs args = input;
+    if (!TakeAnswers(args, s.Prompter) || args.size() != 1)
+        return ctx.Usage("update-system takes one system package file", usage);
+    std::string path = args[0];
+    int opened = s.Open();
+    if (opened != ExitDone)
+        return opened;
+    TInstallEnv env = s.Env();
+    bool offered = false;
+    uint32_t loaderDataAddress = 0;
+    if (!RunSystemUpdate(
+            env, [&] { return std::exchange(offered, true) ? std::string() : path; }, &loaderDataAddress))
+        return ExitFailed;
+    if (ctx.Json)
+        std::cout << "{\"written\":true,\"loader-data-address\":" << loaderDataAddress << "}\n";
+    else
+        std::cout << TerminalText(TMessage("IDS_SystemUpdated")) << "\n";
     s.PrintSpace();
     return ExitDone;
 }

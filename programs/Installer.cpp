@@ -192,7 +192,12 @@ TVersionDecision CheckVersion(TInstallEnv& env, const TProgramHeader& h, int& in
         ReadItem(env.SystemMemory, env.SystemRecordAddress, 0, raw, sizeof raw);
         installed = int16_t(TProgramHeader::FromBytes(raw).Version);
         std::string names;
-        ReadItemText(env.SystemMemory, env.SystemRecordAddress, 2, names);
+        try {
+            ReadItemText(env.SystemMemory, env.SystemRecordAddress, 2, names);
+        } catch (const TKestaError&) {
+            // A record whose write was cut off keeps its old header: the update is offered again.
+            names.clear();
+        }
         // Item 2 holds the Russian name, a NUL, then the English name.
         size_t nul = names.find('\0');
         name = env.Language == TLanguageId::Russian || nul == std::string::npos ? names.substr(0, nul)

@@ -53,7 +53,8 @@ TMessage InterruptedMessage(const TOperationJournal& j, const TProgramHolding& n
     if (name.empty())
         name = language == TLanguageId::Russian ? j.NameEn : j.NameRu;
     std::string program = (name.empty() ? "#" + std::to_string(j.ProgramId) : "«" + name + "»") + " ";
-    if (j.Operation == TJournalOperation::Update && j.OldVersion)
+    if ((j.Operation == TJournalOperation::Update || j.Operation == TJournalOperation::SystemUpdate) &&
+        j.OldVersion)
         program += FormatVersion(j.OldVersion) + " → ";
     program += FormatVersion(j.Version);
     return TMessage("IDS_InterruptedOperation", {OperationName(j.Operation), program, j.Started,

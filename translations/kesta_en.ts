@@ -369,6 +369,42 @@ Earlier images in the folder are unchanged.</translation>
         <source>"%s v%s" будет обновлен до версии %s, продолжить?</source>
         <translation>"%s v%s" will be updated to version %s, proceed?</translation>
     </message>
+    <message id="IDS_SelectSysPackage">
+        <source>Выберите пакет файлового менеджера</source>
+        <translation>Select File Manager package</translation>
+    </message>
+    <message id="IDS_SystemAreaTooSmall">
+        <source>Системная программа пакета:
+"%s"
+не помещается в системную память прибора.
+Требуется места: %dкБ
+Доступно места: %dкБ</source>
+        <translation>The system program of the package:
+"%s"
+does not fit into the detector's system memory.
+Required space: %dkB
+Free space: %dkB</translation>
+    </message>
+    <message id="IDS_SystemUpdated">
+        <source>Файловый менеджер записан в прибор.</source>
+        <translation>The file manager was written to the detector.</translation>
+    </message>
+    <message id="IDS_UsbTestFailed">
+        <source>Ошибка USB!!!</source>
+        <translation>USB error!!!</translation>
+    </message>
+    <message id="IDS_ArcFlashIsInvalid">
+        <source>Флэш память №2 не может быть прошита!</source>
+        <translation>Flash memory N2 connot be written!</translation>
+    </message>
+    <message id="IDS_FactoryFileMissing">
+        <source>Не найден файл %s:
+
+%s</source>
+        <translation>File not found (%s):
+
+%s</translation>
+    </message>
     <message id="IDS_SaveTunArcs">
         <source>Сохранить настройки и архивы</source>
         <translation>Save setings and archives</translation>

@@ -369,6 +369,42 @@
         <source>"%s v%s" будет обновлен до версии %s, продолжить?</source>
         <translation>"%s v%s" будет обновлен до версии %s, продолжить?</translation>
     </message>
+    <message id="IDS_SelectSysPackage">
+        <source>Выберите пакет файлового менеджера</source>
+        <translation>Выберите пакет файлового менеджера</translation>
+    </message>
+    <message id="IDS_SystemAreaTooSmall">
+        <source>Системная программа пакета:
+"%s"
+не помещается в системную память прибора.
+Требуется места: %dкБ
+Доступно места: %dкБ</source>
+        <translation>Системная программа пакета:
+"%s"
+не помещается в системную память прибора.
+Требуется места: %dкБ
+Доступно места: %dкБ</translation>
+    </message>
+    <message id="IDS_SystemUpdated">
+        <source>Файловый менеджер записан в прибор.</source>
+        <translation>Файловый менеджер записан в прибор.</translation>
+    </message>
+    <message id="IDS_UsbTestFailed">
+        <source>Ошибка USB!!!</source>
+        <translation>Ошибка USB!!!</translation>
+    </message>
+    <message id="IDS_ArcFlashIsInvalid">
+        <source>Флэш память №2 не может быть прошита!</source>
+        <translation>Флэш память №2 не может быть прошита!</translation>
+    </message>
+    <message id="IDS_FactoryFileMissing">
+        <source>Не найден файл %s:
+
+%s</source>
+        <translation>Не найден файл %s:
+
+%s</translation>
+    </message>
     <message id="IDS_SaveTunArcs">
         <source>Сохранить настройки и архивы</source>
         <translation>Сохранить настройки и архивы</translation>

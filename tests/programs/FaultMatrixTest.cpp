@@ -1,8 +1,8 @@
 // Every fault the simulated detector can have, at every transfer of an update, a fresh install, a
-// removal and a restore: the operation reports an error or finishes correctly, the chain can be
-// walked after a replug, the old program stays or its backup is named to the user, a program is
-// listed complete or not at all, the detector hears of every change and leaves the exchange, and
-// memory 1 only ever has bits cleared.
+// removal, a restore and a file manager update: the operation reports an error or finishes
+// correctly, the chain can be walked after a replug, the old program stays or its backup is named
+// to the user, a program is listed complete or not at all, the detector hears of every change and
+// leaves the exchange, and memory 1 only ever has bits cleared.
 #include "Defragmentation.h"
 #include "Detector.h"
 #include "DeviceCommands.h"
@@ -14,6 +14,7 @@
 #include "SimChain.h"
 #include "SimStore.h"
 #include "SimUsb.h"
+#include "SystemUpdate.h"
 #include "UsbConnection.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,12 @@ TSimBytes WithoutLoadTimes(TSimBytes memory) {
     return memory;
 }
 
+// Memory 0 without the load time of the system record (pages of 256 bytes: it starts at 256).
+TSimBytes WithoutSystemLoadTime(TSimBytes memory) {
+    std::fill_n(memory.begin() + 256 + 16 + 22, 4, 0);
+    return memory;
+}
+
 // One detector with its link, as the window holds it.
 struct TBench {
     TSimDevice Dev;
@@ -107,6 +114,9 @@ struct TOperation {
     std::function<bool(TBench&)> Run;
     TProgramKey Old; // the program that must stay or be backed up; {0, 0} for none
     TProgramKey New; // the program whose records must be all there or none
+    // The operation also writes the system record in memory 0: a reported success must leave it
+    // as the run without a fault does.
+    bool System = false;
 };
 
 int ProgramIndex(TBench& b, uint16_t id) {
@@ -169,6 +179,18 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
          },
          {0, 0},
          {32, 105}},
+        {"file manager update",
+         "demo",
+         {},
+         [&](TBench& b) {
+             TInstallEnv env = b.Env();
+             bool offered = false;
+             return RunSystemUpdate(
+                 env, [&] { return std::exchange(offered, true) ? std::string() : data + "/system.spg"; });
+         },
+         {1, 102},
+         {1, 114},
+         true},
     };
     const struct {
         TSimFaultKind Kind;
@@ -195,7 +217,7 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
 
         // The run without a fault: how many transfers the operation takes and what it leaves.
         uint64_t transfers = 0;
-        TSimBytes finished;
+        TSimBytes finished, finished0;
         size_t newCount = 0;
         {
             TBench b(base, (Dir / "clean").string());
@@ -206,6 +228,7 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
             ASSERT_TRUE(done);
             transfers = b.Dev.TransferCount() - start;
             finished = WithoutLoadTimes(b.Dev.Memory[1]);
+            finished0 = WithoutSystemLoadTime(b.Dev.Memory[0]);
             newCount = CountOf(LiveRecords(b.Dev.Memory[1]), op.New);
             ASSERT_TRUE(b.Dev.Violations.empty());
         }
@@ -241,6 +264,8 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
                 bool inExchange = b.Dev.InExchange();
                 if (!failed && WithoutLoadTimes(b.Dev.Memory[1]) != finished)
                     broken.push_back("reported success with another result");
+                if (op.System && !failed && WithoutSystemLoadTime(b.Dev.Memory[0]) != finished0)
+                    broken.push_back("reported success with another system record");
                 if (!b.Dev.Violations.empty())
                     broken.push_back("flash discipline: " + b.Dev.Violations.front());
                 if (plugged && changed && !notified)

@@ -1,0 +1,181 @@
+#include "FactoryWrite.h"
+
+#include "ArcFlash.h"
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "Identity.h"
+#include "LittleEndian.h"
+#include "PackItems.h"
+#include "RecHeader.h"
+#include "SystemFiles.h"
+#include "SystemWrites.h"
+#include "UsbConnection.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+TByteVec TestPattern() {
+    TByteVec pattern(MemoryTestBytes);
+    for (int i = 0; i < MemoryTestBytes / 2; ++i)
+        PutU16(&pattern[size_t(2 * i)], uint16_t(i));
+    return pattern;
+}
+
+// Puts back what the test overwrote; a memory that fails may refuse that too.
+void PutBack(TUSBConnection& usb, const TByteVec (&saved)[2], int tested) noexcept {
+    for (int m = 0; m < tested; ++m) {
+        try {
+            usb.WriteBlock(saved[m].data(), int(saved[m].size()), 0, uint16_t(m));
+        } catch (...) {
+            // Nothing more can be done for it here.
+        }
+    }
+}
+
+bool GeometryKnown(const TDeviceInfo& info) {
+    for (int m = 0; m < 2; ++m)
+        if (info.PageSize[size_t(m)] == 0 || info.PageSize[size_t(m)] > 0xFFFF ||
+            info.FlashSize[size_t(m)] < uint32_t(MemoryTestBytes) || info.FlashSize[size_t(m)] > 0x7FFFFFFF)
+            return false;
+    return true;
+}
+
+// Ends the exchange when the write stops before it is complete.
+class TFactoryExchange {
+public:
+    explicit TFactoryExchange(TUSBConnection& usb) : Usb(usb) { SendBeginExchange(usb); }
+    ~TFactoryExchange() {
+        if (Open) {
+            try {
+                SendEndExchange(Usb);
+            } catch (...) {
+                // Gone: the detector starts without an exchange.
+            }
+        }
+    }
+    TFactoryExchange(const TFactoryExchange&) = delete;
+    TFactoryExchange& operator=(const TFactoryExchange&) = delete;
+    // CmdSystemUpdated has taken over.
+    void Completed() { Open = false; }
+
+private:
+    TUSBConnection& Usb;
+    bool Open = true;
+};
+
+} // namespace
+
+TDeviceInfo FactoryIdentity(const TDeviceInfo& read, const TFactoryFields& fields) {
+    TDeviceInfo fresh;
+    fresh.Reserved0 = 0xFFFFFFFF;
+    fresh.LoaderDataAddr = 0;
+    fresh.Flags = 0x0012;
+    SetSerialNumber(fresh, fields.Serial);
+    SetManufactureDate(fresh, fields.Day, fields.Month, fields.Year);
+    fresh.VersionA = fields.HardwareVersion;
+    SetHardwareVersion(fresh, fields.HardwareVersion);
+    fresh.PageSize = read.PageSize;
+    fresh.FlashSize = read.FlashSize;
+    fresh.FPGAVersion = read.FPGAVersion;
+    fresh.LoaderAddr = read.LoaderAddr;
+    return fresh;
+}
+
+bool TestMemories(TUSBConnection& usb, TPrompter& prompter) {
+    const TByteVec pattern = TestPattern();
+    TByteVec saved[2];
+    for (int m = 0; m < 2; ++m) {
+        saved[m].assign(pattern.size(), 0xFF);
+        usb.ReadBlock(saved[m].data(), int(saved[m].size()), 0, uint16_t(m));
+    }
+    for (int m = 0; m < 2; ++m) {
+        TByteVec back(pattern.size(), 0xFF);
+        try {
+            usb.WriteBlock(pattern.data(), int(pattern.size()), 0, uint16_t(m));
+            usb.ReadBlock(back.data(), int(back.size()), 0, uint16_t(m));
+        } catch (...) {
+            PutBack(usb, saved, m + 1);
+            throw;
+        }
+        if (back != pattern) {
+            PutBack(usb, saved, m + 1);
+            prompter.ShowError(TMessage(m == 0 ? "IDS_UsbTestFailed" : "IDS_ArcFlashIsInvalid"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields& fields,
+                 TDeviceInfo* written) {
+    TFactoryExchange exchange(env.Usb);
+    if (!std::filesystem::is_regular_file(path)) {
+        env.Prompter.ShowError(TMessage("IDS_FactoryFileMissing", {"загрузчика", path}));
+        return false;
+    }
+    const TDeviceInfo& read = env.Read;
+    if (!GeometryKnown(read)) {
+        env.Prompter.ShowError(TMessage("IDS_NoIdentity", {}, "the detector reports no page or flash sizes"));
+        return false;
+    }
+    TArcFlash memory0(env.Usb), memory1(env.Usb);
+    memory0.Init(0, uint16_t(read.PageSize[0]), int32_t(read.FlashSize[0]));
+    memory1.Init(1, uint16_t(read.PageSize[1]), int32_t(read.FlashSize[1]));
+    const int32_t systemAddress = int32_t(SystemRecordAddress(read.PageSize[0]));
+
+    // Everything that can refuse the package does so before the memory test writes anything.
+    TPackItems package;
+    if (!package.LoadPackage(path, read.PageSize[1], false, env.Prompter))
+        return false;
+    const TArcStream& record = package.Streams.at(0);
+    int64_t need0 = std::max<int64_t>(int64_t(record.Bytes.size()), record.DeclaredLength());
+    int64_t room0 = int64_t(read.FlashSize[0]) - systemAddress;
+    if (need0 > room0) {
+        env.Prompter.ShowError(TMessage("IDS_SystemAreaTooSmall",
+                                        {path, std::to_string(need0 / 1024), std::to_string(room0 / 1024)}));
+        return false;
+    }
+    int64_t need1 = 0;
+    for (size_t i = 1; i < package.Streams.size(); ++i)
+        need1 += package.Streams[i].DeclaredLength();
+    int64_t room1 = int64_t(read.FlashSize[1]) - 4; // the end mark behind the last record
+    if (need1 > room1) {
+        env.Prompter.ShowError(TMessage("IDS_NotEnaphArcSpace",
+                                        {path, std::to_string(need1 / 1024), std::to_string(room1 / 1024)}));
+        return false;
+    }
+    uint32_t loaderAddress = LoaderDataAddress(record.Bytes, uint32_t(systemAddress));
+
+    if (!TestMemories(env.Usb, env.Prompter))
+        return false;
+
+    package.StampHeader();
+    TDeviceInfo identity = FactoryIdentity(read, fields);
+    auto identityBytes = identity.Bytes();
+    WriteVerified(memory0, 0, TByteVec(identityBytes.begin(), identityBytes.end()), env.Verify);
+    TProgressJob job{TMessage("IDS_PackageSink"), path, package.TotalSize()};
+    env.Prompter.RunWithProgress(job, [&] {
+        TProgress item([&](int percent) { env.Prompter.SetItemProgress(percent); });
+        size_t count = package.Streams.size();
+        env.Prompter.SetTotalProgress(0);
+        WriteVerified(memory0, systemAddress, record.Bytes, env.Verify, item);
+        env.Prompter.SetTotalProgress(int(100 / count));
+        int32_t position = 0;
+        for (size_t i = 1; i < count; ++i) {
+            WriteVerified(memory1, position, package.Streams[i].Bytes, env.Verify, item);
+            position += int32_t(package.Streams[i].DeclaredLength());
+            env.Prompter.SetTotalProgress(int((i + 1) * 100 / count));
+        }
+        WriteVerified(memory1, position, TByteVec(4, 0xFF), env.Verify);
+    });
+    // The system counts as present only now that all of it is in place.
+    WriteLoaderDataAddress(memory0, loaderAddress, env.Verify);
+    identity.LoaderDataAddr = loaderAddress;
+    SendSystemUpdated(env.Usb);
+    exchange.Completed();
+    if (written)
+        *written = identity;
+    return true;
+}

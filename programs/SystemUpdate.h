@@ -1,0 +1,40 @@
+#pragma once
+// Updating the detector's system program (the file manager, with the loader inside) from a
+// system package: the version rules against the record in memory 0, the old system's settings
+// and records kept or dropped, the package's further records appended to memory 1, the new
+// record written over the old one in memory 0 and the loader's address in the identity record.
+//
+// Order of the writes: the memory 1 records go first, unlinked; then the system record in memory
+// 0 (its first page last) and the loader address, each read back; only then are the memory 1
+// records linked. A failure before the system record is written leaves the installed system as it
+// was and the new records taken back. A cut-off while memory 0 is written cannot be undone (the
+// record is rewritten in place): the old header stays, so the update can be run again, and the
+// journal tells the next attach what was interrupted and where the removed records are.
+#include "Installer.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TChainWriter;
+class TPackItems;
+
+// The writes of one loaded system package, as the progress window runs them: the records behind
+// the system record through writer (not committed on a failure; the caller takes them back), the
+// system record at the system record address of memory 0, LoaderDataAddr = loaderDataAddress.
+void WriteSystemUpdate(TInstallEnv& env, TPackItems& package, TChainWriter& writer,
+                       uint32_t loaderDataAddress, const TProgress& item = {});
+
+// One system package through the version rules, the carry-over or removal, the space tests and
+// the writes. Refused before anything is written when its system record does not fit memory 0
+// behind the system record address or its records do not fit memory 1. Sends CmdProgramsChanged
+// when memory 1 changed and CmdSystemUpdated after a complete write, then reloads. The caller
+// brackets the exchange. loaderDataAddress, when given, receives the address written.
+TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path,
+                                    uint32_t* loaderDataAddress = nullptr);
+
+// The update as the device page's button runs it: inside one exchange, packages from nextFile
+// (empty when the user cancels) until the user cancels or the operation ends; after a written
+// package the next file is asked for again. True when a package was written.
+bool RunSystemUpdate(TInstallEnv& env, const std::function<std::string()>& nextFile,
+                     uint32_t* loaderDataAddress = nullptr);
