@@ -29,6 +29,8 @@ public:
     void SelectImageDirButClick();
     void LoadFlashImageClick();
     void ExtractLdrButClick();
+    void SinkFPGAFileButClick();
+    void SinkLoaderButClick();
 
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;
@@ -45,7 +47,11 @@ public:
     QGroupBox* DeveloperPanel;
     QLineEdit* PackageFileEdit;
     QLineEdit* FPGAFileEdit;
+    QLineEdit* FPGAVersionEdit;
+    QPushButton* SinkFPGAFileBut;
+    QLineEdit* ProgIDEdit;
     QLineEdit* SinkFileEdit;
+    QPushButton* SinkLoaderBut;
     QPushButton* ExtractLdrBut;
 
 private:

@@ -27,6 +27,8 @@ int ResultsVerb(TCliContext& ctx, const TArgs& args);
 int SyncVerb(TCliContext& ctx, const TArgs& args);
 int DefragVerb(TCliContext& ctx, const TArgs& args);
 int ExtractLdrVerb(TCliContext& ctx, const TArgs& args);
+int FlashFpgaVerb(TCliContext& ctx, const TArgs& args);
+int FlashProgramVerb(TCliContext& ctx, const TArgs& args);
 int ImagesVerb(TCliContext& ctx, const TArgs& args);
 int InfoVerb(TCliContext& ctx, const TArgs& args);
 int InstallVerb(TCliContext& ctx, const TArgs& args);
