@@ -318,7 +318,8 @@ TEST_F(SystemWrite, SpaceCountsTheOldImageAndAShortTailAsksFirst) {
     ASSERT_EQ(fpga.size(), 1u);
     EXPECT_EQ(fpga[0].Version, 111);
     EXPECT_EQ(Live(Dev.Memory[1], 3, 40).size(), 1u);
-    EXPECT_EQ(Prompter.Infos.back().Id, "IDS_BackupSaved");
+    ASSERT_EQ(Prompter.Infos.size(), 1u);
+    EXPECT_EQ(Prompter.Infos[0].Id, "IDS_BackupSaved");
 }
 
 TEST_F(SystemWrite, AFailedWriteTakesItsRecordBackNamesTheBackupAndEndsTheExchange) {
