@@ -3,14 +3,17 @@
 #include "DefragForm.h"
 #include "Detector.h"
 #include "DeviceCommands.h"
+#include "Error.h"
 #include "FactoryWrite.h"
 #include "FileDialogs.h"
 #include "FlashImages.h"
 #include "Format.h"
+#include "FpgaWrite.h"
 #include "Icons.h"
 #include "Identity.h"
 #include "LoadArcsForm.h"
 #include "PageContext.h"
+#include "ProgramImageWrite.h"
 #include "SystemFiles.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
@@ -148,17 +151,25 @@ QGroupBox* TProductionPage::BuildDeveloperPanel() {
                                   "*.rbf|*.RBF|*.arc|*.ARC"),
                     1, 1);
     form->addWidget(new QLabel("Версия (для .rbf)", panel), 2, 0);
-    form->addWidget(PersistedEdit(panel, "FPGAVersionEdit", "100"), 2, 1);
-    form->addWidget(LaterButton(panel, "SinkFPGAFileBut", "Прошить"), 3, 0, 1, 2);
+    FPGAVersionEdit = PersistedEdit(panel, "FPGAVersionEdit", "100");
+    form->addWidget(FPGAVersionEdit, 2, 1);
+    SinkFPGAFileBut = new QPushButton("Прошить", panel);
+    SinkFPGAFileBut->setObjectName("SinkFPGAFileBut");
+    connect(SinkFPGAFileBut, &QPushButton::clicked, this, &TProductionPage::SinkFPGAFileButClick);
+    form->addWidget(SinkFPGAFileBut, 3, 0, 1, 2);
     form->addWidget(new QLabel("ID проги", panel), 4, 0);
-    form->addWidget(PersistedEdit(panel, "ProgIDEdit", "0"), 4, 1);
+    ProgIDEdit = PersistedEdit(panel, "ProgIDEdit", "0");
+    form->addWidget(ProgIDEdit, 4, 1);
     form->addWidget(new QLabel("Прошивка  (*.ldr)", panel), 5, 0, 1, 2);
     SinkFileEdit = PersistedEdit(panel, "SinkFileEdit", QString());
     form->addWidget(SinkFileEdit, 6, 0);
     form->addWidget(ChooserButton(panel, "SetSinkLoaderFileBut", SinkFileEdit,
                                   "Выберите файл прошивки загрузчика", "(*.ldr)|*.LDR"),
                     6, 1);
-    form->addWidget(LaterButton(panel, "SinkLoaderBut", "Прошить программу"), 7, 0, 1, 2);
+    SinkLoaderBut = new QPushButton("Прошить программу", panel);
+    SinkLoaderBut->setObjectName("SinkLoaderBut");
+    connect(SinkLoaderBut, &QPushButton::clicked, this, &TProductionPage::SinkLoaderButClick);
+    form->addWidget(SinkLoaderBut, 7, 0, 1, 2);
     ExtractLdrBut = new QPushButton("Выделить ldr", panel);
     ExtractLdrBut->setObjectName("ExtractLdrBut");
     connect(ExtractLdrBut, &QPushButton::clicked, this, &TProductionPage::ExtractLdrButClick);
@@ -185,6 +196,10 @@ void TProductionPage::ShowDetector() {
     CreateSystemBut->setEnabled(d.HasIdentity());
     // The image sizes come from the identity record.
     LoadFlashImage->setEnabled(d.HasIdentity());
+    // The FPGA image replaces a record of the program list's memory; a program image needs the
+    // identity's loader address and memory sizes.
+    SinkFPGAFileBut->setEnabled(d.ProgramsUsable());
+    SinkLoaderBut->setEnabled(d.HasIdentity());
     if (!d.HasIdentity() || !d.DevInfo.HasSystemProgram())
         return; // the edits keep what the factory typed
     DeviceSNEdit->setText(QString::fromStdString(FormatSerial(d.DevInfo.SerialNo)));
@@ -352,4 +367,52 @@ void TProductionPage::CreateSystemButClick() {
     if (written)
         emit Ctx.StatusMessage(Tr("IDS_SystemUpdated"));
     emit Ctx.ProgramsChanged();
+}
+
+void TProductionPage::SinkFPGAFileButClick() {
+    QString path = ResolvePath(Ctx.ProgramDir, FPGAFileEdit->text());
+    if (!QFileInfo(path).isFile()) {
+        Ctx.Prompter.ShowErrorText(QString("Файл не найден: %1").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    // The version matters for a bitstream only; a ready record carries its own.
+    int64_t version = 0;
+    if (IsFpgaBitstream(QFile::encodeName(path).toStdString()) &&
+        !EditNumber(FPGAVersionEdit, 0, 0xFFFF, version))
+        return;
+    bool written = false;
+    Ctx.RunOperation([&] {
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
+        written = RunFpgaWrite(env, QFile::encodeName(path).toStdString(), uint16_t(version));
+        if (!written)
+            return;
+        // The identity now reports the new image's version; a detector still restarting answers
+        // at its next attach instead.
+        try {
+            Ctx.Detector.DevInfo.FPGAVersion = QueryDeviceInfo(Ctx.Detector.Usb).FPGAVersion;
+        } catch (const TKestaError&) {
+        }
+    });
+    // The old record is gone from the list and the space figures, whatever the end.
+    emit Ctx.ProgramsChanged();
+    if (written)
+        emit Ctx.StatusMessage(Tr("IDS_FpgaWritten"));
+}
+
+void TProductionPage::SinkLoaderButClick() {
+    int64_t id;
+    if (!EditNumber(ProgIDEdit, 0, 0xFFFF, id))
+        return;
+    QString path = ResolvePath(Ctx.ProgramDir, SinkFileEdit->text());
+    TDetector& d = Ctx.Detector;
+    std::optional<TImageTarget> written;
+    Ctx.RunOperation([&] {
+        written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo, Ctx.Prompter,
+                                       uint16_t(id), QFile::encodeName(path).toStdString(), Ctx.VerifyWrites);
+    });
+    if (written)
+        emit Ctx.StatusMessage(
+            TrFormat("IDS_ImageWritten",
+                     {QString::number(written->MemID), QString::fromStdString(FormatHex(written->Address))}));
 }

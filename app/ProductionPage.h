@@ -30,6 +30,8 @@ public:
     void LoadFlashImageClick();
     void ExtractLdrButClick();
     void CreateSystemButClick();
+    void SinkFPGAFileButClick();
+    void SinkLoaderButClick();
 
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;
@@ -47,7 +49,11 @@ public:
     QLineEdit* PackageFileEdit;
     QPushButton* CreateSystemBut;
     QLineEdit* FPGAFileEdit;
+    QLineEdit* FPGAVersionEdit;
+    QPushButton* SinkFPGAFileBut;
+    QLineEdit* ProgIDEdit;
     QLineEdit* SinkFileEdit;
+    QPushButton* SinkLoaderBut;
     QPushButton* ExtractLdrBut;
 
 private:

@@ -27,6 +27,13 @@ const std::vector<TVerb>& Verbs() {
         {"build-fpga", "FILE.rbf --version N -o FILE.arc", "build an FPGA image record from a bitstream",
          BuildFpgaVerb},
         {"extract-ldr", "PKG.spg -o FILE.ldr", "save the loader held in a system package", ExtractLdrVerb},
+        {"flash-fpga", "FILE.rbf|FILE.arc [--version N] [--yes] --factory",
+         "replace the detector's FPGA image with a bitstream or a ready image record (factory work)",
+         FlashFpgaVerb},
+        {"flash-program", "--id N FILE.ldr [--yes] --factory",
+         "write a program image at the address the detector gives for program id N, 0: the loader "
+         "(factory work)",
+         FlashProgramVerb},
         {"screenshot", "-o FILE.bmp|FILE.png", "save the detector's display as a 24-bit BMP or a PNG file",
          ScreenshotVerb},
         {"images", "DIR", "copy both device memories into DIR/ArcFlash0.image and DIR/ArcFlash1.image",

@@ -28,6 +28,8 @@ int SyncVerb(TCliContext& ctx, const TArgs& args);
 int DefragVerb(TCliContext& ctx, const TArgs& args);
 int ExtractLdrVerb(TCliContext& ctx, const TArgs& args);
 int FlashSystemVerb(TCliContext& ctx, const TArgs& args);
+int FlashFpgaVerb(TCliContext& ctx, const TArgs& args);
+int FlashProgramVerb(TCliContext& ctx, const TArgs& args);
 int ImagesVerb(TCliContext& ctx, const TArgs& args);
 int InfoVerb(TCliContext& ctx, const TArgs& args);
 int InstallVerb(TCliContext& ctx, const TArgs& args);

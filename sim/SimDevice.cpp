@@ -22,6 +22,12 @@ constexpr uint32_t ReadyState = 0x00000001;
 constexpr uint32_t NotReadyState = 0x525804FC;
 constexpr uint32_t ScreenShotMarker = 0x4F9EA4C3;
 
+// The identity record at address 0 of memory 0 and the offsets the device itself maintains.
+constexpr size_t IdentityBytes = 82;
+constexpr size_t IdentityPageSize = 0x16;
+constexpr size_t IdentityFpgaVersion = 0x1E;
+constexpr size_t IdentityFlashSize = 0x26;
+
 // The factory's memory test writes 16-bit words 0, 1, 2, ... at address 0.
 bool IsTestPattern(const uint8_t* data, uint32_t len) {
     if (len < 8)
@@ -55,7 +61,18 @@ TSimDevice::TSimDevice() {
 void TSimDevice::Reset() {
     for (int m = 0; m < 2; ++m)
         Memory[m].assign(Settings.FlashSize[m], 0xFF);
+    StoreGeometry();
     DrawScreen();
+}
+
+void TSimDevice::StoreGeometry() {
+    TSimBytes& m = Memory[0];
+    if (m.size() < IdentityBytes)
+        return;
+    Put32(&m[IdentityPageSize], Settings.PageSize[0]);
+    Put32(&m[IdentityPageSize + 4], Settings.PageSize[1]);
+    Put32(&m[IdentityFlashSize], Settings.FlashSize[0]);
+    Put32(&m[IdentityFlashSize + 4], Settings.FlashSize[1]);
 }
 
 void TSimDevice::DrawScreen() {
@@ -238,7 +255,8 @@ void TSimDevice::WriteMemory(uint16_t memID, uint32_t addr, const uint8_t* data,
     }
     if (memID == 1 && addr == 0 && IsTestPattern(data, len))
         FactoryRewrite = true;
-    if (memID == 1 && !FactoryRewrite && !Defrag.Active) {
+    bool imageArea = memID == 1 && addr >= ImageAreaStart && uint64_t(addr) + len <= ImageAreaEnd;
+    if (memID == 1 && !FactoryRewrite && !Defrag.Active && !imageArea) {
         // Flash only clears bits between erases; the workstation appends and clears flags only.
         for (uint32_t i = 0; i < len; ++i) {
             if (~mem[addr + i] & data[i]) {
@@ -253,14 +271,26 @@ void TSimDevice::WriteMemory(uint16_t memID, uint32_t addr, const uint8_t* data,
 }
 
 TSimBytes TSimDevice::DeviceInfoAnswer() const {
-    // The stored record, with the geometry the hardware reports whatever was written there.
-    TSimBytes b(Memory[0].begin(), Memory[0].begin() + std::min<size_t>(82, Memory[0].size()));
-    b.resize(82, 0xFF);
-    Put32(&b[0x16], Settings.PageSize[0]);
-    Put32(&b[0x1A], Settings.PageSize[1]);
-    Put32(&b[0x26], Settings.FlashSize[0]);
-    Put32(&b[0x2A], Settings.FlashSize[1]);
+    // The stored record exactly as it is: a wrong record written there is what the next attach reads.
+    TSimBytes b(Memory[0].begin(), Memory[0].begin() + std::min<size_t>(IdentityBytes, Memory[0].size()));
+    b.resize(IdentityBytes, 0xFF);
     return b;
+}
+
+void TSimDevice::SystemUpdated() {
+    FactoryRewrite = false;
+    // The device restarts its system software: an open exchange ends, and the FPGA is configured
+    // from the first live FPGA image record of the system program, whose version the identity
+    // then shows.
+    Exchange = false;
+    TSimChain chain = SimWalkChain(Memory[1], 0, uint32_t(Memory[1].size()));
+    for (const TSimRecord& r : chain.Records) {
+        if (r.Live() && r.Kind == 2 && r.ProgramId == 1) {
+            if (Memory[0].size() >= IdentityBytes)
+                Put32(&Memory[0][IdentityFpgaVersion], r.Version);
+            return;
+        }
+    }
 }
 
 void TSimDevice::Execute(const TCmdHeader& h) {
@@ -305,7 +335,7 @@ void TSimDevice::Execute(const TCmdHeader& h) {
         Exchange = false;
         break;
     case CmdSystemUpdated:
-        FactoryRewrite = false;
+        SystemUpdated();
         break;
     case CmdGetArchiveInfo: {
         TSimChain chain = SimWalkChain(Memory[1], 0, uint32_t(Memory[1].size()));
@@ -329,7 +359,9 @@ void TSimDevice::Execute(const TCmdHeader& h) {
                 continue;
             TSimItem body;
             if (index++ == h.Addr && SimFindItem(Memory[1], r, 1, body)) {
-                AnswerWords({r.Address + body.Offset + 8});
+                ImageAreaStart = r.Address + body.Offset + 8;
+                ImageAreaEnd = ImageAreaStart + (body.Length >= 8 ? body.Length - 8 : 0);
+                AnswerWords({ImageAreaStart});
                 return;
             }
         }

@@ -61,8 +61,13 @@ public:
     TSimBusAccount Bus;
     TSimBytes Screen; // RGB565, little-endian, row by row
 
-    // Memories erased to the sizes of Settings, the screen drawn.
+    // Memories erased to the sizes of Settings, except the geometry in the identity record at
+    // address 0 of memory 0 (StoreGeometry); the screen drawn.
     void Reset();
+    // Writes the page and flash sizes of Settings into the identity record, as the factory's
+    // programmer leaves them before anything else is written. The device answers CmdGetDeviceInfo
+    // with the stored record as it is, so whatever is written there later is what it reports.
+    void StoreGeometry();
 
     // Plug and unplug; every open handle dies with an unplug.
     void Plug();
@@ -94,6 +99,7 @@ private:
     void Answer(TSimBytes bytes);
     void AnswerWords(std::initializer_list<uint32_t> words);
     TSimBytes DeviceInfoAnswer() const;
+    void SystemUpdated();
     void StartDefrag();
     void StepDefrag();
     bool TakeFault(TSimFaultKind& kind);
@@ -103,6 +109,10 @@ private:
     uint32_t Generation = 1;
     bool Exchange = false;
     bool FactoryRewrite = false; // between a memory test and the system-updated notice
+    // The loader image area of the program whose address CmdGetProgramAddr gave last: the device
+    // erases it itself before a developer's image is programmed there.
+    uint32_t ImageAreaStart = 0;
+    uint32_t ImageAreaEnd = 0;
 
     // Protocol state: after a CmdWriteMem header the data follows.
     bool ExpectData = false;

@@ -78,6 +78,7 @@ std::unique_ptr<TSimDevice> LoadSimDevice(const std::string& dir, std::string& e
     auto device = std::make_unique<TSimDevice>();
     TSimSettings& s = device->Settings;
     std::string line;
+    bool identityStored = false;
     while (std::getline(in, line)) {
         auto eq = line.find('=');
         if (line.empty() || line[0] == '#' || eq == std::string::npos)
@@ -106,6 +107,8 @@ std::unique_ptr<TSimDevice> LoadSimDevice(const std::string& dir, std::string& e
                 s.DefragStepBytes = uint32_t(std::stoul(value));
             else if (key == "defrag_stalls")
                 s.DefragStalls = value == "1";
+            else if (key == "identity")
+                identityStored = value == "stored";
             else if (key == "fault") {
                 TSimFault f;
                 if (ParseFault(value, f))
@@ -124,6 +127,11 @@ std::unique_ptr<TSimDevice> LoadSimDevice(const std::string& dir, std::string& e
             return nullptr;
         }
     }
+    // A folder saved before the device answered with its stored identity as it is: that device
+    // reported the geometry of device.conf whatever memory 0 held, so the record gets it now and
+    // the folder attaches as it did.
+    if (!identityStored)
+        device->StoreGeometry();
     return device;
 }
 
@@ -140,7 +148,7 @@ bool SaveSimDevice(TSimDevice& device, const std::string& dir, std::string& erro
          << "\npage0=" << s.PageSize[0] << "\npage1=" << s.PageSize[1] << "\nsize0=" << s.FlashSize[0]
          << "\nsize1=" << s.FlashSize[1] << "\nscreen_width=" << s.ScreenWidth
          << "\nscreen_height=" << s.ScreenHeight << "\ndefrag_step=" << s.DefragStepBytes
-         << "\ndefrag_stalls=" << s.DefragStalls << "\n";
+         << "\ndefrag_stalls=" << s.DefragStalls << "\nidentity=stored\n";
     // Transfer numbers count from the next run's first transfer.
     for (const TSimFault& f : device.Faults)
         if (f.Transfer > device.TransferCount())

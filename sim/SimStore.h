@@ -1,6 +1,8 @@
 #pragma once
 // A simulated detector kept in a folder between runs: memory0.bin, memory1.bin, device.conf
 // (plug state, readiness, geometry, pending faults), and the logs commands.log and violations.log.
+// The identity record in memory0.bin is answered as it is stored; a folder saved before that
+// (without "identity=stored" in device.conf) gets the geometry of device.conf written into it.
 #include "SimDevice.h"
 #include "UsbApi.h"
 

@@ -509,6 +509,38 @@ They can be written back with "kestactl restore".</translation>
         <source>Резервная копия удалённых записей: %s</source>
         <translation>Backup of the removed records: %s</translation>
     </message>
+    <message id="IDS_NoFpgaSlot">
+        <source>В памяти прибора нет записи прошивки FPGA, которую можно заменить. Прошивка не записана.</source>
+        <translation>The detector holds no FPGA image record to replace. Nothing was written.</translation>
+    </message>
+    <message id="IDS_FpgaWritten">
+        <source>Прошивка FPGA записана в прибор.</source>
+        <translation>The FPGA image was written to the detector.</translation>
+    </message>
+    <message id="IDS_SinkImageConfirm">
+        <source>Записать файл
+%s
+(%s байт) в память %s по адресу %s?</source>
+        <translation>Write the file
+%s
+(%s bytes) to memory %s at address %s?</translation>
+    </message>
+    <message id="IDS_ImageEmpty">
+        <source>Файл %s пуст: записывать нечего.</source>
+        <translation>The file %s is empty: there is nothing to write.</translation>
+    </message>
+    <message id="IDS_ImageNoTarget">
+        <source>Прибор не сообщил адрес записи для программы с ID %s. Ничего не записано.</source>
+        <translation>The detector gave no write address for program ID %s. Nothing was written.</translation>
+    </message>
+    <message id="IDS_ImagePastEnd">
+        <source>Образ размером %s байт по адресу %s выходит за конец памяти %s (%s байт). Ничего не записано.</source>
+        <translation>An image of %s bytes at address %s runs past the end of memory %s (%s bytes). Nothing was written.</translation>
+    </message>
+    <message id="IDS_ImageWritten">
+        <source>Образ записан в память %s по адресу %s.</source>
+        <translation>The image was written to memory %s at address %s.</translation>
+    </message>
     <message id="IDS_VerifyFailed">
         <source>Ошибка проверки записи: флэш-память по адресу %s не содержит записанных данных.</source>
         <translation>Write check failed: the flash memory at %s does not hold what was written.</translation>

@@ -509,6 +509,38 @@
         <source>Резервная копия удалённых записей: %s</source>
         <translation>Резервная копия удалённых записей: %s</translation>
     </message>
+    <message id="IDS_NoFpgaSlot">
+        <source>В памяти прибора нет записи прошивки FPGA, которую можно заменить. Прошивка не записана.</source>
+        <translation>В памяти прибора нет записи прошивки FPGA, которую можно заменить. Прошивка не записана.</translation>
+    </message>
+    <message id="IDS_FpgaWritten">
+        <source>Прошивка FPGA записана в прибор.</source>
+        <translation>Прошивка FPGA записана в прибор.</translation>
+    </message>
+    <message id="IDS_SinkImageConfirm">
+        <source>Записать файл
+%s
+(%s байт) в память %s по адресу %s?</source>
+        <translation>Записать файл
+%s
+(%s байт) в память %s по адресу %s?</translation>
+    </message>
+    <message id="IDS_ImageEmpty">
+        <source>Файл %s пуст: записывать нечего.</source>
+        <translation>Файл %s пуст: записывать нечего.</translation>
+    </message>
+    <message id="IDS_ImageNoTarget">
+        <source>Прибор не сообщил адрес записи для программы с ID %s. Ничего не записано.</source>
+        <translation>Прибор не сообщил адрес записи для программы с ID %s. Ничего не записано.</translation>
+    </message>
+    <message id="IDS_ImagePastEnd">
+        <source>Образ размером %s байт по адресу %s выходит за конец памяти %s (%s байт). Ничего не записано.</source>
+        <translation>Образ размером %s байт по адресу %s выходит за конец памяти %s (%s байт). Ничего не записано.</translation>
+    </message>
+    <message id="IDS_ImageWritten">
+        <source>Образ записан в память %s по адресу %s.</source>
+        <translation>Образ записан в память %s по адресу %s.</translation>
+    </message>
     <message id="IDS_VerifyFailed">
         <source>Ошибка проверки записи: флэш-память по адресу %s не содержит записанных данных.</source>
         <translation>Ошибка проверки записи: флэш-память по адресу %s не содержит записанных данных.</translation>

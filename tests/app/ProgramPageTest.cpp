@@ -46,6 +46,7 @@ TEST(ProgramPage, ProgramsAreListedInByteOrderOfTheirRussianNames) {
     // A memory 1 small enough that the three records fill a share of it no default could pass for.
     s.Device().Settings.FlashSize[1] = 2048;
     s.Device().Memory[1].assign(2048, 0xFF);
+    s.Device().StoreGeometry();
     InstallPrograms(s.Device(), {
                                     {Cyr("Вихретоковый дефектоскоп"), "Eddy current", 33, 113, 1536},
                                     {"Zeta test", "A test", 40, 5, 1000},

@@ -1,17 +1,43 @@
-// The production page's file-only system work: the loader taken out of a system package and the
-// "..." buttons that fill the system software's path edits.
+// The production page's system work: the loader taken out of a system package, the "..." buttons
+// that fill the system software's path edits, and the developer panel's FPGA and program image
+// writes.
+#include "DevicePage.h"
 #include "MessageBoxes.h"
 #include "ProductionPage.h"
+#include "SimChain.h"
 #include "Station.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Versions of the live FPGA image records in memory 1.
+std::vector<uint16_t> FpgaVersions(const TSimDevice& d) {
+    std::vector<uint16_t> v;
+    for (const TSimRecord& r : SimWalkChain(d.Memory[1], 0, uint32_t(d.Memory[1].size())).Records)
+        if (r.Live() && r.Kind == 2 && r.ProgramId == 1)
+            v.push_back(r.Version);
+    return v;
+}
+
+bool Sent(const TSimDevice& d, uint16_t cmd) {
+    for (const TCmdHeader& h : d.CommandLog)
+        if (h.Cmd == cmd)
+            return true;
+    return false;
+}
 
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
@@ -117,4 +143,82 @@ TEST_F(SystemFilesPage, ChooserButtonsFillTheirEdits) {
                   QFileInfo(Path(c.File)).absoluteFilePath());
         EXPECT_EQ(Titles, QStringList({c.Title, c.Title}));
     }
+}
+
+TEST_F(SystemFilesPage, TheFpgaButtonWritesTheBitstreamAndTheIdentityShowsItsVersion) {
+    Page().SetDeveloperPanelShown(true);
+    ASSERT_TRUE(Page().SinkFPGAFileBut->isEnabled());
+    ASSERT_EQ(FpgaVersions(S.Device()), std::vector<uint16_t>{102});
+    WriteBytes(Path("cyclone.rbf"), QByteArray(4000, 'x'));
+    Page().FPGAFileEdit->setText(Path("cyclone.rbf"));
+    Page().FPGAVersionEdit->setText("101");
+    TMessageBoxes boxes;
+    Page().SinkFPGAFileBut->click();
+    TStation::Settle();
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join("|").toStdString();
+    EXPECT_TRUE(boxes.Texts[0].contains("Backup")) << "the old image's backup is named";
+    EXPECT_EQ(FpgaVersions(S.Device()), std::vector<uint16_t>{101});
+    EXPECT_TRUE(QFile::exists(Path("cyclone.arc")));
+    EXPECT_TRUE(Sent(S.Device(), CmdSystemUpdated));
+    EXPECT_FALSE(Sent(S.Device(), CmdEndExchange)) << "the detector restarts its system instead";
+    EXPECT_EQ(S.Form().ProgramsSheet->FPGAVersionLabel->text(), "1.01");
+}
+
+TEST_F(SystemFilesPage, TheFpgaButtonRefusesWhatCannotBeSentBeforeAnyCommand) {
+    Page().SetDeveloperPanelShown(true);
+    QByteArray bad(64, '\0');
+    bad[0] = char(200); // a Length beyond the file
+    WriteBytes(Path("bad.arc"), bad);
+    const struct {
+        QString File;
+        QString Says;
+    } cases[] = {{Path("missing.rbf"), "Файл не найден:"}, {Path("bad.arc"), "corrupted"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        Page().FPGAFileEdit->setText(c.File);
+        TMessageBoxes boxes;
+        Page().SinkFPGAFileBut->click();
+        TStation::Settle();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains(c.Says)) << boxes.Texts[0].toStdString();
+        EXPECT_TRUE(S.Device().CommandLog.empty());
+    }
+    EXPECT_EQ(FpgaVersions(S.Device()), std::vector<uint16_t>{102});
+}
+
+TEST_F(SystemFilesPage, TheProgramButtonWritesTheLoaderAfterTheQuestionOrRefusesFirst) {
+    Page().SetDeveloperPanelShown(true);
+    ASSERT_TRUE(Page().SinkLoaderBut->isEnabled());
+    QByteArray image(1500, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 13 + 1);
+    WriteBytes(Path("boot.ldr"), image);
+    WriteBytes(Path("empty.ldr"), {});
+    Page().ProgIDEdit->setText("0");
+
+    Page().SinkFileEdit->setText(Path("empty.ldr"));
+    {
+        TMessageBoxes boxes;
+        Page().SinkLoaderBut->click();
+        TStation::Settle();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains("empty")) << boxes.Texts[0].toStdString();
+        EXPECT_FALSE(Sent(S.Device(), CmdWriteMem));
+    }
+    Page().SinkFileEdit->setText(Path("boot.ldr"));
+    {
+        TMessageBoxes boxes(QMessageBox::Cancel);
+        Page().SinkLoaderBut->click();
+        TStation::Settle();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains("1500") && boxes.Texts[0].contains("0x00010000"))
+            << "the question names size and address: " << boxes.Texts[0].toStdString();
+        EXPECT_FALSE(Sent(S.Device(), CmdWriteMem)) << "declined";
+    }
+    TMessageBoxes boxes;
+    Page().SinkLoaderBut->click();
+    TStation::Settle();
+    EXPECT_EQ(boxes.Texts.size(), 1);
+    const TSimBytes& m = S.Device().Memory[0];
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(m.data()) + 0x10000, image.size()), image);
 }

@@ -1,4 +1,5 @@
-// kestactl build-fpga and extract-ldr as a service script runs them: no detector involved.
+// kestactl build-fpga and extract-ldr as a service script runs them (no detector involved), and
+// flash-fpga and flash-program on a simulated detector.
 #include "RunCommand.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +70,37 @@ TEST_F(SystemFileVerbs, FailuresWriteNothing) {
     }
     EXPECT_NE(Run("extract-ldr " + (Out / "missing.spg").string() + o).Output.find("not found"),
               std::string::npos);
+}
+
+TEST_F(SystemFileVerbs, FlashWritesAreFactoryWorkAndReachTheDetector) {
+    std::string sim = (Out / "sim").string();
+    ASSERT_EQ(Run("sim init " + sim + " --preset demo").Exit, 0);
+    fs::copy_file(Data + "/parts/fpga.rbf", Out / "fpga.rbf");
+    std::ofstream(Out / "boot.ldr", std::ios::binary) << std::string(700, 'L');
+    std::string s = "--simulator " + sim + " ";
+    auto memory = [&](int m) { return ReadAll(fs::path(sim) / ("memory" + std::to_string(m) + ".bin")); };
+    std::vector<uint8_t> before0 = memory(0), before1 = memory(1);
+
+    for (std::string args : {"flash-fpga " + (Out / "fpga.rbf").string() + " --version 103",
+                             "flash-program --id 0 " + (Out / "boot.ldr").string() + " --yes"}) {
+        SCOPED_TRACE(args);
+        TCommandRun refused = Run(s + args);
+        EXPECT_EQ(refused.Exit, 2) << refused.Output;
+        EXPECT_NE(refused.Output.find("--factory"), std::string::npos) << refused.Output;
+    }
+    EXPECT_EQ(memory(0), before0);
+    EXPECT_EQ(memory(1), before1);
+
+    TCommandRun fpga = Run(s + "flash-fpga " + (Out / "fpga.rbf").string() + " --version 103 --factory");
+    EXPECT_EQ(fpga.Exit, 0) << fpga.Output;
+    EXPECT_NE(fpga.Output.find("FPGA version 1.03"), std::string::npos) << fpga.Output;
+    EXPECT_TRUE(fs::exists(Out / "fpga.arc"));
+    TCommandRun info = Run(s + "--json info");
+    EXPECT_NE(info.Output.find("1.03"), std::string::npos) << info.Output;
+
+    TCommandRun ldr = Run(s + "flash-program --id 0 " + (Out / "boot.ldr").string() + " --yes --factory");
+    EXPECT_EQ(ldr.Exit, 0) << ldr.Output;
+    std::vector<uint8_t> m0 = memory(0);
+    EXPECT_EQ(std::vector<uint8_t>(m0.begin() + 0x10000, m0.begin() + 0x10000 + 700),
+              std::vector<uint8_t>(700, 'L'));
 }

@@ -1,5 +1,6 @@
 // Every fault the simulated detector can have, at every transfer of an update, a fresh install, a
-// removal, a restore and a file manager update: the operation reports an error or finishes
+// removal, a restore, a file manager update and an FPGA image write: the operation reports an
+// error or finishes
 // correctly, the chain can be walked after a replug, the old program stays or its backup is named
 // to the user, a program is listed complete or not at all, the detector hears of every change and
 // leaves the exchange, and memory 1 only ever has bits cleared.
@@ -7,6 +8,7 @@
 #include "Detector.h"
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "FpgaWrite.h"
 #include "Installer.h"
 #include "InstantDefragWaiter.h"
 #include "RecordBackup.h"
@@ -117,6 +119,8 @@ struct TOperation {
     // The operation also writes the system record in memory 0: a reported success must leave it
     // as the run without a fault does.
     bool System = false;
+    // What tells the detector of a completed write; CmdProgramsChanged always does after a failure.
+    uint16_t Notice = CmdProgramsChanged;
 };
 
 int ProgramIndex(TBench& b, uint16_t id) {
@@ -151,6 +155,9 @@ protected:
 TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
     const std::string data = KESTA_TEST_DATA;
     std::string restorable; // the backup the clean removal wrote
+    // A copy, as the write saves its record beside the bitstream.
+    const std::string bitstream = (Dir / "fpga.rbf").string();
+    fs::copy_file(data + "/parts/fpga.rbf", bitstream);
     const TOperation operations[] = {
         {"update keeping data",
          "demo",
@@ -191,6 +198,17 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
          {1, 102},
          {1, 114},
          true},
+        {"flash-fpga",
+         "demo",
+         {},
+         [&](TBench& b) {
+             TInstallEnv env = b.Env();
+             return RunFpgaWrite(env, bitstream, 103);
+         },
+         {1, 102},
+         {1, 103},
+         false,
+         CmdSystemUpdated},
     };
     const struct {
         TSimFaultKind Kind;
@@ -231,6 +249,9 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
             finished0 = WithoutSystemLoadTime(b.Dev.Memory[0]);
             newCount = CountOf(LiveRecords(b.Dev.Memory[1]), op.New);
             ASSERT_TRUE(b.Dev.Violations.empty());
+            ASSERT_FALSE(b.Dev.InExchange());
+            ASSERT_TRUE(std::any_of(b.Dev.CommandLog.begin(), b.Dev.CommandLog.end(),
+                                    [&](const TCmdHeader& h) { return h.Cmd == op.Notice; }));
         }
         ASSERT_GT(transfers, 20u);
         ASSERT_EQ(newCount > 0, op.New.first != 0);
@@ -260,7 +281,8 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
                 std::vector<uint16_t> commands;
                 for (const TCmdHeader& h : b.Dev.CommandLog)
                     commands.push_back(h.Cmd);
-                bool notified = std::count(commands.begin(), commands.end(), CmdProgramsChanged) > 0;
+                bool notified = std::count(commands.begin(), commands.end(), CmdProgramsChanged) > 0 ||
+                                std::count(commands.begin(), commands.end(), op.Notice) > 0;
                 bool inExchange = b.Dev.InExchange();
                 if (!failed && WithoutLoadTimes(b.Dev.Memory[1]) != finished)
                     broken.push_back("reported success with another result");

@@ -98,6 +98,7 @@ protected:
     void ShrinkMemory1(uint32_t size) {
         Dev.Settings.FlashSize[1] = size;
         Dev.Memory[1].assign(size, 0xFF);
+        Dev.StoreGeometry();
         ASSERT_EQ(State.Attach(), TAttachState::Ready);
         Dev.CommandLog.clear();
     }

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +127,65 @@ TEST_F(SimDeviceTest, PresetsHoldTheIdentityAndSystemProgram) {
     EXPECT_EQ(Word(info, 1), 0u) << "no system program";
     EXPECT_EQ(Dev.Memory[1], TSimBytes(Dev.Memory[1].size(), 0xFF));
     EXPECT_FALSE(ApplySimPreset(Dev, "nonsense", error));
+}
+
+TEST_F(SimDeviceTest, TheIdentityIsAnsweredExactlyAsStored) {
+    TSimBytes info = Ask(Dev, CmdGetDeviceInfo, 0, 0, 82);
+    ASSERT_EQ(info.size(), 82u);
+    EXPECT_EQ(TSimBytes(info.begin(), info.end()),
+              TSimBytes(Dev.Memory[0].begin(), Dev.Memory[0].begin() + 82));
+    EXPECT_EQ(Word(TSimBytes(info.begin() + 0x16, info.end()), 0), 256u);
+    EXPECT_EQ(Word(TSimBytes(info.begin() + 0x26, info.end()), 1), 8u << 20);
+
+    // A wrong record written by the workstation is what the next query reads, geometry included.
+    TSimBytes wrong(82);
+    for (size_t i = 0; i < wrong.size(); ++i)
+        wrong[i] = uint8_t(i * 3);
+    Write(Dev, 0, 0, wrong);
+    EXPECT_EQ(Ask(Dev, CmdGetDeviceInfo, 0, 0, 82), wrong);
+
+    // An erased device holds only the geometry it was built with.
+    Dev.Settings.PageSize[0] = 512;
+    Dev.Settings.FlashSize[1] = 1u << 16;
+    Dev.Reset();
+    info = Ask(Dev, CmdGetDeviceInfo, 0, 0, 82);
+    TSimBytes expected(82, 0xFF);
+    SimPut32(expected, 0x16, 512);
+    SimPut32(expected, 0x1A, 256);
+    SimPut32(expected, 0x26, 1u << 20);
+    SimPut32(expected, 0x2A, 1u << 16);
+    EXPECT_EQ(info, expected);
+}
+
+TEST_F(SimDeviceTest, SystemUpdatedShowsTheLiveFpgaImagesVersionAndEndsTheExchange) {
+    auto fpga = [](uint16_t version, bool live) {
+        TSimRecordWriter w(256);
+        w.ArchiveHeader(2, 1, version, 0);
+        w.Item(1, TSimBytes(300, 0x6A), true);
+        TSimBytes r = w.Finish();
+        if (!live)
+            SimPut16(r, 6, 0);
+        return r;
+    };
+    TSimRecordWriter system(256);
+    system.ArchiveHeader(1, 1, 113, 1);
+    system.Item(10, {0, 0});
+    system.AreaItem(1, 512);
+    Place({fpga(90, false), system.Finish(), fpga(123, true), fpga(124, true)});
+    Ask(Dev, CmdBeginExchange, 0, 0, 0);
+    EXPECT_TRUE(Dev.InExchange());
+    TSimBytes before = Ask(Dev, CmdGetDeviceInfo, 0, 0, 82);
+    EXPECT_EQ(Word(TSimBytes(before.begin() + 0x1E, before.end()), 0), 102u);
+    Ask(Dev, CmdSystemUpdated, 0, 0, 0);
+    EXPECT_FALSE(Dev.InExchange()) << "the restart ends the exchange";
+    TSimBytes info = Ask(Dev, CmdGetDeviceInfo, 0, 0, 82);
+    EXPECT_EQ(Word(TSimBytes(info.begin() + 0x1E, info.end()), 0), 123u);
+
+    // Without a live FPGA image the field keeps what it held.
+    Place({fpga(123, false)});
+    Ask(Dev, CmdSystemUpdated, 0, 0, 0);
+    info = Ask(Dev, CmdGetDeviceInfo, 0, 0, 82);
+    EXPECT_EQ(Word(TSimBytes(info.begin() + 0x1E, info.end()), 0), 123u);
 }
 
 TEST_F(SimDeviceTest, ArchiveInfoAndProgramAddressComeFromTheChain) {
@@ -301,6 +362,41 @@ TEST(SimStore, StateSurvivesBetweenRuns) {
     EXPECT_EQ(dev->Faults[0].Transfer, 1u) << "counted again from the next run's first transfer";
     EXPECT_FALSE(LoadSimDevice((dir / "missing").string(), error));
     EXPECT_NE(error.find("sim init"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimStore, OlderFoldersGetTheirGeometryAndNewerOnesKeepTheirIdentity) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("kesta-sim-identity-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::string error;
+    ASSERT_TRUE(InitSimFolder(dir.string(), "system", error)) << error;
+    auto rewrite = [&](const std::string& name, const std::function<void(std::string&)>& change) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        change(text);
+        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << text;
+    };
+    auto geometry = [](const TSimDevice& d) {
+        return TSimBytes(d.Memory[0].begin() + 0x16, d.Memory[0].begin() + 0x1E);
+    };
+    // A folder from before: no identity key, and a record whose geometry was never stored.
+    rewrite("device.conf", [](std::string& t) { t.erase(t.find("identity=stored\n"), 16); });
+    rewrite("memory0.bin", [](std::string& t) { std::fill_n(t.begin() + 0x16, 8, '\0'); });
+    auto dev = LoadSimDevice(dir.string(), error);
+    ASSERT_TRUE(dev) << error;
+    TSimBytes expected(8);
+    SimPut32(expected, 0, 256);
+    SimPut32(expected, 4, 256);
+    EXPECT_EQ(geometry(*dev), expected) << "the geometry device.conf gave it";
+    ASSERT_TRUE(SaveSimDevice(*dev, dir.string(), error)) << error;
+
+    // Saved since: a wrong record stays as written.
+    rewrite("memory0.bin", [](std::string& t) { std::fill_n(t.begin() + 0x16, 8, '\0'); });
+    dev = LoadSimDevice(dir.string(), error);
+    ASSERT_TRUE(dev) << error;
+    EXPECT_EQ(geometry(*dev), TSimBytes(8, 0));
     std::filesystem::remove_all(dir);
 }
 

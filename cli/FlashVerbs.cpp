@@ -1,0 +1,138 @@
+// kestactl flash-fpga and flash-program: the developer panel's writes of the FPGA image and of a
+// program image. They change the detector's system software, so like the identity writes they
+// are factory work and ask for --factory.
+#include "Defragmentation.h"
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "Format.h"
+#include "FpgaWrite.h"
+#include "Json.h"
+#include "ProgramImageWrite.h"
+#include "TerminalPrompter.h"
+#include "Verbs.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+// Polls every half second until the detector has packed its memory.
+class TQuietDefragWaiter : public TDefragWaiter {
+public:
+    void Wait(const TMessage& message, TDefragWatch& watch) override {
+        std::cout << TerminalText(message) << "\n" << std::flush;
+        auto start = std::chrono::steady_clock::now();
+        while (true) {
+            auto now = std::chrono::steady_clock::now();
+            watch.Poll(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+            if (watch.Done())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(TDefragWatch::PollIntervalMs));
+        }
+    }
+};
+
+const char* FactoryRefusal =
+    "this rewrites the detector's system software; add --factory to confirm factory work";
+
+} // namespace
+
+int FlashFpgaVerb(TCliContext& ctx, const TArgs& args) {
+    const char* usage = "flash-fpga FILE.rbf|FILE.arc [--version N] [--yes] --factory";
+    std::string file;
+    int64_t version = 100; // the developer panel's default
+    bool factory = false;
+    TTerminalPrompter prompter;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--factory")
+            factory = true;
+        else if (args[i] == "--yes" || args[i] == "-y")
+            prompter.AssumeYes = true;
+        else if (args[i] == "--version" && i + 1 < args.size()) {
+            if (!ParseNumber(args[++i], version) || version < 0 || version > 0xFFFF)
+                return ctx.Usage("the version is a number from 0 to 65535", usage);
+        } else if (file.empty() && args[i].rfind("--", 0) != 0)
+            file = args[i];
+        else
+            return ctx.Usage("flash-fpga takes one FPGA file", usage);
+    }
+    if (file.empty())
+        return ctx.Usage("flash-fpga needs a bitstream or an FPGA image record", usage);
+    if (!factory)
+        return ctx.Usage(FactoryRefusal, usage);
+    int opened = ctx.AttachPrograms();
+    if (opened != ExitDone)
+        return opened;
+    TQuietDefragWaiter waiter;
+    TInstallEnv env = ctx.Detector.InstallEnv(prompter, waiter, ctx.Language, ctx.Verify, ctx.BackupDir());
+    if (!RunFpgaWrite(env, file, uint16_t(version)))
+        return ExitFailed;
+    // The detector shows the new image's version in its identity once it has taken it up; one
+    // still restarting does not answer yet, which leaves the write no less done.
+    std::string shown;
+    try {
+        shown = FormatVersion(QueryDeviceInfo(ctx.Usb).FPGAVersion);
+    } catch (const TKestaError&) {
+    }
+    if (ctx.Json) {
+        TJsonObject o;
+        o.Add("written", true);
+        if (!shown.empty())
+            o.Add("fpga_version", shown);
+        std::cout << o.Text() << "\n";
+    } else {
+        std::cout << "FPGA image written"
+                  << (shown.empty() ? std::string(".") : "; the detector reports FPGA version " + shown + ".")
+                  << "\n";
+    }
+    return ExitDone;
+}
+
+int FlashProgramVerb(TCliContext& ctx, const TArgs& args) {
+    const char* usage = "flash-program --id N FILE.ldr [--yes] --factory";
+    std::string file;
+    int64_t id = -1;
+    bool factory = false;
+    TTerminalPrompter prompter;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--factory")
+            factory = true;
+        else if (args[i] == "--yes" || args[i] == "-y")
+            prompter.AssumeYes = true;
+        else if (args[i] == "--id" && i + 1 < args.size()) {
+            if (!ParseNumber(args[++i], id) || id < 0 || id > 0xFFFF)
+                return ctx.Usage("the program id is a number from 0 to 65535", usage);
+        } else if (file.empty() && args[i].rfind("--", 0) != 0)
+            file = args[i];
+        else
+            return ctx.Usage("flash-program takes one image file", usage);
+    }
+    if (file.empty() || id < 0)
+        return ctx.Usage("flash-program needs --id and an image file", usage);
+    if (!factory)
+        return ctx.Usage(FactoryRefusal, usage);
+    int attached = ctx.Attach();
+    if (attached != ExitDone)
+        return attached;
+    TDetector& d = ctx.Detector;
+    if (!d.HasIdentity()) {
+        ctx.Error(d.State() == TAttachState::Failed ? TerminalText(d.AttachError())
+                                                    : "the detector is not ready for service work");
+        return ExitFailed;
+    }
+    std::optional<TImageTarget> written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo,
+                                                               prompter, uint16_t(id), file, ctx.Verify);
+    if (!written)
+        return ExitFailed;
+    if (ctx.Json)
+        std::cout << TJsonObject()
+                         .Add("memory", int64_t(written->MemID))
+                         .Add("address", int64_t(written->Address))
+                         .Text()
+                  << "\n";
+    else
+        std::cout << "Image written to memory " << written->MemID << " at " << FormatHex(written->Address)
+                  << ".\n";
+    return ExitDone;
+}

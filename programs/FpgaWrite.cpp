@@ -1,0 +1,154 @@
+#include "FpgaWrite.h"
+
+#include "ArchiveHeader.h"
+#include "ChainWriter.h"
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "Format.h"
+#include "Items.h"
+#include "PackItems.h"
+#include "ProgramList.h"
+#include "RecordBackup.h"
+#include "SpacePlanning.h"
+#include "SystemFiles.h"
+#include "UsbConnection.h"
+
+namespace {
+
+TArchiveHeader HeaderOf(TArchive& store, int index) {
+    uint8_t raw[TArchiveHeader::ByteSize] = {};
+    ReadItem(store.Source, store.Records.at(size_t(index)).Address, 0, raw, sizeof raw);
+    return TArchiveHeader::FromBytes(raw);
+}
+
+// A notice lost on the way is sent once more.
+void Notify(void (*send)(TUSBConnection&), TUSBConnection& usb) {
+    try {
+        send(usb);
+    } catch (const TDeviceError&) {
+        send(usb);
+    }
+}
+
+// CmdBeginExchange ... CmdEndExchange, unless the detector restarted its system in between.
+class TFpgaExchange {
+public:
+    explicit TFpgaExchange(TUSBConnection& usb) : Usb(usb) {
+        try {
+            SendBeginExchange(Usb);
+        } catch (const TDeviceError&) {
+            // It may have heard the command although its answer was lost.
+            Close();
+            throw;
+        }
+    }
+    ~TFpgaExchange() {
+        if (Open)
+            Close();
+    }
+    TFpgaExchange(const TFpgaExchange&) = delete;
+    TFpgaExchange& operator=(const TFpgaExchange&) = delete;
+    // CmdSystemUpdated went out: the restart ends the exchange on the detector's side.
+    void Restarted() { Open = false; }
+
+private:
+    void Close() noexcept {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                SendEndExchange(Usb);
+                return;
+            } catch (const TDeviceError&) {
+                // The operation's own error already reaches the user.
+            }
+        }
+    }
+    TUSBConnection& Usb;
+    bool Open = true;
+};
+
+} // namespace
+
+int FindFpgaSlot(TArchive& store) {
+    for (int i = 0; i < store.Count(); ++i) {
+        TArchiveHeader h = HeaderOf(store, i);
+        if (h.Kind == KindFpgaImage && h.ProgramId == 1)
+            return i;
+    }
+    return -1;
+}
+
+TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::string& path) {
+    TPackItems package;
+    package.LoadImageRecord(std::move(record), env.PageSize1);
+    TArchive& store = *env.Programs.StoreView;
+    int slot = FindFpgaSlot(store);
+    if (slot < 0) {
+        // Nothing to replace: an image appended beside no slot is not one the detector loads.
+        env.Prompter.ShowError(TMessage("IDS_NoFpgaSlot"));
+        return TFpgaOutcome::Abandoned;
+    }
+    int64_t need = package.TotalSize();
+    int64_t freed = store.Records[size_t(slot)].Length;
+    if (!CheckFreeSpace(store, need, freed, path, env.Prompter))
+        return TFpgaOutcome::Abandoned;
+    // Asked before anything is removed, so a declined defragmentation leaves the old image in place.
+    bool defragment = store.TailSpace() < need;
+    if (defragment && !env.Prompter.AskOkCancel(TMessage("IDS_StartDefrag", {path})))
+        return TFpgaOutcome::Abandoned;
+
+    bool changed = false;
+    std::string backup;
+    try {
+        TArchiveHeader old = HeaderOf(store, slot);
+        backup =
+            SaveRecordBackup(store, {slot}, env.BackupFolder,
+                             BackupFileName(env.Serial, "fpga-v" + FormatVersion(old.Version)), env.Prompter);
+        changed = true;
+        store.RemoveRecord(int16_t(slot));
+        if (defragment)
+            DefragmentAndReload(env);
+        env.Prompter.Pump();
+        TProgressJob job{TMessage("IDS_PackageSink"), path, need};
+        // A defragmentation reloads the views: the writer appends to the current one.
+        TChainWriter writer(*env.Programs.StoreView, env.Verify);
+        env.Prompter.RunWithProgress(job, [&] {
+            try {
+                WriteStreams(env, package, writer,
+                             TProgress([&env](int percent) { env.Prompter.SetItemProgress(percent); }));
+            } catch (...) {
+                writer.TakeBack();
+                throw;
+            }
+        });
+        // The views are read while the detector still listens; it restarts at the notice.
+        try {
+            env.Reload();
+        } catch (const TKestaError&) {
+            // Left for the next attach: the write itself is done and verified.
+        }
+        Notify(SendSystemUpdated, env.Usb);
+    } catch (...) {
+        if (changed) {
+            try {
+                Notify(SendProgramsChanged, env.Usb);
+            } catch (...) {
+                // Gone: it reads its memory anew when it starts.
+            }
+        }
+        if (!backup.empty())
+            env.Prompter.ShowError(TMessage("IDS_BackupKept", {backup}));
+        throw;
+    }
+    env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {backup}));
+    return TFpgaOutcome::Written;
+}
+
+bool RunFpgaWrite(TInstallEnv& env, const std::string& path, uint16_t version) {
+    // Converted or checked before anything is sent.
+    TByteVec record = LoadFpgaFile(path, version);
+    TFpgaExchange exchange(env.Usb);
+    if (WriteFpgaRecord(env, std::move(record), path) != TFpgaOutcome::Written)
+        return false;
+    exchange.Restarted();
+    return true;
+}
