@@ -131,8 +131,12 @@ TEST_F(FileManagerPage, CreateSystemButtonWritesAFreshSystem) {
     EXPECT_EQ(Field(0x0A), 777u);
     EXPECT_EQ(Field(4), 304u);
     EXPECT_TRUE(
-        std::equal(before0.begin() + 0x16, before0.begin() + 0x2E, S.Device().Memory[0].begin() + 0x16))
-        << "page sizes, FPGA version, loader address and flash sizes are kept";
+        std::equal(before0.begin() + 0x16, before0.begin() + 0x1E, S.Device().Memory[0].begin() + 0x16))
+        << "page sizes are kept";
+    EXPECT_TRUE(
+        std::equal(before0.begin() + 0x22, before0.begin() + 0x2E, S.Device().Memory[0].begin() + 0x22))
+        << "loader address and flash sizes are kept";
+    EXPECT_EQ(Field(0x1E), 114u) << "the restarted detector reports the package's FPGA image";
     EXPECT_EQ(GetU16(S.Device().Memory[1].data() + 8 + 8), 4) << "the package's first further record at 0";
     EXPECT_EQ(S.Device().CommandLog.front().Cmd, CmdBeginExchange);
     EXPECT_EQ(Count(CmdSystemUpdated), 1u);

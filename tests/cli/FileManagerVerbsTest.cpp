@@ -85,8 +85,12 @@ TEST_F(FileManagerVerbs, FlashSystemNeedsFactoryWorkAndWritesAWholeSystem) {
     EXPECT_NE(r.Output.find("\"loader-data-address\":304"), std::string::npos) << r.Output;
     auto device = Device();
     EXPECT_EQ(GetU32(device->Memory[0].data() + 0x0A), 321u);
-    EXPECT_TRUE(std::equal(before->Memory[0].begin() + 0x16, before->Memory[0].begin() + 0x2E,
+    // The geometry kept; the FPGA field shows the package's image after the detector's restart.
+    EXPECT_TRUE(std::equal(before->Memory[0].begin() + 0x16, before->Memory[0].begin() + 0x1E,
                            device->Memory[0].begin() + 0x16));
+    EXPECT_TRUE(std::equal(before->Memory[0].begin() + 0x22, before->Memory[0].begin() + 0x2E,
+                           device->Memory[0].begin() + 0x22));
+    EXPECT_EQ(GetU32(device->Memory[0].data() + 0x1E), 114u);
     TSimChain chain = SimWalkChain(device->Memory[1], 0, uint32_t(device->Memory[1].size()));
     ASSERT_EQ(chain.Records.size(), 2u);
     EXPECT_EQ(chain.Records[0].Address, 0u);

@@ -432,9 +432,11 @@ TEST_F(SystemWrites, FactoryWritePlacesSystemAndRecordsFromTheStart) {
     EXPECT_EQ(info.MadeAt.DateText(), "03.04.2021");
     EXPECT_EQ(info.VersionA, 205u);
     EXPECT_EQ(info.VersionB, 205u);
-    // Page sizes, FPGA version, loader address and flash sizes as they were.
-    EXPECT_TRUE(std::equal(before0.begin() + 0x16, before0.begin() + 0x2E, s.Dev.Memory[0].begin() + 0x16));
-    EXPECT_EQ(info.FPGAVersion, 0x77u);
+    // Page sizes, loader address and flash sizes as they were. The FPGA field was kept too, but the
+    // detector's restart shows the version of the FPGA image the package brought.
+    EXPECT_TRUE(std::equal(before0.begin() + 0x16, before0.begin() + 0x1E, s.Dev.Memory[0].begin() + 0x16));
+    EXPECT_TRUE(std::equal(before0.begin() + 0x22, before0.begin() + 0x2E, s.Dev.Memory[0].begin() + 0x22));
+    EXPECT_EQ(info.FPGAVersion, 114u);
     EXPECT_EQ(info.LoaderAddr, 0xABCDEu);
     EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
     EXPECT_TRUE(StartsWith(SystemItem(s.Dev, 1), Loader()));
