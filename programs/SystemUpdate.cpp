@@ -10,6 +10,7 @@
 #include "LittleEndian.h"
 #include "OperationJournal.h"
 #include "PackItems.h"
+#include "PackageTarget.h"
 #include "ProgramList.h"
 #include "RecordBackup.h"
 #include "SpacePlanning.h"
@@ -20,34 +21,6 @@
 #include <filesystem>
 
 namespace {
-
-constexpr int16_t ItemArea = 1;
-
-// The package side of the carry-over: the settings of the old system go into stream 0.
-class TSystemPackage : public TCarryOverTarget {
-public:
-    TSystemPackage(TPackItems& package, std::string path) : Package(package), Path(std::move(path)) {}
-    uint16_t ProgramId() const override { return Package.Header.ProgramId; }
-    bool IsSystem() const override { return true; }
-    TArcStream& ProgramStream() override { return Package.Streams.at(0); }
-    int64_t ArchiveRoom(uint32_t number) override {
-        int index = Package.FindArchiveStream(number);
-        if (index < 0)
-            return -1;
-        TArcStream& s = Package.Streams[size_t(index)];
-        int32_t area = FindItem(s, 0, ItemArea);
-        return area < 0 ? -1 : int64_t(GetU32(&s.Bytes[size_t(area)])) - 8;
-    }
-    void FillArchive(uint32_t number, const TByteVec& bytes) override {
-        Package.FillArchiveStream(number, bytes);
-    }
-    int64_t TotalSize() const override { return Package.TotalSize(); }
-    std::string FileName() const override { return Path; }
-
-private:
-    TPackItems& Package;
-    std::string Path;
-};
 
 // A notice sent once more when it is lost on the way.
 void Notify(TUSBConnection& usb, void (*send)(TUSBConnection&)) {
@@ -170,7 +143,7 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
 
     TArchive& store = *env.Programs.StoreView;
     TArchiveHeader installed = HeaderAt(env.SystemMemory, env.SystemRecordAddress);
-    TSystemPackage target(package, path);
+    TPackageTarget target(package, path);
     std::vector<int> doomed;
     if (decision == DecisionUpdate)
         doomed = keepData ? CarriedRecords(store, target) : SameProgram(store, installed);
