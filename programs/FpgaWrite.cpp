@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "Format.h"
 #include "Items.h"
+#include "OperationRun.h"
 #include "PackItems.h"
 #include "ProgramList.h"
 #include "RecordBackup.h"
@@ -19,15 +20,6 @@ TArchiveHeader HeaderOf(TArchive& store, int index) {
     uint8_t raw[TArchiveHeader::ByteSize] = {};
     ReadItem(store.Source, store.Records.at(size_t(index)).Address, 0, raw, sizeof raw);
     return TArchiveHeader::FromBytes(raw);
-}
-
-// A notice lost on the way is sent once more.
-void Notify(void (*send)(TUSBConnection&), TUSBConnection& usb) {
-    try {
-        send(usb);
-    } catch (const TDeviceError&) {
-        send(usb);
-    }
 }
 
 // CmdBeginExchange ... CmdEndExchange, unless the detector restarted its system in between.
@@ -126,11 +118,11 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
         } catch (const TKestaError&) {
             // Left for the next attach: the write itself is done and verified.
         }
-        Notify(SendSystemUpdated, env.Usb);
+        SendNotice(env.Usb, SendSystemUpdated);
     } catch (...) {
         if (changed) {
             try {
-                Notify(SendProgramsChanged, env.Usb);
+                SendNotice(env.Usb, SendProgramsChanged);
             } catch (...) {
                 // Gone: it reads its memory anew when it starts.
             }

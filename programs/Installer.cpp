@@ -11,6 +11,7 @@
 #include "Items.h"
 #include "LittleEndian.h"
 #include "OperationJournal.h"
+#include "OperationRun.h"
 #include "PackItems.h"
 #include "PackageTarget.h"
 #include "ProgramList.h"
@@ -21,38 +22,6 @@
 #include <filesystem>
 
 namespace {
-
-// The notice that memory 1 changed, sent once more when it is lost on the way.
-void NotifyProgramsChanged(TUSBConnection& usb) {
-    try {
-        SendProgramsChanged(usb);
-    } catch (const TDeviceError&) {
-        SendProgramsChanged(usb);
-    }
-}
-
-// What one operation has done to the detector so far, for its failure path: whether memory 1
-// may have changed, and the backup of the records it removed.
-struct TRun {
-    explicit TRun(TInstallEnv& env) : Env(env) {}
-    TInstallEnv& Env;
-    bool Changed = false;
-    std::string Backup;
-
-    // The failure path: the detector (when still there) is told that its programs changed, and
-    // the user where the removed records are. The error itself passes on to the caller.
-    void Failed() noexcept {
-        if (Changed) {
-            try {
-                NotifyProgramsChanged(Env.Usb);
-            } catch (...) {
-                // Gone: it reads its memory anew when it starts.
-            }
-        }
-        if (!Backup.empty())
-            Env.Prompter.ShowError(TMessage("IDS_BackupKept", {Backup}));
-    }
-};
 
 TProgress ItemProgress(TPrompter& prompter) {
     return TProgress([&prompter](int percent) { prompter.SetItemProgress(percent); });
@@ -103,7 +72,7 @@ TArchiveHeader TargetOf(TInstallEnv& env, int index) {
 
 // Saves and removes every memory 1 record with the ProgramId and Version of program number index
 // (-1: the system program). run learns of the backup before the first removal.
-void RemoveRecordsOf(TInstallEnv& env, int index, TRun& run) {
+void RemoveRecordsOf(TInstallEnv& env, int index, TOperationRun& run) {
     TArchive& store = *env.Programs.StoreView;
     TArchiveHeader target = TargetOf(env, index);
     std::vector<int> doomed = SameProgram(store, target);
@@ -207,7 +176,7 @@ TVersionDecision CheckVersion(TInstallEnv& env, const TProgramHeader& h, int& in
 }
 
 std::string RemoveProgramRecords(TInstallEnv& env, int index) {
-    TRun run(env);
+    TOperationRun run(env);
     RemoveRecordsOf(env, index, run);
     return run.Backup;
 }
@@ -259,7 +228,7 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
     note.BytesToWrite = uint64_t(package.TotalSize());
     TJournalScope journal(JournalPlace(env), note);
 
-    TRun run(env);
+    TOperationRun run(env);
     TPackageTarget target(package, path);
     try {
         if (decision == DecisionUpdate && keepData) {
@@ -336,7 +305,7 @@ bool RemoveProgram(TInstallEnv& env, int index) {
     if (!env.Prompter.AskOkCancel(TMessage("IDS_RemoveProgConf", {name})))
         return false;
     TJournalScope journal(JournalPlace(env), Journal(env, TJournalOperation::Removal, index, true));
-    TRun run(env);
+    TOperationRun run(env);
     try {
         RemoveRecordsOf(env, index, run);
         NotifyProgramsChanged(env.Usb);
@@ -350,7 +319,7 @@ bool RemoveProgram(TInstallEnv& env, int index) {
 }
 
 void RestoreBackup(TInstallEnv& env, const std::string& path) {
-    TRun run(env);
+    TOperationRun run(env);
     TChainWriter writer(*env.Programs.StoreView, env.Verify);
     try {
         RestoreRecordBackup(writer, path, env.Prompter, ItemProgress(env.Prompter), JournalPlace(env));

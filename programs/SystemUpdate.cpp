@@ -9,6 +9,7 @@
 #include "Items.h"
 #include "LittleEndian.h"
 #include "OperationJournal.h"
+#include "OperationRun.h"
 #include "PackItems.h"
 #include "PackageTarget.h"
 #include "ProgramList.h"
@@ -21,35 +22,6 @@
 #include <filesystem>
 
 namespace {
-
-// A notice sent once more when it is lost on the way.
-void Notify(TUSBConnection& usb, void (*send)(TUSBConnection&)) {
-    try {
-        send(usb);
-    } catch (const TDeviceError&) {
-        send(usb);
-    }
-}
-
-// What the update has done so far, for its failure path.
-struct TSystemRun {
-    explicit TSystemRun(TInstallEnv& env) : Env(env) {}
-    TInstallEnv& Env;
-    bool Changed = false; // memory 1 may have changed
-    std::string Backup;
-
-    void Failed() noexcept {
-        if (Changed) {
-            try {
-                Notify(Env.Usb, SendProgramsChanged);
-            } catch (...) {
-                // Gone: it reads its memory anew when it starts.
-            }
-        }
-        if (!Backup.empty())
-            Env.Prompter.ShowError(TMessage("IDS_BackupKept", {Backup}));
-    }
-};
 
 TArchiveHeader HeaderAt(TUDataSource& source, int32_t record) {
     uint8_t raw[TArchiveHeader::ByteSize] = {};
@@ -91,7 +63,7 @@ bool SettingsReadable(TInstallEnv& env) {
     }
 }
 
-void DefragmentAndMark(TInstallEnv& env, TSystemRun& run) {
+void DefragmentAndMark(TInstallEnv& env, TOperationRun& run) {
     run.Changed = true;
     DefragmentAndReload(env);
 }
@@ -165,7 +137,7 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
     TJournalScope journal(
         TJournalPlace{env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }}, note);
 
-    TSystemRun run(env);
+    TOperationRun run(env);
     try {
         if (decision == DecisionUpdate && keepData) {
             TCarryOverEnv carry{*env.Programs.StoreView,
@@ -224,8 +196,8 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
         if (loaderDataAddress)
             *loaderDataAddress = loaderAddress;
         if (run.Changed)
-            Notify(env.Usb, SendProgramsChanged);
-        Notify(env.Usb, SendSystemUpdated);
+            SendNotice(env.Usb, SendProgramsChanged);
+        SendNotice(env.Usb, SendSystemUpdated);
         env.Reload();
     } catch (...) {
         run.Failed();

@@ -1,0 +1,47 @@
+#pragma once
+// What the program and system operations share on their way out: a notice to the detector sent
+// once more when it is lost, and the failure path that tells the detector its memory changed and
+// the user where the removed records were saved.
+#include "DeviceCommands.h"
+#include "Error.h"
+#include "Installer.h"
+#include "Message.h"
+#include "UsbConnection.h"
+
+#include <string>
+
+// A notice (CmdProgramsChanged, CmdSystemUpdated) sent once more when it is lost on the way.
+inline void SendNotice(TUSBConnection& usb, void (*send)(TUSBConnection&)) {
+    try {
+        send(usb);
+    } catch (const TDeviceError&) {
+        send(usb);
+    }
+}
+
+inline void NotifyProgramsChanged(TUSBConnection& usb) {
+    SendNotice(usb, SendProgramsChanged);
+}
+
+// What one operation has done to the detector so far, for its failure path: whether memory 1
+// may have changed, and the backup of the records it removed.
+struct TOperationRun {
+    explicit TOperationRun(TInstallEnv& env) : Env(env) {}
+    TInstallEnv& Env;
+    bool Changed = false;
+    std::string Backup;
+
+    // The failure path: the detector (when still there) is told that its programs changed, and
+    // the user where the removed records are. The error itself passes on to the caller.
+    void Failed() noexcept {
+        if (Changed) {
+            try {
+                NotifyProgramsChanged(Env.Usb);
+            } catch (...) {
+                // Gone: it reads its memory anew when it starts.
+            }
+        }
+        if (!Backup.empty())
+            Env.Prompter.ShowError(TMessage("IDS_BackupKept", {Backup}));
+    }
+};
