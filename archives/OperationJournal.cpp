@@ -26,7 +26,8 @@ const struct {
              {TJournalOperation::Update, "update"},
              {TJournalOperation::Removal, "remove"},
              {TJournalOperation::Restore, "restore"},
-             {TJournalOperation::SystemUpdate, "update-system"}};
+             {TJournalOperation::SystemUpdate, "update-system"},
+             {TJournalOperation::FpgaWrite, "flash-fpga"}};
 
 // One value per line: line breaks inside a value (a name, a path) must not start a new key.
 std::string OneLine(std::string value) {

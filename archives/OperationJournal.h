@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-enum class TJournalOperation { Unknown, Install, Update, Removal, Restore, SystemUpdate };
+enum class TJournalOperation { Unknown, Install, Update, Removal, Restore, SystemUpdate, FpgaWrite };
 
 struct TJournalRecord {
     uint32_t Address = 0;
@@ -37,7 +37,8 @@ struct TOperationJournal {
 // the journal's names.
 void SetJournalNames(TOperationJournal& journal, const std::string& names);
 
-// "install", "update", "remove", "restore", "update-system" (the kestactl verbs), "unknown".
+// "install", "update", "remove", "restore", "update-system", "flash-fpga" (the kestactl verbs),
+// "unknown".
 const char* OperationName(TJournalOperation operation);
 
 std::string JournalText(const TOperationJournal& journal);

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "Format.h"
 #include "Items.h"
+#include "OperationJournal.h"
 #include "OperationRun.h"
 #include "PackItems.h"
 #include "ProgramList.h"
@@ -88,13 +89,30 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
     if (defragment && !env.Prompter.AskOkCancel(TMessage("IDS_StartDefrag", {path})))
         return TFpgaOutcome::Abandoned;
 
+    TArchiveHeader old = HeaderOf(store, slot);
+    TOperationJournal note;
+    note.Operation = TJournalOperation::FpgaWrite;
+    note.ProgramId = old.ProgramId;
+    note.OldVersion = old.Version;
+    uint8_t raw[TArchiveHeader::ByteSize] = {};
+    if (ReadItem(package.Streams.at(0), 0, 0, raw, sizeof raw) >= 0)
+        note.Version = TArchiveHeader::FromBytes(raw).Version;
+    note.NameRu = note.NameEn = "FPGA";
+    note.Source = path;
+    note.ToRemove.push_back(
+        {uint32_t(store.Records[size_t(slot)].Address), uint32_t(store.Records[size_t(slot)].Length)});
+    note.RecordsToWrite = 1;
+    note.BytesToWrite = uint64_t(need);
+    TJournalScope journal(
+        TJournalPlace{env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }}, note);
+
     bool changed = false;
     std::string backup;
     try {
-        TArchiveHeader old = HeaderOf(store, slot);
         backup =
             SaveRecordBackup(store, {slot}, env.BackupFolder,
                              BackupFileName(env.Serial, "fpga-v" + FormatVersion(old.Version)), env.Prompter);
+        NoteJournalBackup(env.JournalFolder, env.Serial, backup);
         changed = true;
         store.RemoveRecord(int16_t(slot));
         if (defragment)

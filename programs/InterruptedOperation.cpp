@@ -53,7 +53,8 @@ TMessage InterruptedMessage(const TOperationJournal& j, const TProgramHolding& n
     if (name.empty())
         name = language == TLanguageId::Russian ? j.NameEn : j.NameRu;
     std::string program = (name.empty() ? "#" + std::to_string(j.ProgramId) : "«" + name + "»") + " ";
-    if ((j.Operation == TJournalOperation::Update || j.Operation == TJournalOperation::SystemUpdate) &&
+    if ((j.Operation == TJournalOperation::Update || j.Operation == TJournalOperation::SystemUpdate ||
+         j.Operation == TJournalOperation::FpgaWrite) &&
         j.OldVersion)
         program += FormatVersion(j.OldVersion) + " → ";
     program += FormatVersion(j.Version);

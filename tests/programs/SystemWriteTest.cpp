@@ -340,6 +340,29 @@ TEST_F(SystemWrite, AFailedWriteTakesItsRecordBackNamesTheBackupAndEndsTheExchan
     EXPECT_TRUE(Live(Dev.Memory[1], 2, 1).empty()) << "the half-written record is never listed";
 }
 
+// A detector pulled out in the middle of the image: the next attach names the cut-off FPGA write,
+// the versions and the backup of the image it replaced.
+TEST_F(SystemWrite, ACutOffWriteIsReportedAtTheNextAttach) {
+    State.JournalFolder = (Dir / "journal").string();
+    std::string rbf = File("cyclone.rbf", Noise(5000, 4));
+    Prompter.FaultInWrite = [this] {
+        Dev.Faults.push_back({TSimFaultKind::Unplug, Dev.TransferCount() + 2});
+    };
+    EXPECT_THROW(Flash(rbf, 101), TDeviceError);
+    ASSERT_FALSE(Dev.Settings.Plugged);
+
+    Usb.CheckConnection();
+    Dev.Plug();
+    Usb.CheckConnection();
+    ASSERT_EQ(State.Attach(), TAttachState::Ready);
+    ASSERT_TRUE(State.Interrupted);
+    TMessage report = State.InterruptedReport(TLanguageId::English);
+    ASSERT_EQ(report.Args.size(), 5u);
+    EXPECT_EQ(report.Args[0], "flash-fpga");
+    EXPECT_NE(report.Args[1].find("1.02 → 1.01"), std::string::npos) << report.Args[1];
+    EXPECT_EQ(LoadRecordBackup(report.Args[4]).size(), 1u) << report.Args[4];
+}
+
 // A program image: id 0 to the loader address of the identity, others where the detector says.
 TEST_F(SystemWrite, TheLoaderGoesToTheIdentitysLoaderAddressAfterTheQuestion) {
     TByteVec image = Noise(3000, 11);

@@ -91,7 +91,9 @@ void TUsbTestbed::Plug() {
 
 void TUsbTestbed::HideNode() {
     std::lock_guard<std::mutex> lock(Mutex);
-    std::string node = std::string(umockdev_testbed_get_root_dir(Bed)) + DevNode;
+    gchar* root = umockdev_testbed_get_root_dir(Bed);
+    std::string node = std::string(root) + DevNode;
+    g_free(root);
     if (DevNode.empty() || std::remove(node.c_str()) != 0)
         throw std::runtime_error("cannot take the device node away: " + node);
 }
