@@ -2,8 +2,11 @@
 
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "Format.h"
 #include "InterruptedOperation.h"
 #include "SimStore.h"
+
+#include <algorithm>
 
 TDetector::TDetector() : ArcFlash{TArcFlash(Usb), TArcFlash(Usb)} {}
 
@@ -130,7 +133,22 @@ void TDetector::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
         throw TKestaError(TMessage("IDS_NoIdentity"));
     TDeviceInfo changed = DevInfo;
     change(changed);
-    WriteDeviceInfo(Usb, changed);
+    const auto bytes = changed.Bytes();
+    // Read back, as every other write is: a record the memory took wrongly would give the next
+    // attach another serial number or, worse, another memory geometry. The record is rewritten
+    // whole once more before the difference is reported.
+    std::array<uint8_t, TDeviceInfo::Size> back{};
+    for (int attempt = 0;; ++attempt) {
+        WriteDeviceInfo(Usb, changed);
+        ArcFlash[0].ReadAt(0, back.data(), int32_t(back.size()));
+        auto differ = std::mismatch(back.begin(), back.end(), bytes.begin());
+        if (differ.first == back.end())
+            break;
+        if (attempt == 1)
+            throw TDeviceError(TMessage("IDS_VerifyFailed",
+                                        {FormatHex(uint32_t(differ.first - back.begin()))},
+                                        "the identity record reads back otherwise"));
+    }
     DevInfo = changed;
 }
 

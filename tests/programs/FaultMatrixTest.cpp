@@ -330,4 +330,59 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
     }
 }
 
+// The identity record written by the production page: whatever fault hits whichever transfer,
+// the write is reported failed or the detector holds exactly the new record; the memory
+// geometry always comes back unchanged at the next attach.
+TEST_F(FaultMatrix, EveryFaultAtEveryTransferOfAnIdentityWrite) {
+    TSimDevice base;
+    std::string error;
+    ASSERT_TRUE(ApplySimPreset(base, "demo", error)) << error;
+    auto change = [](TDeviceInfo& i) { i.SerialNo = 4321; };
+    uint64_t transfers = 0;
+    std::array<uint8_t, TDeviceInfo::Size> written{};
+    {
+        TBench b(base, (Dir / "clean").string());
+        ASSERT_EQ(b.State.Attach(), TAttachState::Ready);
+        TDeviceInfo expected = b.State.DevInfo;
+        change(expected);
+        written = expected.Bytes();
+        uint64_t start = b.Dev.TransferCount();
+        ASSERT_NO_THROW(b.State.WriteIdentity(change));
+        transfers = b.Dev.TransferCount() - start;
+    }
+    const struct {
+        TSimFaultKind Kind;
+        const char* Name;
+    } kinds[] = {{TSimFaultKind::Timeout, "timeout"},
+                 {TSimFaultKind::ShortAnswer, "short answer"},
+                 {TSimFaultKind::Unplug, "unplug"},
+                 {TSimFaultKind::CorruptWrite, "corrupt write"}};
+    for (const auto& kind : kinds) {
+        for (uint64_t at = 1; at <= transfers; ++at) {
+            SCOPED_TRACE(std::string(kind.Name) + " at transfer " + std::to_string(at));
+            TBench b(base, (Dir / "backups").string());
+            ASSERT_EQ(b.State.Attach(), TAttachState::Ready);
+            const TDeviceInfo before = b.State.DevInfo;
+            b.Dev.Faults.push_back({kind.Kind, b.Dev.TransferCount() + at});
+            bool failed = false;
+            try {
+                b.State.WriteIdentity(change);
+            } catch (const TKestaError&) {
+                failed = true;
+            }
+            if (failed)
+                EXPECT_EQ(b.State.DevInfo.SerialNo, before.SerialNo)
+                    << "the window took a record that failed";
+            else
+                EXPECT_TRUE(std::equal(written.begin(), written.end(), b.Dev.Memory[0].begin()))
+                    << "reported success with another record";
+            ASSERT_TRUE(b.Replug());
+            EXPECT_EQ(b.State.DevInfo.PageSize[0], before.PageSize[0]);
+            EXPECT_EQ(b.State.DevInfo.PageSize[1], before.PageSize[1]);
+            EXPECT_EQ(b.State.DevInfo.FlashSize[0], before.FlashSize[0]);
+            EXPECT_EQ(b.State.DevInfo.FlashSize[1], before.FlashSize[1]);
+        }
+    }
+}
+
 } // namespace
