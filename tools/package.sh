@@ -23,7 +23,7 @@ for want in /usr/bin/kestactl /usr/bin/kesta-awp \
     grep -qx "$want" <<<"$files" || fail "$want is missing"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for want in libusb-0.1-4 libqt6sql6-sqlite libqt6core6; do
+for want in libusb-0.1-4 libqt6sql6-sqlite libqt6sql6-psql libqt6core6; do
     grep -q "$want" <<<"$depends" || fail "Depends lacks $want: $depends"
 done
 
