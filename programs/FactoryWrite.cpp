@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Identity.h"
 #include "LittleEndian.h"
+#include "OperationRun.h"
 #include "PackItems.h"
 #include "RecHeader.h"
 #include "SystemFiles.h"
@@ -157,7 +158,7 @@ bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields
     WriteVerified(memory0, 0, TByteVec(identityBytes.begin(), identityBytes.end()), env.Verify);
     TProgressJob job{TMessage("IDS_PackageSink"), path, package.TotalSize()};
     env.Prompter.RunWithProgress(job, [&] {
-        TProgress item([&](int percent) { env.Prompter.SetItemProgress(percent); });
+        TProgress item = ItemProgress(env.Prompter);
         size_t count = package.Streams.size();
         env.Prompter.SetTotalProgress(0);
         WriteVerified(memory0, systemAddress, record.Bytes, env.Verify, item);

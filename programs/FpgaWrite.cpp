@@ -103,8 +103,7 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
         {uint32_t(store.Records[size_t(slot)].Address), uint32_t(store.Records[size_t(slot)].Length)});
     note.RecordsToWrite = 1;
     note.BytesToWrite = uint64_t(need);
-    TJournalScope journal(
-        TJournalPlace{env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }}, note);
+    TJournalScope journal(JournalPlace(env), note);
 
     bool changed = false;
     std::string backup;
@@ -123,8 +122,7 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
         TChainWriter writer(*env.Programs.StoreView, env.Verify);
         env.Prompter.RunWithProgress(job, [&] {
             try {
-                WriteStreams(env, package, writer,
-                             TProgress([&env](int percent) { env.Prompter.SetItemProgress(percent); }));
+                WriteStreams(env, package, writer, ItemProgress(env.Prompter));
             } catch (...) {
                 writer.TakeBack();
                 throw;

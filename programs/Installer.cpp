@@ -23,10 +23,6 @@
 
 namespace {
 
-TProgress ItemProgress(TPrompter& prompter) {
-    return TProgress([&prompter](int percent) { prompter.SetItemProgress(percent); });
-}
-
 TArchiveHeader CommonHeader(TUDataSource& source, int32_t record) {
     uint8_t raw[TArchiveHeader::ByteSize] = {};
     ReadItem(source, record, 0, raw, sizeof raw);
@@ -88,10 +84,6 @@ void RemoveRecordsOf(TInstallEnv& env, int index, TOperationRun& run) {
     }
     if (index >= 0)
         env.Programs.ProgramView->RemoveRecord(int16_t(index));
-}
-
-TJournalPlace JournalPlace(TInstallEnv& env) {
-    return {env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }};
 }
 
 // The package's names (item 2: Russian, a NUL, English) for the journal.

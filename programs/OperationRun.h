@@ -6,6 +6,9 @@
 #include "Error.h"
 #include "Installer.h"
 #include "Message.h"
+#include "OperationJournal.h"
+#include "Progress.h"
+#include "Prompter.h"
 #include "UsbConnection.h"
 
 #include <string>
@@ -21,6 +24,17 @@ inline void SendNotice(TUSBConnection& usb, void (*send)(TUSBConnection&)) {
 
 inline void NotifyProgramsChanged(TUSBConnection& usb) {
     SendNotice(usb, SendProgramsChanged);
+}
+
+// The prompter's item bar as the progress of one record's write.
+inline TProgress ItemProgress(TPrompter& prompter) {
+    return TProgress([&prompter](int percent) { prompter.SetItemProgress(percent); });
+}
+
+// Where an operation on env's detector keeps its journal; a detector gone from the bus when the
+// operation fails leaves it behind for the next attach.
+inline TJournalPlace JournalPlace(TInstallEnv& env) {
+    return {env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }};
 }
 
 // What one operation has done to the detector so far, for its failure path: whether memory 1

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "Format.h"
 #include "Items.h"
+#include "OperationRun.h"
 #include "StreamFiles.h"
 #include "UsbConnection.h"
 
@@ -86,9 +87,7 @@ std::optional<TImageTarget> RunProgramImageWrite(TUSBConnection& usb, TArchive* 
                                               std::to_string(target.MemID), FormatHex(target.Address)})))
         return std::nullopt;
     TProgressJob job{TMessage("IDS_PackageSink"), path, int64_t(file.Bytes.size())};
-    prompter.RunWithProgress(job, [&] {
-        WriteProgramImage(usb, target, file.Bytes, verify,
-                          TProgress([&prompter](int percent) { prompter.SetItemProgress(percent); }));
-    });
+    prompter.RunWithProgress(
+        job, [&] { WriteProgramImage(usb, target, file.Bytes, verify, ItemProgress(prompter)); });
     return target;
 }

@@ -48,10 +48,6 @@ std::string SaveBackup(TInstallEnv& env, const std::vector<int>& indices, uint16
     return path;
 }
 
-TProgress ItemProgress(TPrompter& prompter) {
-    return TProgress([&prompter](int percent) { prompter.SetItemProgress(percent); });
-}
-
 // Whether the installed record's settings item can be walked to. One left damaged by an update
 // that was cut off cannot: the new system then starts with the package's own settings.
 bool SettingsReadable(TInstallEnv& env) {
@@ -134,8 +130,7 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
             {uint32_t(store.Records[size_t(i)].Address), uint32_t(store.Records[size_t(i)].Length)});
     note.RecordsToWrite = uint32_t(package.Streams.size());
     note.BytesToWrite = uint64_t(package.TotalSize() + need0);
-    TJournalScope journal(
-        TJournalPlace{env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }}, note);
+    TJournalScope journal(JournalPlace(env), note);
 
     TOperationRun run(env);
     try {
