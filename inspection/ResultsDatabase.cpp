@@ -5,16 +5,14 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
 
 bool HasSchemaTable(const QSqlDatabase& db) {
-    for (const QString& t : db.tables())
-        if (t.compare("KestaSchema", Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return ListTables(db).contains("KestaSchema", Qt::CaseInsensitive);
 }
 
 QString NextConnectionName() {
@@ -73,6 +71,7 @@ bool TResultsOptions::DriverFromName(const QString& name, QString& driver) {
 bool TResultsDatabase::Open() {
     Opened = false;
     OpenError.clear();
+    OpenMessage = TMessage();
     QSqlDatabase db = QSqlDatabase::contains(ConnectionName)
                           ? QSqlDatabase::database(ConnectionName, false)
                           : QSqlDatabase::addDatabase(Options.Driver, ConnectionName);
@@ -82,7 +81,15 @@ bool TResultsDatabase::Open() {
     }
     db.setDatabaseName(Options.DatabaseName);
     if (Options.Driver == "QSQLITE") {
-        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=" + QString::number(Options.BusyTimeoutMs));
+        QString connect = "QSQLITE_BUSY_TIMEOUT=" + QString::number(Options.BusyTimeoutMs);
+        if (Options.Reader) {
+            // The engine itself then refuses any write. A file not made yet is not made by a
+            // reader: an empty database in memory stands for it.
+            connect += ";QSQLITE_OPEN_READONLY";
+            if (!QFileInfo::exists(Options.DatabaseName))
+                db.setDatabaseName(":memory:");
+        }
+        db.setConnectOptions(connect);
     } else {
         db.setHostName(Options.Host);
         if (Options.Port > 0)
@@ -102,7 +109,7 @@ bool TResultsDatabase::Open() {
     // the schema lock lets one do it and the other find it done.
     QString failed;
     try {
-        if (!HasSchemaTable(db)) {
+        if (!HasSchemaTable(db) && !Options.Reader) {
             TResultsTransaction tx(db, QString());
             QSqlQuery q(db);
             if (!q.exec("CREATE TABLE IF NOT EXISTS KestaSchema (TableName VARCHAR(64) NOT NULL, Version "
@@ -112,11 +119,18 @@ bool TResultsDatabase::Open() {
                 tx.Commit();
         }
     } catch (const TKestaError& e) {
-        failed = QString::fromStdString(e.Message.Detail);
+        // A lock comes as a message of its own, without the engine's words.
+        failed = e.Message.Detail.empty() ? "another program holds the results database " + Options.Where()
+                                          : QString::fromStdString(e.Message.Detail);
+        if (e.Message.Detail.empty())
+            OpenMessage = e.Message;
     }
     QSqlQuery q(db);
-    if (failed.isEmpty() && (!q.exec("SELECT COUNT(*) FROM KestaSchema") || !q.next()))
+    if (failed.isEmpty() && !Options.Reader && (!q.exec("SELECT COUNT(*) FROM KestaSchema") || !q.next())) {
         failed = q.lastError().text();
+        if (IsLockError(q.lastError()))
+            OpenMessage = TMessage("IDS_ResultsDbLocked", {Options.Where().toStdString()});
+    }
     if (!failed.isEmpty()) {
         OpenError = failed;
         q.finish();
@@ -135,8 +149,12 @@ bool TResultsDatabase::Alive() {
 }
 
 bool TResultsDatabase::Reconnect() {
-    if (Alive())
+    if (Alive()) {
+        for (auto& [name, table] : Tables)
+            if (table->State() == TTableState::Unavailable)
+                table->Open();
         return true;
+    }
     {
         QSqlDatabase db = Connection();
         if (db.isValid())
@@ -158,10 +176,12 @@ TResultsTable& TResultsDatabase::OpenTable(const QString& name) {
     auto& slot = Tables[name];
     if (!slot)
         slot = std::make_unique<TResultsTable>(Connection(), name, BlobType());
+    slot->SetReader(Options.Reader);
     if (Opened)
         slot->Open();
     else
-        slot->Refuse(OpenError.isEmpty() ? QStringLiteral("the results database is not open") : OpenError);
+        slot->Refuse(OpenError.isEmpty() ? QStringLiteral("the results database is not open") : OpenError,
+                     OpenMessage);
     return *slot;
 }
 

@@ -25,6 +25,9 @@ struct TResultsOptions {
     QString Password;
     // How long SQLite waits for a lock another program holds before giving up.
     int BusyTimeoutMs = 3000;
+    // Only reads (kestactl results, cscan, report): nothing is made or changed, and SQLite is asked
+    // for no write lock; a database or table not made yet reads as empty.
+    bool Reader = false;
 
     bool IsServer() const { return Driver == "QPSQL"; }
     // The database as a person names it: the file, or user@host:port/name.
@@ -52,14 +55,20 @@ public:
     void Refuse(const QString& why) {
         Opened = false;
         OpenError = why;
+        OpenMessage = TMessage();
     }
     const TResultsOptions& Settings() const { return Options; }
-    // A server connection can be lost (server restarted, connection ended by an administrator);
-    // Qt SQL does not connect again by itself. Alive asks the server; Reconnect opens the
-    // connection anew when it is gone and keeps the tables' objects. False when it cannot.
+    // A server connection can be lost (server restarted, connection ended by an administrator),
+    // and a database or table can be locked by another program when first opened; Qt SQL does not
+    // try again by itself. Alive asks the engine; Reconnect opens the connection anew when it is
+    // not open or gone, keeps the tables' objects, and opens again every table that could not be
+    // opened. False when the database still cannot be opened.
     bool Alive();
     bool Reconnect();
     const QString& Error() const { return OpenError; }
+    // The reason as a message of its own (a lock held by another program); an empty Id when the
+    // reason is only the engine's text.
+    const TMessage& ErrorMessage() const { return OpenMessage; }
 
     // Opens the table, creating it when missing or bringing an older one up to the current
     // columns. A table that exists but cannot be opened is never replaced; its state says so.
@@ -75,6 +84,7 @@ private:
     QString ConnectionName;
     bool Opened = false;
     QString OpenError;
+    TMessage OpenMessage;
     std::map<QString, std::unique_ptr<TResultsTable>> Tables;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -11,10 +12,7 @@ namespace {
 constexpr const char* SchemaLockKey = "4711020";
 
 [[noreturn]] void Refused(const QSqlDatabase& db, const QString& what, const QSqlError& e) {
-    QString text = e.text().trimmed();
-    throw TKestaError(
-        TMessage("IDS_ResultsDbError", {db.databaseName().toStdString()},
-                 (what + ": " + (text.isEmpty() ? QStringLiteral("refused") : text)).toStdString()));
+    ThrowResultsError(db, db.databaseName(), what, e);
 }
 
 } // namespace
@@ -50,4 +48,75 @@ void BeginLockedTransaction(QSqlDatabase& db, const QString& table) {
         db.rollback();
         Refused(db, sql, e);
     }
+}
+
+QString DatabasePlace(const QSqlDatabase& db) {
+    if (EngineOf(db) == TResultsEngine::Sqlite)
+        return db.databaseName();
+    QString where = db.userName().isEmpty() ? QString() : db.userName() + "@";
+    where += db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
+    if (db.port() > 0)
+        where += ":" + QString::number(db.port());
+    return where + "/" + db.databaseName();
+}
+
+bool IsLockError(const QSqlError& e) {
+    if (e.type() == QSqlError::NoError)
+        return false;
+    const QString code = e.nativeErrorCode();
+    // SQLite: SQLITE_BUSY (5) and SQLITE_LOCKED (6), or their extended forms; PostgreSQL:
+    // lock_not_available.
+    bool number = false;
+    int n = code.toInt(&number);
+    if (number)
+        return (n & 0xFF) == 5 || (n & 0xFF) == 6;
+    return code == "55P03";
+}
+
+void ThrowResultsError(const QSqlDatabase& db, const QString& subject, const QString& what,
+                       const QSqlError& e) {
+    if (IsLockError(e))
+        throw TKestaError(TMessage("IDS_ResultsDbLocked", {DatabasePlace(db).toStdString()}));
+    QString text = e.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("refused");
+    throw TKestaError(TMessage("IDS_ResultsDbError", {subject.toStdString()},
+                               (what.isEmpty() ? text : what + ": " + text).toStdString()));
+}
+
+QStringList ListTables(const QSqlDatabase& db) {
+    const QString sql =
+        EngineOf(db) == TResultsEngine::Sqlite
+            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")
+            : QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = ANY "
+                             "(current_schemas(false))");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        ThrowResultsError(db, DatabasePlace(db), "list of tables", q.lastError());
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    if (q.lastError().isValid())
+        ThrowResultsError(db, DatabasePlace(db), "list of tables", q.lastError());
+    return names;
+}
+
+TMessage WhyNotWritable(const QSqlDatabase& db) {
+    const TMessage readOnly("IDS_ResultsDbReadOnly", {DatabasePlace(db).toStdString()});
+    if (EngineOf(db) == TResultsEngine::Sqlite) {
+        // access() speaks for the file's mode, a read-only mount and the user alike; the rollback
+        // journal is made beside the file, so its folder must take files too.
+        QFileInfo file(db.databaseName());
+        if (file.exists() && (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()))
+            return readOnly;
+        return {};
+    }
+    // A standby server or a session made read-only by its administrator. Only a probe: when the
+    // server will not say, the first write tells.
+    QSqlQuery q(db);
+    if (q.exec("SELECT current_setting('transaction_read_only')") && q.next() &&
+        q.value(0).toString() == "on")
+        return readOnly;
+    return {};
 }

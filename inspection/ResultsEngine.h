@@ -6,9 +6,14 @@
 //
 // PostgreSQL folds unquoted names to lower case; every statement leaves the names unquoted, so
 // "Impedance2" and "impedance2" are the same table on both engines.
+#include "Message.h"
+
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
+
+class QSqlError;
 
 enum class TResultsEngine { Sqlite, Postgres };
 
@@ -26,3 +31,24 @@ QSqlRecord TableColumns(const QSqlDatabase& db, const QString& table);
 // file's write lock; PostgreSQL: a table lock that conflicts with itself and with row changes, or
 // a transaction-scoped advisory lock for schema changes. Throws TKestaError when refused.
 void BeginLockedTransaction(QSqlDatabase& db, const QString& table);
+
+// The database as a person names it: the SQLite file, or user@host:port/name of a server.
+QString DatabasePlace(const QSqlDatabase& db);
+
+// The engine's answer that another program holds a lock this connection waited for in vain
+// (SQLite busy or locked; a server's lock timeout).
+bool IsLockError(const QSqlError& e);
+
+// Turns a refused statement into the error the user reads: a lock held elsewhere becomes one
+// translated message naming the database and no driver text; anything else IDS_ResultsDbError with
+// the engine's words as detail.
+[[noreturn]] void ThrowResultsError(const QSqlDatabase& db, const QString& subject, const QString& what,
+                                    const QSqlError& e);
+
+// The tables of the database. Unlike QSqlDatabase::tables(), which answers a failure with an
+// empty list, a listing the engine refused (a lock held elsewhere, a damaged file) throws.
+QStringList ListTables(const QSqlDatabase& db);
+
+// Whether rows can be written at all: an SQLite file (and the folder its journal goes in) the
+// user may write, a server session that is not read-only. Empty when writable, else why not.
+TMessage WhyNotWritable(const QSqlDatabase& db);

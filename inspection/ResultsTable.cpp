@@ -21,17 +21,29 @@ QString EngineText(const QSqlError& e) {
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
 
-[[noreturn]] void Fail(const QString& table, const QString& what, const QSqlError& e) {
-    throw TKestaError(
-        TMessage("IDS_ResultsDbError", {table.toStdString()}, (what + ": " + EngineText(e)).toStdString()));
+[[noreturn]] void Fail(const QSqlDatabase& db, const QString& table, const QString& what,
+                       const QSqlError& e) {
+    ThrowResultsError(db, table, what, e);
 }
 
 QSqlQuery Prepared(QSqlDatabase& db, const QString& table, const QString& sql) {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        Fail(table, sql, q.lastError());
+        Fail(db, table, sql, q.lastError());
     return q;
+}
+
+void Exec(const QSqlDatabase& db, QSqlQuery& q, const QString& table) {
+    if (!q.exec())
+        ThrowResultsError(db, table, QString(), q.lastError());
+}
+
+// A loop over next() ends as quietly on a failed read (a damaged page, a lock) as at the last row:
+// only the query's error tells them apart.
+void Finished(const QSqlDatabase& db, const QSqlQuery& q, const QString& table, const QString& what) {
+    if (q.lastError().isValid())
+        Fail(db, table, what, q.lastError());
 }
 
 std::string Utf8(const QString& s) {
@@ -41,9 +53,12 @@ std::string Utf8(const QString& s) {
 } // namespace
 
 void ExecResults(QSqlQuery& query, const QString& what) {
-    if (!query.exec())
+    if (!query.exec()) {
+        if (IsLockError(query.lastError()))
+            throw TKestaError(TMessage("IDS_ResultsDbLocked", {what.toStdString()}));
         throw TKestaError(TMessage("IDS_ResultsDbError", {what.toStdString()},
                                    EngineText(query.lastError()).toStdString()));
+    }
 }
 
 const std::vector<QString>& TResultsTable::Columns() {
@@ -79,40 +94,41 @@ void TResultsTable::MakeIndexes(const QString& table) {
                                "CREATE INDEX " + table + "_ID ON " + table + " (ID)"}) {
         QSqlQuery q(Db);
         if (!q.exec(sql))
-            Fail(TableName, sql, q.lastError());
+            Fail(Db, TableName, sql, q.lastError());
     }
 }
 
 bool TResultsTable::Exists() {
-    // Engines differ in the letter case they keep names in.
-    for (const QString& t : Db.tables())
-        if (t.compare(TableName, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    // Engines differ in the letter case they keep names in. A listing that failed throws: it
+    // must never read as "no table", which would have the table made anew.
+    const QStringList tables = ListTables(Db);
+    SchemaKept = tables.contains("KestaSchema", Qt::CaseInsensitive);
+    return tables.contains(TableName, Qt::CaseInsensitive);
 }
 
 int TResultsTable::StoredVersion(bool& known) {
     QSqlQuery q = Prepared(Db, TableName, "SELECT Version FROM KestaSchema WHERE TableName = ?");
     q.addBindValue(TableName);
-    ExecResults(q, TableName);
+    Exec(Db, q, TableName);
     known = q.next();
+    Finished(Db, q, TableName, "SELECT Version");
     return known ? q.value(0).toInt() : 0;
 }
 
 void TResultsTable::StoreVersion(int version) {
     QSqlQuery del = Prepared(Db, TableName, "DELETE FROM KestaSchema WHERE TableName = ?");
     del.addBindValue(TableName);
-    ExecResults(del, TableName);
+    Exec(Db, del, TableName);
     QSqlQuery ins = Prepared(Db, TableName, "INSERT INTO KestaSchema (TableName, Version) VALUES (?, ?)");
     ins.addBindValue(TableName);
     ins.addBindValue(version);
-    ExecResults(ins, TableName);
+    Exec(Db, ins, TableName);
 }
 
 void TResultsTable::Create() {
     QSqlQuery q(Db);
     if (!q.exec(CreateSql(TableName)))
-        Fail(TableName, "CREATE TABLE " + TableName, q.lastError());
+        Fail(Db, TableName, "CREATE TABLE " + TableName, q.lastError());
     MakeIndexes(TableName);
     StoreVersion(SchemaVersion);
 }
@@ -125,7 +141,7 @@ void TResultsTable::AddProbeAndSlider() {
         QSqlQuery q(Db);
         QString sql = "ALTER TABLE " + TableName + " ADD " + column + " VARCHAR(50)";
         if (!q.exec(sql))
-            Fail(TableName, sql, q.lastError());
+            Fail(Db, TableName, sql, q.lastError());
     }
 }
 
@@ -140,9 +156,9 @@ void TResultsTable::RebuildWithKeys() {
         // failing statement would end a server's transaction, hence IF EXISTS.
         QSqlQuery q(Db);
         if (!q.exec("DROP TABLE IF EXISTS " + fresh))
-            Fail(TableName, "DROP TABLE " + fresh, q.lastError());
+            Fail(Db, TableName, "DROP TABLE " + fresh, q.lastError());
         if (!q.exec(CreateSql(fresh)))
-            Fail(TableName, "CREATE TABLE " + fresh, q.lastError());
+            Fail(Db, TableName, "CREATE TABLE " + fresh, q.lastError());
     }
     QString list =
         "ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
@@ -153,7 +169,7 @@ void TResultsTable::RebuildWithKeys() {
     // first.
     read.setForwardOnly(EngineOf(Db) == TResultsEngine::Sqlite);
     if (!read.exec("SELECT " + list + " FROM " + TableName))
-        Fail(TableName, "SELECT FROM " + TableName, read.lastError());
+        Fail(Db, TableName, "SELECT FROM " + TableName, read.lastError());
     QSqlQuery write = Prepared(Db, TableName,
                                "INSERT INTO " + fresh + " (" + list +
                                    ", RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -166,14 +182,16 @@ void TResultsTable::RebuildWithKeys() {
         bool whole = !read.value(0).isNull() && id.size() < IdSize && seen.insert(Utf8(id)).second;
         write.addBindValue(whole ? QVariant(id) : QVariant(QMetaType(QMetaType::QString)));
         write.addBindValue(QVariant::fromValue<qlonglong>(++seq));
-        ExecResults(write, TableName);
+        Exec(Db, write, TableName);
     }
+    // Rows left unread would be lost with the old table.
+    Finished(Db, read, TableName, "SELECT FROM " + TableName);
     read.finish();
     QSqlQuery q(Db);
     if (!q.exec("DROP TABLE " + TableName))
-        Fail(TableName, "DROP TABLE " + TableName, q.lastError());
+        Fail(Db, TableName, "DROP TABLE " + TableName, q.lastError());
     if (!q.exec("ALTER TABLE " + fresh + " RENAME TO " + TableName))
-        Fail(TableName, "ALTER TABLE " + fresh + " RENAME", q.lastError());
+        Fail(Db, TableName, "ALTER TABLE " + fresh + " RENAME", q.lastError());
     MakeIndexes(TableName);
 }
 
@@ -184,7 +202,8 @@ int TResultsTable::VersionOnDisk() {
             throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
                                        "not an inspection table: it has no column " + c.toStdString()));
     bool known = false;
-    int version = StoredVersion(known);
+    // A reader may meet a database made before versions were kept.
+    int version = SchemaKept ? StoredVersion(known) : 0;
     if (!known) // made before versions were kept: a version 3 table without its entry is taken as 2
         version = columns.indexOf("Seq") >= 0 ? 3 : columns.indexOf("ProbeName") >= 0 ? 2 : 1;
     return known ? version : std::min(version, SchemaVersion - 1);
@@ -209,9 +228,21 @@ void TResultsTable::ChangeSchema() {
 void TResultsTable::Open() {
     InsertQuery.reset();
     ProblemText.clear();
+    Trouble = TMessage();
+    Missing = false;
     CurrentState = TTableState::Unavailable;
     try {
+        // Asked before anything is written: a table that cannot take a conclusion is shown
+        // read-only from the start rather than failing at the first one typed.
+        TMessage unwritable = ReaderOnly ? TMessage() : WhyNotWritable(Db);
+        const bool mayWrite = !ReaderOnly && unwritable.Id.empty();
         if (!Exists()) {
+            if (!mayWrite) {
+                // Nothing synchronised into it yet: no rows, and nothing made to show that.
+                Missing = true;
+                ReadOnlyBecause(unwritable);
+                return;
+            }
             ChangeSchema();
             CurrentState = TTableState::Ready;
             return;
@@ -219,7 +250,7 @@ void TResultsTable::Open() {
         // A table that is there but will not answer is reported and left alone.
         QSqlQuery probe(Db);
         if (!probe.exec("SELECT COUNT(*) FROM " + TableName) || !probe.next())
-            Fail(TableName, "SELECT COUNT(*) FROM " + TableName, probe.lastError());
+            Fail(Db, TableName, "SELECT COUNT(*) FROM " + TableName, probe.lastError());
         probe.finish();
         int version = VersionOnDisk();
         if (version > SchemaVersion) {
@@ -229,36 +260,61 @@ void TResultsTable::Open() {
                           "; this program knows " + QString::number(SchemaVersion);
             return;
         }
-        CurrentState = TTableState::ReadOnly;
         if (version < SchemaVersion) {
+            if (!mayWrite)
+                throw TKestaError(
+                    unwritable.Id.empty()
+                        ? TMessage("IDS_ResultsDbError", {TableName.toStdString()},
+                                   "the table has an older layout, which only a synchronisation "
+                                   "brings up to date")
+                        : unwritable);
+            CurrentState = TTableState::ReadOnly;
             ChangeSchema();
             if (VersionOnDisk() > SchemaVersion) {
-                CurrentState = TTableState::ReadOnly;
                 ProblemText = "a newer workstation changed the table meanwhile";
                 return;
             }
         }
+        if (!mayWrite) {
+            ReadOnlyBecause(unwritable);
+            return;
+        }
         CurrentState = TTableState::Ready;
     } catch (const TKestaError& e) {
-        ProblemText = QString::fromStdString(e.Message.Detail);
+        CurrentState = TTableState::Unavailable;
+        Trouble = e.Message;
+        // Only a lock comes without the engine's words.
+        ProblemText = e.Message.Detail.empty() ? QStringLiteral("another program holds the database")
+                                               : QString::fromStdString(e.Message.Detail);
     }
 }
 
+void TResultsTable::ReadOnlyBecause(const TMessage& why) {
+    CurrentState = TTableState::ReadOnly;
+    Trouble = why;
+    if (!why.Id.empty())
+        ProblemText = QStringLiteral("the database cannot be written");
+}
+
 int64_t TResultsTable::RowCount() {
+    if (Missing)
+        return 0;
     QSqlQuery q(Db);
     if (!q.exec("SELECT COUNT(*) FROM " + TableName) || !q.next())
-        Fail(TableName, "SELECT COUNT(*)", q.lastError());
+        Fail(Db, TableName, "SELECT COUNT(*)", q.lastError());
     return q.value(0).toLongLong();
 }
 
 std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
+    if (Missing)
+        return {};
     QSqlQuery q(Db);
     q.setForwardOnly(true);
     QString image = withImages ? "Image" : "NULL";
     if (!q.exec("SELECT Seq, RecordKey, ID, Number, Name, DateTime, " + image +
                 ", Width, Height, Step, DeviceNumber, Conclusion, ProbeName, SliderNum FROM " + TableName +
                 " ORDER BY Seq"))
-        Fail(TableName, "SELECT rows", q.lastError());
+        Fail(Db, TableName, "SELECT rows", q.lastError());
     std::vector<TResultRow> rows;
     while (q.next()) {
         TResultRow r;
@@ -278,14 +334,20 @@ std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
         r.SliderNum = q.value(13).toString();
         rows.push_back(std::move(r));
     }
+    Finished(Db, q, TableName, "SELECT rows");
     return rows;
 }
 
 QByteArray TResultsTable::Image(int64_t seq) {
+    if (Missing)
+        return {};
     QSqlQuery q = Prepared(Db, TableName, "SELECT Image FROM " + TableName + " WHERE Seq = ?");
     q.addBindValue(QVariant::fromValue<qlonglong>(seq));
-    ExecResults(q, TableName);
-    return q.next() ? q.value(0).toByteArray() : QByteArray();
+    Exec(Db, q, TableName);
+    if (q.next())
+        return q.value(0).toByteArray();
+    Finished(Db, q, TableName, "SELECT Image");
+    return {};
 }
 
 bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const QVariant& key) {
@@ -293,7 +355,7 @@ bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const 
     if (value.isValid())
         q.addBindValue(value);
     q.addBindValue(key);
-    ExecResults(q, TableName);
+    Exec(Db, q, TableName);
     return q.numRowsAffected() > 0;
 }
 
@@ -320,7 +382,7 @@ TTableKeys TResultsTable::ReadKeys() {
     QSqlQuery q(Db);
     q.setForwardOnly(true);
     if (!q.exec("SELECT Seq, RecordKey, ID FROM " + TableName))
-        Fail(TableName, "SELECT keys", q.lastError());
+        Fail(Db, TableName, "SELECT keys", q.lastError());
     TTableKeys keys;
     while (q.next()) {
         int64_t seq = q.value(0).toLongLong();
@@ -331,6 +393,8 @@ TTableKeys TResultsTable::ReadKeys() {
         else if (!q.value(2).isNull())
             keys.CutOnly.emplace(Utf8(q.value(2).toString()), seq);
     }
+    // Keys left unread would let their records in a second time.
+    Finished(Db, q, TableName, "SELECT keys");
     return keys;
 }
 
@@ -340,9 +404,10 @@ void TResultsTable::Renumber() {
         QSqlQuery q(Db);
         q.setForwardOnly(true);
         if (!q.exec("SELECT Seq, Number FROM " + TableName + " ORDER BY Seq"))
-            Fail(TableName, "SELECT numbers", q.lastError());
+            Fail(Db, TableName, "SELECT numbers", q.lastError());
         while (q.next())
             rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
+        Finished(Db, q, TableName, "SELECT numbers");
     }
     QSqlQuery update = Prepared(Db, TableName, "UPDATE " + TableName + " SET Number = ? WHERE Seq = ?");
     int64_t k = 0;
@@ -352,7 +417,7 @@ void TResultsTable::Renumber() {
             continue;
         update.addBindValue(wanted);
         update.addBindValue(QVariant::fromValue<qlonglong>(seq));
-        ExecResults(update, TableName);
+        Exec(Db, update, TableName);
     }
 }
 
@@ -384,7 +449,7 @@ bool TResultsTable::Append(const TResultRow& row) {
     q.addBindValue(row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                            : QVariant(row.RecordKey));
     q.addBindValue(QVariant::fromValue<qlonglong>(row.Seq));
-    ExecResults(q, TableName);
+    Exec(Db, q, TableName);
     return q.numRowsAffected() > 0;
 }
 

@@ -7,6 +7,8 @@
 //
 // Schema versions: 1 the first ten columns; 2 with ProbeName and SliderNum; 3 with RecordKey, Seq
 // and the indexes.
+#include "Message.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -63,15 +65,23 @@ public:
     QSqlDatabase Connection() const { return Db; }
     TTableState State() const { return CurrentState; }
     bool Writable() const { return CurrentState == TTableState::Ready; }
-    // Why the table is read-only or unavailable.
+    // Why the table is read-only or unavailable, in the engine's words.
     const QString& Problem() const { return ProblemText; }
+    // The same for the user, where there is a message of its own (a lock held by another program,
+    // a database that cannot be written, a failed statement); an empty Id otherwise.
+    const TMessage& ProblemMessage() const { return Trouble; }
 
+    // A reader's table is only read: never made, brought up to date or written, so a reader
+    // never asks for the writer's lock. One not made yet reads as empty.
+    void SetReader(bool reader) { ReaderOnly = reader; }
     // Creates, migrates or refuses the table; sets the state. Never drops a table it cannot read.
+    // A table whose database cannot be written is read-only from the start.
     void Open();
     // Marks the table unavailable without touching it (its database could not be opened).
-    void Refuse(const QString& why) {
+    void Refuse(const QString& why, const TMessage& message = TMessage()) {
         CurrentState = TTableState::Unavailable;
         ProblemText = why;
+        Trouble = message;
     }
 
     int64_t RowCount();
@@ -108,6 +118,10 @@ private:
     QString Blob;
     TTableState CurrentState = TTableState::Unavailable;
     QString ProblemText;
+    TMessage Trouble;
+    bool ReaderOnly = false;
+    bool SchemaKept = true; // the database has its KestaSchema table
+    bool Missing = false;   // a reader's table that was never made
     QString Insert;
     std::unique_ptr<QSqlQuery> InsertQuery; // prepared once for a run of appends
 
@@ -123,6 +137,7 @@ private:
     void MakeIndexes(const QString& table);
     QString CreateSql(const QString& table) const;
     bool Exists();
+    void ReadOnlyBecause(const TMessage& why);
     bool ChangeRows(const QString& sql, const QVariant& value, const QVariant& key);
 };
 

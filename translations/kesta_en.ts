@@ -573,6 +573,14 @@ They can be written back with "kestactl restore".</translation>
         <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
         <translation>The results table %s cannot be opened; it is left as it is and was not synchronised.</translation>
     </message>
+    <message id="IDS_ResultsDbLocked">
+        <source>База результатов %s занята другой программой. Повторите, когда та её освободит.</source>
+        <translation>The results database %s is held by another program. Try again once it has let it go.</translation>
+    </message>
+    <message id="IDS_ResultsDbReadOnly">
+        <source>База результатов %s доступна только для чтения: записи в неё запрещены. Заключения не вводятся, строки не удаляются.</source>
+        <translation>The results database %s can only be read: writing to it is not allowed. Conclusions cannot be typed and rows cannot be deleted.</translation>
+    </message>
     <message id="IDS_DeleteResultRow">
         <source>Удалить запись %s?</source>
         <translation>Delete row %s?</translation>
