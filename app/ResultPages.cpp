@@ -67,10 +67,19 @@ TResultPages::~TResultPages() {
 }
 
 void TResultPages::Open() {
-    if (Session.IsOpen())
-        return;
+    // Again at every command that needs the database: what was locked or away at the last try
+    // is tried once more.
     Session.Open(Ctx.Paths.BasesDir);
     ShowProblems();
+}
+
+TMessage TResultPages::DatabaseProblem() {
+    TResultsDatabase* db = Session.Database();
+    if (!db || db->IsOpen())
+        return {};
+    if (!db->ErrorMessage().Id.empty())
+        return db->ErrorMessage();
+    return TMessage("IDS_ResultsDbError", {db->Settings().Where().toStdString()}, db->Error().toStdString());
 }
 
 void TResultPages::ShowProblems() {
@@ -80,11 +89,15 @@ void TResultPages::ShowProblems() {
         if (!table)
             continue;
         page->ShowProblem({});
+        const TMessage& why = table->ProblemMessage();
         if (table->State() == TTableState::Unavailable)
+            // A lock is said in the user's language alone; other failures carry the engine's words.
             page->ShowProblem(TrFormat("IDS_ResultsTableUnavailable", {table->Name()}) + "\n" +
-                              table->Problem());
+                              (why.Id == "IDS_ResultsDbLocked" ? MessageText(why) : table->Problem()));
         else if (table->State() == TTableState::ReadOnly)
-            page->ShowProblem(TrFormat("IDS_ResultsTableReadOnly", {table->Name(), table->Problem()}));
+            page->ShowProblem(why.Id.empty()
+                                  ? TrFormat("IDS_ResultsTableReadOnly", {table->Name(), table->Problem()})
+                                  : MessageText(why));
     }
 }
 
@@ -120,6 +133,13 @@ void TResultPages::ShowTable(TResultPage* page) {
     // A table that cannot be read is never shown as an empty one: the panel stays off.
     bool usable = table && table->State() != TTableState::Unavailable;
     Panel3->Bind(usable ? table : nullptr);
+    // Nor is one whose rows could not all be read shown as a shorter list.
+    const TMessage failed = Panel3->LoadError();
+    if (!failed.Id.empty()) {
+        Panel3->Bind(nullptr);
+        usable = false;
+        page->ShowProblem(MessageText(failed));
+    }
     Panel3->setEnabled(usable);
 }
 
@@ -129,10 +149,11 @@ void TResultPages::RefreshResults() {
     Panel3->Save();
     const TResultRow* current = Panel3->CurrentRow();
     int64_t seq = current ? current->Seq : -1;
-    TResultsDatabase& db = *Session.Database();
-    if (db.Settings().IsServer() && !db.Reconnect()) {
+    // A database locked or a server away at the last try is opened again.
+    if (!Session.Open(Ctx.Paths.BasesDir)) {
         // The rows shown stay; the page says why they could not be read again.
-        Active->ShowProblem(db.Error());
+        ShowProblems();
+        Active->ShowProblem(MessageText(DatabaseProblem()));
         return;
     }
     ShowProblems();

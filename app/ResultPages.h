@@ -58,8 +58,8 @@ public:
     void SyncToolButClick();
     // Tools menu: rows of an older workstation's Paradox table into the active page's table.
     void ImportParadoxMenuItemClick();
-    // The refresh button and F5: the active page's rows read again, the current row kept; a lost
-    // server connection is opened anew first.
+    // The refresh button and F5: the active page's rows read again, the current row kept; a
+    // database that could not be opened (locked, a lost server connection) is opened anew first.
     void RefreshResults();
 
     // The protocol of the current row: the modal preview, one copy on the default printer, or a
@@ -87,6 +87,8 @@ private:
     // when there is no row or the conclusion could not be written (the user was told).
     bool CurrentProtocol(TProtocolData& data);
     void ShowProblems();
+    // Why the database is not open, for the user; an empty Id when it is.
+    TMessage DatabaseProblem();
 
     TPageContext& Ctx;
     TResultPage* Pages[2];

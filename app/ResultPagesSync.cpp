@@ -27,8 +27,15 @@ void TResultPages::SyncToolButClick() {
     Open();
     if (!Session.Database())
         return;
-    // The edited conclusion goes in before the synchronisation renumbers the rows.
-    Panel3->Save();
+    if (!Session.Database()->IsOpen()) {
+        // Nothing can be stored: the detector is not read, and nothing is reported as done.
+        Ctx.Prompter.ShowError(DatabaseProblem());
+        return;
+    }
+    // The edited conclusion goes in before the synchronisation renumbers the rows; one the table
+    // refuses stays in the box, and the synchronisation would meet the same refusal.
+    if (!Panel3->Save())
+        return;
     std::vector<TSyncTable> done;
     bool ran = false;
     Ctx.RunOperation([&] {
@@ -44,12 +51,20 @@ void TResultPages::SyncToolButClick() {
     if (!ran)
         return;
     // Rows posted before a failure stay, so the grid shows the table as it now is.
-    if (Panel3->Table())
+    if (Panel3->Table()) {
         Panel3->Reload();
+        if (Active && !Panel3->LoadError().Id.empty())
+            Active->ShowProblem(MessageText(Panel3->LoadError()));
+    }
     int64_t added = 0;
-    for (const TSyncTable& t : done)
+    bool skipped = false;
+    for (const TSyncTable& t : done) {
         added += t.Added;
-    if (!done.empty())
+        skipped = skipped || t.Skipped;
+    }
+    // A table that could not be written was reported as an error: the synchronisation did not
+    // finish for it, so it is not called finished.
+    if (!done.empty() && !skipped)
         emit Ctx.StatusMessage(TrFormat("IDS_SyncDone", {QString::number(added)}));
 }
 

@@ -73,8 +73,20 @@ TResultPanel::TResultPanel(QWidget* parent)
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex&) { ShowCurrentCscan(); });
 
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex&, const QModelIndex&) {
-                Save();
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (Returning)
+                    return;
+                if (!Save()) {
+                    // The conclusion the table refused stays in the box with its own row current,
+                    // so it is neither lost nor put on another row.
+                    int back = Model->RowOf(EditedSeq);
+                    if (back >= 0 && back != current.row()) {
+                        Returning = true;
+                        DBGrid1->setCurrentIndex(Model->index(back, 0));
+                        Returning = false;
+                    }
+                    return;
+                }
                 ShowConclusion();
                 emit CurrentRowChanged();
             });
@@ -180,14 +192,15 @@ void TResultPanel::LimitConclusion() {
 bool TResultPanel::Save() {
     if (!Dirty || EditedSeq < 0 || !Table() || !Table()->Writable())
         return true;
-    Dirty = false;
     QString text = DBMemo1->toPlainText();
     try {
         Table()->SetConclusionBySeq(EditedSeq, text);
     } catch (const TKestaError& e) {
+        // Still edited: the text stays in the box to be saved again or copied elsewhere.
         QMessageBox::critical(this, Tr("IDS_MainCaption"), MessageText(e.Message));
         return false;
     }
+    Dirty = false;
     Model->SetConclusion(Model->RowOf(EditedSeq), TResultsTable::Cut(text, TResultsTable::ConclusionSize));
     return true;
 }
@@ -208,6 +221,8 @@ void TResultPanel::DeleteCurrentRow() {
     }
     Model->Load(Table());
     SelectRow(std::min(at, RowCount() - 1));
+    // The picture showed the deleted row: it follows the row now current, or goes.
+    ShowCurrentCscan();
     emit RowsChanged(RowCount());
 }
 

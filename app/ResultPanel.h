@@ -31,6 +31,8 @@ public:
     // written keeps its conclusions and rows as they are.
     void Bind(TResultsTable* table);
     TResultsTable* Table() const { return Model->Table(); }
+    // Why the bound table's rows could not be read (none are shown then); an empty Id otherwise.
+    const TMessage& LoadError() const { return Model->LoadError(); }
     // Reads the rows anew, after a synchronisation: the last row becomes current.
     void Reload();
     int RowCount() const { return Model->rowCount(); }
@@ -38,7 +40,8 @@ public:
     const TResultRow* CurrentRow() const;
     // The current row's C-scan, read from the table when asked for.
     QByteArray CurrentImage() const;
-    // Writes an edited conclusion to its row. False when the table refused it (the user was told).
+    // Writes an edited conclusion to its row. False when the table refused it (the user was told);
+    // the text then stays in the box, still edited, and its row stays current.
     bool Save();
     // Asks, then deletes the current row.
     void DeleteCurrentRow();
@@ -79,4 +82,5 @@ private:
     int64_t CscanSeq = -1;
     bool Dirty = false;
     bool Filling = false;
+    bool Returning = false; // putting the row of a refused conclusion back
 };

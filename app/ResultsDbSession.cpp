@@ -5,14 +5,22 @@
 #include "FlawRecord.h"
 
 bool TResultsDbSession::Open(const QString& basesDir) {
-    if (Db)
+    if (Db) {
+        // Locked or unreachable at the last try: try again, and the tables that could not be
+        // opened with it. Settings that name no usable database stay refused.
+        if (Usable && !Db->Reconnect()) {
+            OpenError = Db->Error();
+            return false;
+        }
+        OpenError = Db->IsOpen() ? QString() : Db->Error();
         return Db->IsOpen();
+    }
     TResultsOptions options;
     QString bad;
-    bool usable = MakeResultsOptions(Where, basesDir, options, bad);
+    Usable = MakeResultsOptions(Where, basesDir, options, bad);
     Db = std::make_unique<TResultsDatabase>(options);
     bool opened = false;
-    if (usable)
+    if (Usable)
         opened = Db->Open();
     else
         Db->Refuse(bad);

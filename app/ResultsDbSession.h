@@ -13,11 +13,13 @@ struct TArcDefs;
 class TResultsDbSession {
 public:
     // False when the database itself cannot be opened; every table is then unavailable and Error
-    // says why. Opening again does nothing.
+    // says why. Opening again tries once more what could not be opened (a database or table
+    // another program held locked, a server that was away) and leaves the rest as it is.
     bool Open(const QString& basesDir);
     // Which database Open connects to: the settings file's [Database] section.
     TDatabaseSettings Where;
     void Close();
+    // Open was called (the database may still have failed to open).
     bool IsOpen() const { return Db != nullptr; }
     const QString& Error() const { return OpenError; }
 
@@ -28,4 +30,5 @@ public:
 private:
     std::unique_ptr<TResultsDatabase> Db;
     QString OpenError;
+    bool Usable = false; // the settings name a database
 };

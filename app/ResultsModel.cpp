@@ -7,12 +7,14 @@ void TResultsModel::Load(TResultsTable* table) {
     beginResetModel();
     Source = table;
     Rows.clear();
+    Failed = TMessage();
     if (table && table->State() != TTableState::Unavailable) {
         try {
             Rows = table->Rows(false);
-        } catch (const TKestaError&) {
-            // A table that stopped answering shows no rows; its state already tells why.
+        } catch (const TKestaError& e) {
+            // A table that stopped answering midway shows no rows rather than some of them.
             Rows.clear();
+            Failed = e.Message;
         }
     }
     endResetModel();

@@ -14,8 +14,10 @@ public:
 
     explicit TResultsModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Reads the table's rows anew (none without a table, or when it cannot be read).
+    // Reads the table's rows anew (none without a table, or when it cannot be read: LoadError
+    // then says why, and no part of the rows is kept).
     void Load(TResultsTable* table);
+    const TMessage& LoadError() const { return Failed; }
     TResultsTable* Table() const { return Source; }
     const TResultRow* Row(int row) const;
     // The row holding seq, or -1.
@@ -35,4 +37,5 @@ public:
 private:
     TResultsTable* Source = nullptr;
     std::vector<TResultRow> Rows;
+    TMessage Failed;
 };

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -309,6 +310,74 @@ TEST_F(ResultPages, ATableThatCannotBeWrittenOrReadShowsWhyAndIsNeverEmptied) {
         S.Stop();
         EXPECT_EQ(StoredRows(Bases, "Impedance2").size(), c.Readable ? synced : 0u);
     }
+}
+
+// The database held by another program (BEGIN EXCLUSIVE in the sqlite3 tool) when the window
+// starts: the page says who holds it; a synchronisation meanwhile is refused, not reported as
+// finished; once the lock is gone, F5 shows the rows and a synchronisation runs, with no restart.
+TEST_F(ResultPages, ALockHeldAtStartIsTriedAgainByRefreshAndSync) {
+    ShowPage(F().ImpedanceSheet);
+    Sync();
+    size_t synced = StoredRows(Bases, "Impedance2").size();
+    ASSERT_GT(synced, 0u);
+    S.Stop();
+    const QString file = TResultsDatabase::DefaultFile(Bases);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+        S.Start();
+        ShowPage(F().ImpedanceSheet);
+        QLabel* problem = F().ImpedanceSheet->ProblemLabel;
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_TRUE(problem->text().contains(file)) << problem->text().toStdString();
+        EXPECT_FALSE(problem->text().contains("database is locked")) << problem->text().toStdString();
+        EXPECT_EQ(F().Panel3->RowCount(), 0);
+
+        F().statusBar()->clearMessage();
+        QStringList said = Sync();
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains(file)) << said[0].toStdString();
+        EXPECT_TRUE(F().statusBar()->currentMessage().isEmpty())
+            << F().statusBar()->currentMessage().toStdString();
+        QSqlQuery(other).exec("ROLLBACK");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-program");
+
+    F().ImpedanceSheet->RefreshButton->click();
+    TStation::Settle();
+    EXPECT_FALSE(F().ImpedanceSheet->ProblemLabel->isVisible())
+        << F().ImpedanceSheet->ProblemLabel->text().toStdString();
+    EXPECT_TRUE(F().Panel3->isEnabled());
+    EXPECT_EQ(size_t(F().Panel3->RowCount()), synced);
+    EXPECT_FALSE(F().Panel3->DBMemo1->isReadOnly());
+    Sync();
+    EXPECT_FALSE(F().statusBar()->currentMessage().isEmpty()) << "a synchronisation that ran is reported";
+}
+
+// Rows that cannot be read (here the table went from under the window) are never shown as a
+// shorter or empty list: the page says what failed.
+TEST_F(ResultPages, RowsThatCannotBeReadShowTheErrorInsteadOfAList) {
+    ShowPage(F().ImpedanceSheet);
+    Sync();
+    ASSERT_GT(F().Panel3->RowCount(), 0);
+    {
+        TResultsOptions o;
+        o.DatabaseName = TResultsDatabase::DefaultFile(Bases);
+        TResultsDatabase other(o);
+        ASSERT_TRUE(other.Open());
+        ASSERT_TRUE(QSqlQuery(other.Connection()).exec("ALTER TABLE Impedance2 RENAME TO Elsewhere"));
+    }
+    F().ImpedanceSheet->RefreshButton->click();
+    TStation::Settle();
+    QLabel* problem = F().ImpedanceSheet->ProblemLabel;
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_TRUE(problem->text().contains("Impedance2")) << problem->text().toStdString();
+    EXPECT_EQ(F().Panel3->RowCount(), 0);
+    EXPECT_FALSE(F().Panel3->isEnabled());
+    EXPECT_FALSE(F().PrintToolBut->isEnabled());
 }
 
 // Two workstations on one database: a conclusion written at the other one and a row it added

@@ -3,6 +3,7 @@
 // confirmation, and binding another table.
 #include "ResultPanel.h"
 #include "ArchiveSync.h"
+#include "CscanImage.h"
 #include "FlawRecord.h"
 #include "Language.h"
 #include "MessageBoxes.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -27,6 +29,8 @@ protected:
         QCoreApplication::sendPostedEvents();
         TResultsOptions o;
         o.DatabaseName = TResultsDatabase::DefaultFile(Dir.path());
+        // Short, for the tests where another program holds the file.
+        o.BusyTimeoutMs = 50;
         Db = std::make_unique<TResultsDatabase>(o);
         ASSERT_TRUE(Db->Open());
         Fill(Db->OpenTable("Impedance2"), 32, 4);
@@ -169,4 +173,78 @@ TEST_F(ResultPanel, TablesThatCannotBeWrittenKeepTheirRows) {
     Panel.Bind(&table);
     EXPECT_EQ(Panel.RowCount(), 0);
     EXPECT_TRUE(Panel.DBMemo1->isReadOnly());
+}
+
+// A conclusion the database refuses (another program holds its lock) is never thrown away: the
+// message is shown, the text stays in the box and its row stays current, and it goes in once the
+// database takes it.
+TEST_F(ResultPanel, ARefusedConclusionStaysInTheBoxWithItsRow) {
+    Panel.Bind(Db->Table("Impedance2"));
+    SelectRow(1);
+    Panel.DBMemo1->selectAll();
+    Panel.DBMemo1->insertPlainText("Трещина у заклёпки");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+        other.setDatabaseName(TResultsDatabase::DefaultFile(Dir.path()));
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+        {
+            TMessageBoxes boxes;
+            SelectRow(2);
+            ASSERT_EQ(boxes.Texts.size(), 1);
+            EXPECT_TRUE(boxes.Texts[0].contains(TResultsDatabase::DefaultFile(Dir.path())))
+                << boxes.Texts[0].toStdString();
+        }
+        EXPECT_EQ(Panel.DBMemo1->toPlainText(), "Трещина у заклёпки");
+        EXPECT_EQ(Panel.CurrentRow()->Number, "2");
+        {
+            TMessageBoxes boxes;
+            EXPECT_FALSE(Panel.Save());
+            EXPECT_EQ(boxes.Texts.size(), 1);
+        }
+        EXPECT_EQ(Panel.DBMemo1->toPlainText(), "Трещина у заклёпки");
+        QSqlQuery(other).exec("ROLLBACK");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-program");
+    SelectRow(2);
+    EXPECT_EQ(Panel.CurrentRow()->Number, "3");
+    EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[1].Conclusion, "Трещина у заклёпки");
+}
+
+// After a deletion the picture is that of the row now current, or the empty one.
+TEST_F(ResultPanel, ThePictureFollowsTheRowCurrentAfterADeletion) {
+    Fill(Db->OpenTable("Solo2"), 33, 1);
+    TCscanImage empty;
+    empty.ShowCurrentCscan(nullptr, {});
+    struct TCase {
+        const char* Table;
+        int Delete;
+        const char* Current; // Number of the row current afterwards; null for none
+    } cases[] = {
+        {"Impedance2", 3, "3"}, // the last of four
+        {"Impedance2", 0, "2"}, // the first of the three left
+        {"Solo2", 0, nullptr},  // the only one
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Table) + " row " + std::to_string(c.Delete));
+        Panel.Bind(Db->Table(c.Table));
+        SelectRow(c.Delete);
+        Panel.ShowCurrentCscan();
+        ASSERT_FALSE(Panel.CurrentRowPicture().isNull());
+        {
+            TMessageBoxes boxes(QMessageBox::Yes);
+            PressDelete();
+        }
+        if (!c.Current) {
+            EXPECT_EQ(Panel.CurrentRow(), nullptr);
+            EXPECT_EQ(Panel.CscanImage->Picture(), empty.Picture());
+            EXPECT_EQ(Panel.CaptXLabel->text(), empty.View().CaptX());
+            EXPECT_EQ(Panel.CaptYLabel->text(), empty.View().CaptY());
+            continue;
+        }
+        ASSERT_NE(Panel.CurrentRow(), nullptr);
+        EXPECT_EQ(Panel.CurrentRow()->Number, c.Current);
+        EXPECT_FALSE(Panel.CurrentRowPicture().isNull()) << "drawn for the row now current";
+    }
 }
