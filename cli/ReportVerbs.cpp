@@ -21,7 +21,7 @@ const TResultRow* FindRow(TCliContext& ctx, TResultsSession& results, const TArg
         code = ctx.Usage(std::string(verb) + " takes --program, --row and -o", usage);
         return nullptr;
     }
-    code = results.Open(ctx);
+    code = results.Open(ctx, true);
     if (code != ExitDone)
         return nullptr;
     TResultsTable* table = results.ProgramTable(ctx, name, usage, code);

@@ -5,6 +5,7 @@
 #include "ArchiveSync.h"
 #include "FlawRecord.h"
 #include "ResultsSettings.h"
+#include "TerminalPrompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ void Override(QString& setting, const std::optional<std::string>& option) {
 
 } // namespace
 
-int TResultsSession::Open(TCliContext& ctx) {
+int TResultsSession::Open(TCliContext& ctx, bool reader) {
     TAppPaths paths = LocateAppFiles(QCoreApplication::applicationFilePath());
     QString bases = ctx.BasesFolder.empty() ? paths.BasesDir : QString::fromStdString(ctx.BasesFolder);
     // The window's settings say which database the workstation shares; the options say otherwise.
@@ -40,16 +41,22 @@ int TResultsSession::Open(TCliContext& ctx) {
         ctx.Error("the results database settings: " + bad.toStdString());
         return ExitFailed;
     }
-    if (!options.IsServer() && !QDir().mkpath(bases)) {
+    options.Reader = reader;
+    if (!options.IsServer() && !reader && !QDir().mkpath(bases)) {
         ctx.Error("cannot create the results folder " + bases.toStdString());
         return ExitFailed;
     }
     Db = std::make_unique<TResultsDatabase>(options);
     if (!Db->Open()) {
-        // A server's message already names the server.
-        ctx.Error(options.IsServer() ? Db->Error().toStdString()
-                                     : "cannot open the results database " + options.Where().toStdString() +
-                                           ": " + Db->Error().toStdString());
+        // A lock held by another program has a message of its own, in the chosen language; a
+        // server's message already names the server.
+        if (!Db->ErrorMessage().Id.empty())
+            ctx.Error(TerminalText(Db->ErrorMessage()));
+        else
+            ctx.Error(options.IsServer()
+                          ? Db->Error().toStdString()
+                          : "cannot open the results database " + options.Where().toStdString() + ": " +
+                                Db->Error().toStdString());
         return ExitFailed;
     }
     if (ArcDefsList.empty())
@@ -67,8 +74,11 @@ TResultsTable* TResultsSession::ProgramTable(TCliContext& ctx, const std::string
     }
     TResultsTable* table = Db->Table(InspectionTableName(ArcDefsList[size_t(index)], 0));
     if (table->State() == TTableState::Unavailable) {
-        ctx.Error("the table " + table->Name().toStdString() +
-                  " cannot be opened: " + table->Problem().toStdString());
+        if (table->ProblemMessage().Id == "IDS_ResultsDbLocked")
+            ctx.Error(TerminalText(table->ProblemMessage()));
+        else
+            ctx.Error("the table " + table->Name().toStdString() +
+                      " cannot be opened: " + table->Problem().toStdString());
         code = ExitFailed;
         return nullptr;
     }
@@ -77,7 +87,7 @@ TResultsTable* TResultsSession::ProgramTable(TCliContext& ctx, const std::string
 
 TResultsTable* TResultsSession::OpenTable(TCliContext& ctx, const std::string& program, const char* usage,
                                           bool forWriting, int& code) {
-    code = Open(ctx);
+    code = Open(ctx, !forWriting);
     if (code != ExitDone)
         return nullptr;
     TResultsTable* table = ProgramTable(ctx, program, usage, code);

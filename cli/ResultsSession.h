@@ -10,8 +10,9 @@
 struct TResultsSession {
     std::unique_ptr<TResultsDatabase> Db;
 
-    // Prints why and returns the exit code when the database cannot be opened, else ExitDone.
-    int Open(TCliContext& ctx);
+    // Prints why and returns the exit code when the database cannot be opened, else ExitDone. A
+    // reader's database is only read: nothing is made, brought up to date or locked for writing.
+    int Open(TCliContext& ctx, bool reader = false);
     // The table of --program impedance|eddy; null (with a usage message) for anything else.
     TResultsTable* ProgramTable(TCliContext& ctx, const std::string& program, const char* usage, int& code);
     // Open, then the program's table, which must take writes when forWriting; null (with code set and

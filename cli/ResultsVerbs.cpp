@@ -24,6 +24,31 @@ bool TakeYes(TArgs& args) {
     return yes;
 }
 
+// A row is one line with its fields split by tabs, so a field's own backslash, tab or line break
+// is written escaped (\\, \t, \n, \r) and a conclusion typed on two lines stays on its row.
+std::string Field(const QString& text) {
+    std::string out;
+    for (char c : text.toStdString()) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int SyncVerb(TCliContext& ctx, const TArgs& input) {
@@ -83,10 +108,9 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
     if (!ctx.Json) {
         std::cout << table->Name().toStdString() << ": " << rows.size() << " rows\n";
         for (const TResultRow& r : rows)
-            std::cout << r.Number.toStdString() << "\t" << r.Name.toStdString() << "\t"
-                      << r.DeviceNumber.toStdString() << "\t" << r.ProbeName.toStdString() << "\t"
-                      << r.SliderNum.toStdString() << "\t" << r.DateTime.toStdString() << "\t"
-                      << r.Conclusion.toStdString() << "\n";
+            std::cout << Field(r.Number) << "\t" << Field(r.Name) << "\t" << Field(r.DeviceNumber) << "\t"
+                      << Field(r.ProbeName) << "\t" << Field(r.SliderNum) << "\t" << Field(r.DateTime) << "\t"
+                      << Field(r.Conclusion) << "\n";
         return ExitDone;
     }
     std::string list;

@@ -3,6 +3,10 @@
 
 #include "RunCommand.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,4 +118,57 @@ TEST_F(ResultsVerbs, AServerThatCannotBeReachedIsNamedInTheMessage) {
     EXPECT_NE(r.Output.find("cannot reach the results database server 127.0.0.1:1/shop"), std::string::npos)
         << r.Output;
     EXPECT_FALSE(std::filesystem::exists(Root / "Bases" / "Results.db")) << "no local file made instead";
+}
+
+// One row is one line: a conclusion typed on two lines (or with a tab or a backslash) is printed
+// escaped, so a script splitting lines and tabs reads every row whole.
+TEST_F(ResultsVerbs, ResultsPrintsEachRowOnOneLine) {
+    ASSERT_EQ(Run("sync --yes").Exit, 0);
+    ASSERT_EQ(Run("conclude --program impedance --row 2 'Трещина\tглубина 2\nсм. C:\\фото'").Exit, 0);
+    TCommandRun r = Run("results --program impedance");
+    ASSERT_EQ(r.Exit, 0) << r.Output;
+    EXPECT_NE(r.Output.find("\tТрещина\\tглубина 2\\nсм. C:\\\\фото\n"), std::string::npos) << r.Output;
+    EXPECT_EQ(Count(r.Output, "\n"), 7u) << "the heading and six rows";
+    size_t lineStart = r.Output.find('\n') + 1;
+    while (lineStart < r.Output.size()) {
+        size_t end = r.Output.find('\n', lineStart);
+        EXPECT_EQ(Count(r.Output.substr(lineStart, end - lineStart), "\t"), 6u)
+            << r.Output.substr(lineStart, end - lineStart);
+        lineStart = end + 1;
+    }
+}
+
+// The database held by another program: one message in the chosen language naming the file,
+// no driver text, a failure exit; the readers do not make it worse by asking for the write lock.
+TEST_F(ResultsVerbs, ADatabaseAnotherProgramHoldsIsNamedInOneMessage) {
+    ASSERT_EQ(Run("sync --yes").Exit, 0);
+    const std::string file = (Root / "Bases" / "Results.db").string();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+        other.setDatabaseName(QString::fromStdString(file));
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+        struct TCase {
+            const char* Args;
+            const char* Said;
+        } cases[] = {
+            {"--lang ru results --program impedance", "занята другой программой"},
+            {"--lang en results --program eddy", "is held by another program"},
+            {"--lang en sync --yes", "is held by another program"},
+        };
+        for (const TCase& c : cases) {
+            TCommandRun r = Run(c.Args);
+            EXPECT_EQ(r.Exit, 1) << c.Args << ": " << r.Output;
+            EXPECT_NE(r.Output.find(c.Said), std::string::npos) << c.Args << ": " << r.Output;
+            EXPECT_NE(r.Output.find(file), std::string::npos) << c.Args << ": " << r.Output;
+            EXPECT_EQ(r.Output.find("locked"), std::string::npos) << c.Args << ": " << r.Output;
+            EXPECT_EQ(Count(r.Output, file), 1u) << c.Args << ": " << r.Output;
+        }
+        QSqlQuery(other).exec("ROLLBACK");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-program");
+    TCommandRun after = Run("results --program impedance");
+    EXPECT_EQ(after.Exit, 0) << after.Output;
+    EXPECT_NE(after.Output.find("Impedance2: 6 rows"), std::string::npos) << after.Output;
 }
