@@ -139,14 +139,26 @@ TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImpor
     graphic[4].Type = pxfGraphic;
     WriteParadox(Path("Graphic.DB"), graphic, one);
 
-    // A table of 200 rows in 2 KiB blocks of 31 rows, its C-scans in blocks of small blobs.
+    // A table of 200 rows in four data blocks, its C-scans in blocks of small blobs; another
+    // whose C-scans are one byte shorter, laid out the same in its blob file. And both again
+    // with C-scans of a block of their own.
     const std::vector<TOldRow> rows = ManyRows(200);
     for (const char* name : {"Cut", "Short", "Loop", "NoBlobs", "EmptyBlobs", "Swapped"})
         WriteParadox(Path(std::string(name) + ".DB"), Layout(true), rows);
-    std::vector<TOldRow> bigger = rows;
-    for (TOldRow& r : bigger)
-        r.Image += "more cells";
-    WriteParadox(Path("Other.DB"), Layout(true), bigger);
+    std::vector<TOldRow> shorter = rows;
+    for (TOldRow& r : shorter)
+        r.Image.pop_back();
+    WriteParadox(Path("Other.DB"), Layout(true), shorter);
+    std::vector<TOldRow> big = ManyRows(3), bigShorter;
+    for (TOldRow& r : big)
+        r.Image = Cells(5000, 4);
+    bigShorter = big;
+    for (TOldRow& r : bigShorter)
+        r.Image.pop_back();
+    // A row more, so the shorter table's blob file does not end where the other's last C-scan would.
+    bigShorter.push_back(big[0]);
+    WriteParadox(Path("BigSwapped.DB"), Layout(true), big);
+    WriteParadox(Path("BigOther.DB"), Layout(true), bigShorter);
 
     // The last 4 KiB block of small C-scans cut short after its index of entries.
     const qint64 mbSize = Bytes(Path("Cut.MB")).size();
@@ -160,9 +172,11 @@ TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImpor
     Overwrite(Path("Loop.DB"), headerSize + blockSize, QByteArray("\x01\x00", 2));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("NoBlobs.MB"))));
     ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("EmptyBlobs.MB")), 0));
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("Swapped.MB"))));
-    ASSERT_TRUE(
-        QFile::copy(QString::fromStdString(Path("Other.MB")), QString::fromStdString(Path("Swapped.MB"))));
+    for (const char* name : {"Swapped", "BigSwapped"}) {
+        const QString mb = QString::fromStdString(Path(std::string(name) + ".MB"));
+        ASSERT_TRUE(QFile::remove(mb));
+        ASSERT_TRUE(QFile::copy(QString(mb).replace("Swapped", "Other"), mb));
+    }
 
     struct TCase {
         std::string File;
@@ -181,6 +195,7 @@ TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImpor
         {"NoBlobs.DB", "IDS_ParadoxNoBlobFile", "NoBlobs.MB"},
         {"EmptyBlobs.DB", "IDS_ParadoxEmptyBlobFile", "EmptyBlobs.MB"},
         {"Swapped.DB", "IDS_ParadoxBadBlob", "Swapped.MB"},
+        {"BigSwapped.DB", "IDS_ParadoxBadBlob", "BigSwapped.MB"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.File);
