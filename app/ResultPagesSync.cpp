@@ -92,6 +92,16 @@ void TResultPages::ImportParadoxMenuItemClick() {
         return;
     if (Panel3->Table() == table)
         Panel3->Reload();
-    emit Ctx.StatusMessage(TrFormat(
-        "IDS_ParadoxImported", {table->Name(), QString::number(result.Added), QString::number(result.Read)}));
+    const QStringList summary = {table->Name(), QString::number(result.Added), QString::number(result.Read)};
+    emit Ctx.StatusMessage(TrFormat("IDS_ParadoxImported", summary));
+    // Rows merged or left out, or texts read by a guessed code page: said where it cannot be missed.
+    if (!result.Warnings.empty()) {
+        QStringList lines;
+        for (const TMessage& warning : result.Warnings)
+            lines << MessageText(warning);
+        std::vector<std::string> args;
+        for (const QString& a : summary)
+            args.push_back(a.toStdString());
+        Ctx.Prompter.ShowInfo(TMessage("IDS_ParadoxImported", args, lines.join("\n").toStdString()));
+    }
 }

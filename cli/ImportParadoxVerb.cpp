@@ -1,6 +1,7 @@
 // kestactl import-paradox: results an older workstation kept in Paradox tables.
 #include "ParadoxImport.h"
 #include "ResultsSession.h"
+#include "TerminalPrompter.h"
 
 #include <iostream>
 
@@ -16,6 +17,9 @@ int ImportParadoxVerb(TCliContext& ctx, const TArgs& input) {
     if (!table)
         return code;
     TParadoxImport done = ImportParadoxTable(args[0], *table);
+    // Warnings go with the summary, on stderr, so a script sees them without parsing the count.
+    for (const TMessage& warning : done.Warnings)
+        ctx.Error(TerminalText(warning));
     std::cout << table->Name().toStdString() << ": " << done.Added << " of " << done.Read
               << " rows imported, " << table->RowCount() << " rows\n";
     return ExitDone;

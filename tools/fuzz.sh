@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(load_package archive_load item_reads flaw_record)
+targets=(load_package archive_load item_reads flaw_record paradox_import)
+# Inputs may grow to 16 KiB; a Paradox table's data block alone is 16 KiB, so its inputs get more.
+declare -A max_len=([paradox_import]=65536)
 # The "fuzz" preset of CMakePresets.json: clang-14, KESTA_FUZZ, no window, no benchmarks.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
@@ -17,7 +19,7 @@ for t in "${targets[@]}"; do
     work=build-fuzz/corpus/$t
     log=build-fuzz/findings/$t.log
     mkdir -p "$work"
-    if ! build-fuzz/fuzz/fuzz_$t "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -max_len=16384 \
+    if ! build-fuzz/fuzz/fuzz_$t "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -max_len="${max_len[$t]:-16384}" \
         -rss_limit_mb=1024 -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$t-" >"$log" 2>&1; then
         tail -n 40 "$log"
         echo "fuzz_$t: finding, input saved as build-fuzz/findings/$t-*" >&2

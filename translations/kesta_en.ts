@@ -589,6 +589,66 @@ They can be written back with "kestactl restore".</translation>
         <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
         <translation>%s is not a table of inspection results; nothing was imported.</translation>
     </message>
+    <message id="IDS_ParadoxMissing">
+        <source>Файл %s не найден; ничего не импортировано.</source>
+        <translation>%s does not exist; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxUnreadable">
+        <source>Файл %s не удаётся прочитать; ничего не импортировано.</source>
+        <translation>%s cannot be read; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxColumnCount">
+        <source>В таблице %s столбцов: %s, а в таблице результатов контроля их двенадцать (ID … SliderNum) или первые десять; ничего не импортировано.</source>
+        <translation>%s has %s columns, where a table of inspection results has twelve (ID … SliderNum) or the first ten; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxColumn">
+        <source>В таблице %s столбец %s — «%s» или другого типа, а ожидался %s; ничего не импортировано.</source>
+        <translation>In %s, column %s is "%s" or of another type where %s was expected; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxCutShort">
+        <source>Файл %s обрезан: по заголовку в нём %s байт, а в файле %s; ничего не импортировано.</source>
+        <translation>%s is cut short: its header describes %s bytes, the file holds %s; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxBlocksDamaged">
+        <source>В таблице %s повреждена цепочка блоков данных (блок %s); ничего не импортировано.</source>
+        <translation>The chain of data blocks of %s is damaged (block %s); nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxRowCount">
+        <source>Таблица %s повреждена: в заголовке записей %s, а в блоках данных %s; ничего не импортировано.</source>
+        <translation>%s is damaged: its header gives %s rows, its data blocks hold %s; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxCodePage">
+        <source>Таблица %s записана в кодовой странице %s, которую программа не читает (читаются 1251 и 866); ничего не импортировано.</source>
+        <translation>%s is in code page %s, which cannot be read (1251 and 866 can); nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxCodePageUnstated">
+        <source>В таблице %s кодовая страница не указана; тексты прочитаны как Windows-1251.</source>
+        <translation>%s does not state its code page; its texts were read as Windows-1251.</translation>
+    </message>
+    <message id="IDS_ParadoxNoBlobFile">
+        <source>Нет файла %s, в котором хранится C-скан записи %s; ничего не импортировано.</source>
+        <translation>%s is missing; it holds the C-scan of row %s. Nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxEmptyBlobFile">
+        <source>Файл %s пуст, а в нём хранится C-скан записи %s; ничего не импортировано.</source>
+        <translation>%s is empty; it should hold the C-scan of row %s. Nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxBadBlob">
+        <source>В файле %s нет C-скана записи %s: файл повреждён или принадлежит другой таблице; ничего не импортировано.</source>
+        <translation>%s does not hold the C-scan of row %s: it is damaged or belongs to another table. Nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxShortImage">
+        <source>В таблице %s C-скан записи %s короче, чем Width × Height; ничего не импортировано.</source>
+        <translation>In %s the C-scan of row %s is shorter than Width × Height; nothing was imported.</translation>
+    </message>
+    <message id="IDS_ParadoxRepeatedIds">
+        <source>В таблице %s повторяются ID (записей: %s); каждая запись импортирована один раз, с последним заключением.</source>
+        <translation>%s repeats IDs (%s rows); each record was imported once, with its last conclusion.</translation>
+    </message>
+    <message id="IDS_ParadoxRowsWithoutKey">
+        <source>В таблице %s записей без ID, даты и названия: %s; они не импортированы.</source>
+        <translation>%s has %s rows without an ID, a date and a name; they were not imported.</translation>
+    </message>
     <message id="IDS_DeviceName">
         <source>КЕСТА-С</source>
         <translation>KESTA-C</translation>

@@ -589,6 +589,66 @@
         <source>Файл %s не является таблицей результатов контроля; ничего не импортировано.</source>
         <translation>Файл %s не является таблицей результатов контроля; ничего не импортировано.</translation>
     </message>
+    <message id="IDS_ParadoxMissing">
+        <source>Файл %s не найден; ничего не импортировано.</source>
+        <translation>Файл %s не найден; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxUnreadable">
+        <source>Файл %s не удаётся прочитать; ничего не импортировано.</source>
+        <translation>Файл %s не удаётся прочитать; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxColumnCount">
+        <source>В таблице %s столбцов: %s, а в таблице результатов контроля их двенадцать (ID … SliderNum) или первые десять; ничего не импортировано.</source>
+        <translation>В таблице %s столбцов: %s, а в таблице результатов контроля их двенадцать (ID … SliderNum) или первые десять; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxColumn">
+        <source>В таблице %s столбец %s — «%s» или другого типа, а ожидался %s; ничего не импортировано.</source>
+        <translation>В таблице %s столбец %s — «%s» или другого типа, а ожидался %s; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxCutShort">
+        <source>Файл %s обрезан: по заголовку в нём %s байт, а в файле %s; ничего не импортировано.</source>
+        <translation>Файл %s обрезан: по заголовку в нём %s байт, а в файле %s; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxBlocksDamaged">
+        <source>В таблице %s повреждена цепочка блоков данных (блок %s); ничего не импортировано.</source>
+        <translation>В таблице %s повреждена цепочка блоков данных (блок %s); ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxRowCount">
+        <source>Таблица %s повреждена: в заголовке записей %s, а в блоках данных %s; ничего не импортировано.</source>
+        <translation>Таблица %s повреждена: в заголовке записей %s, а в блоках данных %s; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxCodePage">
+        <source>Таблица %s записана в кодовой странице %s, которую программа не читает (читаются 1251 и 866); ничего не импортировано.</source>
+        <translation>Таблица %s записана в кодовой странице %s, которую программа не читает (читаются 1251 и 866); ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxCodePageUnstated">
+        <source>В таблице %s кодовая страница не указана; тексты прочитаны как Windows-1251.</source>
+        <translation>В таблице %s кодовая страница не указана; тексты прочитаны как Windows-1251.</translation>
+    </message>
+    <message id="IDS_ParadoxNoBlobFile">
+        <source>Нет файла %s, в котором хранится C-скан записи %s; ничего не импортировано.</source>
+        <translation>Нет файла %s, в котором хранится C-скан записи %s; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxEmptyBlobFile">
+        <source>Файл %s пуст, а в нём хранится C-скан записи %s; ничего не импортировано.</source>
+        <translation>Файл %s пуст, а в нём хранится C-скан записи %s; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxBadBlob">
+        <source>В файле %s нет C-скана записи %s: файл повреждён или принадлежит другой таблице; ничего не импортировано.</source>
+        <translation>В файле %s нет C-скана записи %s: файл повреждён или принадлежит другой таблице; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxShortImage">
+        <source>В таблице %s C-скан записи %s короче, чем Width × Height; ничего не импортировано.</source>
+        <translation>В таблице %s C-скан записи %s короче, чем Width × Height; ничего не импортировано.</translation>
+    </message>
+    <message id="IDS_ParadoxRepeatedIds">
+        <source>В таблице %s повторяются ID (записей: %s); каждая запись импортирована один раз, с последним заключением.</source>
+        <translation>В таблице %s повторяются ID (записей: %s); каждая запись импортирована один раз, с последним заключением.</translation>
+    </message>
+    <message id="IDS_ParadoxRowsWithoutKey">
+        <source>В таблице %s записей без ID, даты и названия: %s; они не импортированы.</source>
+        <translation>В таблице %s записей без ID, даты и названия: %s; они не импортированы.</translation>
+    </message>
     <message id="IDS_DeviceName">
         <source>КЕСТА-С</source>
         <translation>КЕСТА-С</translation>

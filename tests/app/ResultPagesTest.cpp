@@ -4,6 +4,7 @@
 // once the synchronisation has ended.
 #include "LoadArcsForm.h"
 #include "MessageBoxes.h"
+#include "ParadoxWriter.h"
 #include "ResultPanel.h"
 #include "ResultsDatabase.h"
 #include "Station.h"
@@ -258,6 +259,41 @@ TEST_F(ResultPages, AFileThatIsNotAParadoxTableIsRefusedAndNothingImported) {
     EXPECT_TRUE(boxes.Texts.join(" | ").contains("не является таблицей результатов"))
         << boxes.Texts.join(" | ").toStdString();
     EXPECT_TRUE(StoredRows(Bases, "EddyCurrent2").empty());
+}
+
+TEST_F(ResultPages, AnImportThatMergedRowsOrGuessedTheCodePageSaysSoWithItsSummary) {
+    ShowPage(F().EddyCurrentSheet);
+    const std::string path = S.Root.filePath("EddyCurrent2.DB").toStdString();
+    TOldRow row = {"00042_01.02.2009 10:00:00_Лонжерон",
+                   "1",
+                   "Лонжерон",
+                   "01.02.2009 10:00:00",
+                   "",
+                   0,
+                   0,
+                   0,
+                   "00042",
+                   "_",
+                   "",
+                   ""};
+    TOldRow concluded = row;
+    concluded.Conclusion = "Годен";
+    WriteParadox(path, ParadoxLayout(true), {row, concluded}, 0);
+    F().Ctx.RunFileDialog = [&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(path));
+        return true;
+    };
+    TMessageBoxes boxes;
+    F().ImportParadoxMenuItem->trigger();
+    TStation::Settle();
+    const QString shown = boxes.Texts.join(" | ");
+    EXPECT_TRUE(shown.contains("импортировано записей: 1 из 2")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("кодовая страница не указана")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("повторяются ID")) << shown.toStdString();
+    std::vector<TResultRow> stored = StoredRows(Bases, "EddyCurrent2");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].Conclusion, "Годен");
+    EXPECT_EQ(F().Panel3->RowCount(), 1);
 }
 
 TEST_F(ResultPages, ATableThatCannotBeWrittenOrReadShowsWhyAndIsNeverEmptied) {

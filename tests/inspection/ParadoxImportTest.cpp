@@ -3,93 +3,21 @@
 #include "ParadoxImport.h"
 #include "Cp1251.h"
 #include "Error.h"
+#include "FlawRecord.h"
+#include "ParadoxTable.h"
+#include "ParadoxWriter.h"
 #include "ResultsFixture.h"
-
-// pxlib's header declares C functions without saying so.
-extern "C" {
-#include <paradox.h>
-}
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-struct TOldRow {
-    std::string Id, Number, Name, DateTime; // UTF-8; written as Windows-1251
-    std::string Image;
-    int Width, Height, Step;
-    std::string Device, Conclusion, Probe, Slider;
-};
-
-struct TFieldLayout {
-    const char* Name;
-    char Type;
-    int Length;
-};
-
-void* Allocate(pxdoc_t*, size_t size, const char*) {
-    return std::calloc(1, size);
-}
-void* Reallocate(pxdoc_t*, void* p, size_t size, const char*) {
-    return std::realloc(p, size);
-}
-void Release(pxdoc_t*, void* p) {
-    std::free(p);
-}
-void Quiet(pxdoc_t*, int, const char*, void*) {}
-
-// Writes path (and its .MB blob file) with the given columns.
-void WriteParadox(const std::string& path, const std::vector<TFieldLayout>& columns,
-                  const std::vector<TOldRow>& rows) {
-    pxdoc_t* doc = PX_new3(Quiet, Allocate, Reallocate, Release, nullptr);
-    auto* fields = static_cast<pxfield_t*>(std::calloc(columns.size(), sizeof(pxfield_t)));
-    for (size_t i = 0; i < columns.size(); ++i) {
-        fields[i].px_fname = strdup(columns[i].Name);
-        fields[i].px_ftype = columns[i].Type;
-        fields[i].px_flen = columns[i].Length;
-    }
-    ASSERT_GE(PX_create_file(doc, fields, int(columns.size()), path.c_str(), pxfFileTypNonIndexDB), 0);
-    std::string mb = path.substr(0, path.size() - 3) + ".MB";
-    ASSERT_GE(PX_set_blob_file(doc, mb.c_str()), 0);
-    for (const TOldRow& r : rows) {
-        std::vector<char> data(size_t(PX_get_recordsize(doc)), 0);
-        const std::string texts[] = {r.Id, r.Number, r.Name,   r.DateTime,   "",      "",
-                                     "",   "",       r.Device, r.Conclusion, r.Probe, r.Slider};
-        const int numbers[] = {0, 0, 0, 0, 0, r.Width, r.Height, r.Step};
-        int offset = 0;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            char* at = data.data() + offset;
-            if (columns[i].Type == pxfAlpha) {
-                std::string raw = EncodeCp1251(texts[i]);
-                PX_put_data_alpha(doc, at, columns[i].Length, raw.data());
-            } else if (columns[i].Type == pxfLong) {
-                PX_put_data_long(doc, at, 4, numbers[i]);
-            } else if (columns[i].Type == pxfBLOb) {
-                std::string bytes = r.Image;
-                PX_put_data_blob(doc, at, columns[i].Length, bytes.data(), int(bytes.size()));
-            }
-            offset += columns[i].Length;
-        }
-        ASSERT_GE(PX_put_record(doc, data.data()), 0);
-    }
-    PX_close(doc);
-    PX_delete(doc);
-}
-
 std::vector<TFieldLayout> Layout(bool twelve) {
-    std::vector<TFieldLayout> f = {{"ID", pxfAlpha, 50},          {"Number", pxfAlpha, 6},
-                                   {"Name", pxfAlpha, 32},        {"DateTime", pxfAlpha, 20},
-                                   {"Image", pxfBLOb, 10},        {"Width", pxfLong, 4},
-                                   {"Height", pxfLong, 4},        {"Step", pxfLong, 4},
-                                   {"DeviceNumber", pxfAlpha, 5}, {"Conclusion", pxfAlpha, 50}};
-    if (twelve) {
-        f.push_back({"ProbeName", pxfAlpha, 50});
-        f.push_back({"SliderNum", pxfAlpha, 50});
-    }
-    return f;
+    return ParadoxLayout(twelve);
 }
 
 std::string Cells(size_t n, char seed) {
@@ -105,12 +33,48 @@ protected:
         Db = Files.Open();
         Table = &Db->OpenTable("Impedance2");
     }
-    std::string Path(const char* name) { return (Files.Dir.path() + "/" + name).toStdString(); }
+    std::string Path(const std::string& name) { return (Files.Dir.path() + "/").toStdString() + name; }
+    // The refusal's message; fails the test when the file is imported.
+    TMessage Refusal(const std::string& name) {
+        try {
+            ImportParadoxTable(Path(name), *Table);
+            ADD_FAILURE() << name << " imported";
+        } catch (const TKestaError& e) {
+            return e.Message;
+        }
+        return {};
+    }
 
     TResultsFixture Files;
     std::unique_ptr<TResultsDatabase> Db;
     TResultsTable* Table = nullptr;
 };
+
+// Rows of a realistic table: Cyrillic names, C-scans in both kinds of blob block.
+std::vector<TOldRow> ManyRows(int n) {
+    std::vector<TOldRow> rows;
+    for (int i = 0; i < n; ++i) {
+        std::string name = "Панель " + std::to_string(i + 1);
+        std::string when = "01.02.2009 10:" + std::to_string(10 + i / 60) + ":" + std::to_string(10 + i % 50);
+        int width = 8 + i % 5, height = 6 + i % 3;
+        rows.push_back({"00042_" + when + "_" + name, std::to_string(i + 1), name, when,
+                        Cells(size_t(width * height), char(i)), width, height, 2, "00042",
+                        i % 7 ? "_" : "Годен", "ИП-12, 01201", "00007"});
+    }
+    return rows;
+}
+
+QByteArray Bytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Overwrite(const std::string& path, qint64 at, const QByteArray& bytes) {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 } // namespace
 
@@ -155,7 +119,7 @@ TEST_F(ParadoxImport, BothLayoutsBringTheirRowsConclusionsAndImagesOnce) {
     EXPECT_TRUE(got[2].ProbeName.isEmpty());
 }
 
-TEST_F(ParadoxImport, OtherFilesAreRefusedAndNothingIsImported) {
+TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImported) {
     std::vector<TOldRow> one = {{"k", "1", "n", "d", "", 0, 0, 0, "00042", "_", "", ""}};
     {
         QFile f(QString::fromStdString(Path("Garbage.DB")));
@@ -171,22 +135,281 @@ TEST_F(ParadoxImport, OtherFilesAreRefusedAndNothingIsImported) {
     std::vector<TFieldLayout> retyped = Layout(false);
     retyped[5].Type = pxfAlpha;
     WriteParadox(Path("Retyped.DB"), retyped, one);
+    std::vector<TFieldLayout> graphic = Layout(false);
+    graphic[4].Type = pxfGraphic;
+    WriteParadox(Path("Graphic.DB"), graphic, one);
 
-    std::vector<TOldRow> scanned = {{"k", "1", "n", "d", Cells(3000, 1), 60, 50, 1, "00042", "_", "", ""}};
-    WriteParadox(Path("Cut.DB"), Layout(true), scanned);
-    // One byte short of the C-scan's end: its block follows the file's header block of 4096
-    // bytes, and its data its 9-byte block header.
-    ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("Cut.MB")), 4096 + 9 + 3000 - 1));
+    // A table of 200 rows in four data blocks, its C-scans in blocks of small blobs; another
+    // whose C-scans are one byte shorter, laid out the same in its blob file. And both again
+    // with C-scans of a block of their own.
+    const std::vector<TOldRow> rows = ManyRows(200);
+    for (const char* name : {"Cut", "Short", "Loop", "NoBlobs", "EmptyBlobs", "Swapped"})
+        WriteParadox(Path(std::string(name) + ".DB"), Layout(true), rows);
+    std::vector<TOldRow> shorter = rows;
+    for (TOldRow& r : shorter)
+        r.Image.pop_back();
+    WriteParadox(Path("Other.DB"), Layout(true), shorter);
+    std::vector<TOldRow> big = ManyRows(3), bigShorter;
+    for (TOldRow& r : big)
+        r.Image = Cells(5000, 4);
+    bigShorter = big;
+    for (TOldRow& r : bigShorter)
+        r.Image.pop_back();
+    // A row more, so the shorter table's blob file does not end where the other's last C-scan would.
+    bigShorter.push_back(big[0]);
+    WriteParadox(Path("BigSwapped.DB"), Layout(true), big);
+    WriteParadox(Path("BigOther.DB"), Layout(true), bigShorter);
 
-    for (const char* name : {"Garbage.DB", "Missing.DB", "Renamed.DB", "Eleven.DB", "Retyped.DB", "Cut.DB"}) {
-        SCOPED_TRACE(name);
-        try {
-            ImportParadoxTable(Path(name), *Table);
-            ADD_FAILURE() << "imported";
-        } catch (const TKestaError& e) {
-            EXPECT_EQ(e.Message.Id, "IDS_ParadoxRefused");
-            EXPECT_FALSE(e.Message.Detail.empty());
-        }
+    // The last 4 KiB block of small C-scans cut short after its index of entries.
+    const qint64 mbSize = Bytes(Path("Cut.MB")).size();
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("Cut.MB")), mbSize - 4096 + 400));
+    // Half of the last data block gone, as a copy cut off.
+    const qint64 dbSize = Bytes(Path("Short.DB")).size();
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("Short.DB")), dbSize - 1024));
+    // The second block names the first as its next: a loop.
+    const QByteArray loop = Bytes(Path("Loop.DB"));
+    const qint64 headerSize = uchar(loop[2]) | uchar(loop[3]) << 8, blockSize = uchar(loop[5]) * 1024;
+    Overwrite(Path("Loop.DB"), headerSize + blockSize, QByteArray("\x01\x00", 2));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("NoBlobs.MB"))));
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("EmptyBlobs.MB")), 0));
+    for (const char* name : {"Swapped", "BigSwapped"}) {
+        const QString mb = QString::fromStdString(Path(std::string(name) + ".MB"));
+        ASSERT_TRUE(QFile::remove(mb));
+        ASSERT_TRUE(QFile::copy(QString(mb).replace("Swapped", "Other"), mb));
+    }
+
+    struct TCase {
+        std::string File;
+        const char* Id;
+        std::string Named; // the file the message names
+    } cases[] = {
+        {"Garbage.DB", "IDS_ParadoxRefused", "Garbage.DB"},
+        {"Missing.DB", "IDS_ParadoxMissing", "Missing.DB"},
+        {"Renamed.DB", "IDS_ParadoxColumn", "Renamed.DB"},
+        {"Eleven.DB", "IDS_ParadoxColumnCount", "Eleven.DB"},
+        {"Retyped.DB", "IDS_ParadoxColumn", "Retyped.DB"},
+        {"Graphic.DB", "IDS_ParadoxColumn", "Graphic.DB"},
+        {"Cut.DB", "IDS_ParadoxBadBlob", "Cut.MB"},
+        {"Short.DB", "IDS_ParadoxCutShort", "Short.DB"},
+        {"Loop.DB", "IDS_ParadoxBlocksDamaged", "Loop.DB"},
+        {"NoBlobs.DB", "IDS_ParadoxNoBlobFile", "NoBlobs.MB"},
+        {"EmptyBlobs.DB", "IDS_ParadoxEmptyBlobFile", "EmptyBlobs.MB"},
+        {"Swapped.DB", "IDS_ParadoxBadBlob", "Swapped.MB"},
+        {"BigSwapped.DB", "IDS_ParadoxBadBlob", "BigSwapped.MB"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TMessage m = Refusal(c.File);
+        EXPECT_EQ(m.Id, c.Id);
+        ASSERT_FALSE(m.Args.empty());
+        EXPECT_EQ(m.Args[0], Path(c.Named));
+        // The whole reason is in the translated text: no untranslated detail line.
+        EXPECT_TRUE(m.Detail.empty()) << m.Detail;
         EXPECT_EQ(Table->RowCount(), 0);
     }
+    // Sound copies of the same tables import whole.
+    EXPECT_EQ(ImportParadoxTable(Path("Other.DB"), *Table).Added, 200);
+}
+
+TEST_F(ParadoxImport, TheRowCountIsTakenFromTheDataBlocksAndAHeaderThatDisagreesIsRefused) {
+    const std::vector<TOldRow> rows = ManyRows(200);
+    struct TCase {
+        int32_t Header; // written over the header's count
+        bool Imported;
+    } cases[] = {{74, false}, {0, false}, {-1, false}, {199, false}, {201, false}, {200, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Header);
+        const std::string name = "Count" + std::to_string(c.Header) + ".DB";
+        WriteParadox(Path(name), Layout(true), rows);
+        SetHeaderRowCount(Path(name), c.Header);
+        if (!c.Imported) {
+            TMessage m = Refusal(name);
+            EXPECT_EQ(m.Id, "IDS_ParadoxRowCount");
+            EXPECT_EQ(m.Args, (std::vector<std::string>{Path(name), std::to_string(c.Header), "200"}));
+            EXPECT_EQ(Table->RowCount(), 0);
+            continue;
+        }
+        TParadoxImport done = ImportParadoxTable(Path(name), *Table);
+        EXPECT_EQ(done.Read, 200);
+        EXPECT_EQ(done.Added, 200);
+        std::vector<TResultRow> got = Table->Rows();
+        ASSERT_EQ(got.size(), 200u);
+        EXPECT_EQ(got[199].Name, "Панель 200");
+        EXPECT_EQ(got[199].Image, QByteArray::fromStdString(rows[199].Image));
+    }
+}
+
+TEST_F(ParadoxImport, NumbersLeftEmptyReadAsZeroAndOthersAsWritten) {
+    std::vector<TOldRow> rows;
+    const std::optional<int> values[] = {std::nullopt, 0, 1, 48, 65535, -1, -70000};
+    for (size_t i = 0; i < std::size(values); ++i)
+        rows.push_back({"k" + std::to_string(i), "1", "n", "d", "", values[i], values[i], values[i], "00042",
+                        "_", "", ""});
+    WriteParadox(Path("Numbers.DB"), Layout(true), rows);
+    TParadoxRows read = ReadParadoxRows(LoadParadoxFiles(Path("Numbers.DB")));
+    ASSERT_EQ(read.Rows.size(), std::size(values));
+    for (size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(i);
+        const int expected = values[i].value_or(0);
+        EXPECT_EQ(read.Rows[i].Width, expected);
+        EXPECT_EQ(read.Rows[i].Height, expected);
+        EXPECT_EQ(read.Rows[i].Step, expected);
+    }
+}
+
+TEST_F(ParadoxImport, TextsAreDecodedByTheTablesCodePage) {
+    const std::vector<TOldRow> rows = {{"00042_01.02.2009 10:00:00_Лонжерон ёлка", "1", "Лонжерон ёлка",
+                                        "01.02.2009 10:00:00", "", 1, 1, 1, "00042", "Трещина",
+                                        "ИП-12, 01201", "00007"}};
+    struct TCase {
+        int CodePage;
+        const char* Refused; // null: imported
+        const char* Warning; // null: none
+    } cases[] = {{1251, nullptr, nullptr},
+                 {866, nullptr, nullptr},
+                 {0, nullptr, "IDS_ParadoxCodePageUnstated"},
+                 {1252, "IDS_ParadoxCodePage", nullptr},
+                 {437, "IDS_ParadoxCodePage", nullptr}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.CodePage);
+        const std::string name = "Cp" + std::to_string(c.CodePage) + ".DB";
+        WriteParadox(Path(name), Layout(true), rows, c.CodePage);
+        if (c.Refused) {
+            TMessage m = Refusal(name);
+            EXPECT_EQ(m.Id, c.Refused);
+            EXPECT_EQ(m.Args, (std::vector<std::string>{Path(name), std::to_string(c.CodePage)}));
+            continue;
+        }
+        TParadoxRows read = ReadParadoxRows(LoadParadoxFiles(Path(name)));
+        ASSERT_EQ(read.Rows.size(), 1u);
+        EXPECT_EQ(read.Rows[0].Name, "Лонжерон ёлка");
+        EXPECT_EQ(read.Rows[0].Conclusion, "Трещина");
+        EXPECT_EQ(read.Rows[0].ProbeName, "ИП-12, 01201");
+        std::vector<std::string> warnings;
+        for (const TMessage& w : read.Warnings)
+            warnings.push_back(w.Id);
+        EXPECT_EQ(warnings, c.Warning ? std::vector<std::string>{c.Warning} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ParadoxImport, AnImageColumnOfBytesHoldsTheCellsInTheField) {
+    std::vector<TFieldLayout> bytes = Layout(true);
+    bytes[4] = {"Image", pxfBytes, 64};
+    const std::vector<TOldRow> rows = {{"a", "1", "n", "d", Cells(64, 1), 8, 4, 1, "00042", "_", "", ""},
+                                       {"b", "2", "n", "d", Cells(64, 2), 8, 8, 1, "00042", "_", "", ""}};
+    WriteParadox(Path("Bytes.DB"), bytes, rows);
+    TParadoxRows read = ReadParadoxRows(LoadParadoxFiles(Path("Bytes.DB")));
+    ASSERT_EQ(read.Rows.size(), 2u);
+    EXPECT_EQ(read.Rows[0].Image, QByteArray::fromStdString(Cells(64, 1)).left(32));
+    EXPECT_EQ(read.Rows[1].Image, QByteArray::fromStdString(Cells(64, 2)));
+
+    // 10 x 10 cells do not fit in 64 bytes.
+    std::vector<TOldRow> wide = rows;
+    wide[1].Width = 10;
+    wide[1].Height = 10;
+    WriteParadox(Path("Wide.DB"), bytes, wide);
+    TMessage m = Refusal("Wide.DB");
+    EXPECT_EQ(m.Id, "IDS_ParadoxShortImage");
+    EXPECT_EQ(m.Args, (std::vector<std::string>{Path("Wide.DB"), "2"}));
+    EXPECT_EQ(Table->RowCount(), 0);
+}
+
+TEST_F(ParadoxImport, RowsSharingAnIdAreOneRecordWithItsConclusionAndRowsWithoutAnIdAreKeyed) {
+    // An older system stored a long-named record again at every synchronisation: the same cut ID.
+    std::string cut = "00042_15.03.2010 10:20:00_Обшивка фюзеляжа, шпангоут 12";
+    cut = QString::fromStdString(cut).left(50).toStdString();
+    auto copy = [&](const std::string& id, const char* conclusion) {
+        return TOldRow{id,
+                       "1",
+                       "Обшивка фюзеляжа, шпангоут 12",
+                       "15.03.2010 10:20:00",
+                       Cells(12, 1),
+                       4,
+                       3,
+                       1,
+                       "00042",
+                       conclusion,
+                       "",
+                       ""};
+    };
+    std::vector<TOldRow> rows = {
+        copy(cut, "_"),       copy(cut, "Годен"),       copy(cut, "_"),       copy("00042_x", "Трещина"),
+        copy("00042_x", "_"), copy("00042_x", "Годен"), copy("00042_y", "_"), copy("00042_y", "_")};
+    // Without an ID: keyed from device, date and name; twice the same record, and one that
+    // has nothing to be told by.
+    rows.push_back({"", "9", "Нервюра", "02.02.2009 11:00:00", "", 0, 0, 0, "42", "_", "", ""});
+    rows.push_back({"", "10", "Нервюра", "02.02.2009 11:00:00", "", 0, 0, 0, "42", "Годен", "", ""});
+    rows.push_back({"", "11", "", "", "", 0, 0, 0, "00042", "Годен", "", ""});
+    WriteParadox(Path("Repeats.DB"), Layout(true), rows);
+
+    TParadoxImport done = ImportParadoxTable(Path("Repeats.DB"), *Table);
+    EXPECT_EQ(done.Read, 11);
+    EXPECT_EQ(done.Added, 4);
+    std::vector<std::string> warnings;
+    for (const TMessage& w : done.Warnings)
+        warnings.push_back(w.Id + " " + w.Args.at(1));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"IDS_ParadoxRepeatedIds 6", "IDS_ParadoxRowsWithoutKey 1"}));
+
+    std::vector<TResultRow> got = Table->Rows();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].ID, QString::fromStdString(cut));
+    EXPECT_EQ(got[0].Conclusion, "Годен");
+    EXPECT_EQ(got[1].Conclusion, "Годен") << "the last conclusion that is not _";
+    EXPECT_EQ(got[2].Conclusion, "_");
+    EXPECT_EQ(got[3].Conclusion, "Годен");
+    // The key synchronisation makes for the same record, so it is not stored twice.
+    const std::string key = DecodeCp1251(MakeRecordKey(42, "02.02.2009 11:00:00", EncodeCp1251("Нервюра")));
+    EXPECT_EQ(got[3].ID.toStdString(), key);
+    EXPECT_EQ(got[3].RecordKey.toStdString(), key);
+
+    // Imported again: nothing new.
+    EXPECT_EQ(ImportParadoxTable(Path("Repeats.DB"), *Table).Added, 0);
+}
+
+TEST_F(ParadoxImport, ATableIsOnlyReadSoAWriteProtectedOneImports) {
+    // Whoever runs the import, the file is opened for reading only.
+    WriteParadox(Path("Locked.DB"), Layout(true), ManyRows(40));
+    std::FILE* f = OpenForReading(Path("Locked.DB"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fwrite("x", 1, 1, f), 0u) << "opened for writing";
+    std::fclose(f);
+
+    // A 0444 table and blob file in a folder the user cannot write, read by a user who is not
+    // their owner (the test drops to nobody when it runs as root).
+    const QByteArray before = Bytes(Path("Locked.DB"));
+    for (const char* name : {"Locked.DB", "Locked.MB"})
+        ASSERT_EQ(chmod(Path(name).c_str(), 0444), 0);
+    ASSERT_EQ(chmod(Files.Dir.path().toLocal8Bit().constData(), 0555), 0);
+    auto readAsUser = [&] {
+        TParadoxRows read = ReadParadoxRows(LoadParadoxFiles(Path("Locked.DB")));
+        return read.Rows.size() == 40 && read.Rows[39].Name == "Панель 40";
+    };
+    int outcome;
+    if (geteuid() != 0) {
+        outcome = readAsUser() ? 0 : 1;
+    } else {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(77);
+            bool ok = false;
+            try {
+                ok = readAsUser();
+            } catch (...) {
+            }
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        outcome = WEXITSTATUS(status);
+    }
+    ASSERT_EQ(chmod(Files.Dir.path().toLocal8Bit().constData(), 0700), 0);
+    if (outcome == 77)
+        GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(outcome, 0) << "a read-only table was not read";
+    EXPECT_EQ(Bytes(Path("Locked.DB")), before);
+    EXPECT_EQ(ImportParadoxTable(Path("Locked.DB"), *Table).Added, 40);
 }
