@@ -7,7 +7,6 @@
 #include "ResultsSettings.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -38,10 +37,6 @@ int TResultsSession::Open(TCliContext& ctx) {
     QString bad;
     if (!MakeResultsOptions(where, bases, options, bad)) {
         ctx.Error("the results database settings: " + bad.toStdString());
-        return ExitFailed;
-    }
-    if (!options.IsServer() && !QDir().mkpath(bases)) {
-        ctx.Error("cannot create the results folder " + bases.toStdString());
         return ExitFailed;
     }
     Db = std::make_unique<TResultsDatabase>(options);

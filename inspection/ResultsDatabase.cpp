@@ -5,6 +5,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -79,6 +80,15 @@ bool TResultsDatabase::Open() {
     if (!db.isValid()) {
         OpenError = "no database driver " + Options.Driver;
         return false;
+    }
+    // The local file's folder is made here, when that file is the one used: not when another
+    // folder or a server holds the results.
+    if (Options.Driver == "QSQLITE" && Options.DatabaseName != ":memory:") {
+        QString folder = QFileInfo(Options.DatabaseName).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            OpenError = "cannot create the folder " + folder;
+            return false;
+        }
     }
     db.setDatabaseName(Options.DatabaseName);
     if (Options.Driver == "QSQLITE") {
