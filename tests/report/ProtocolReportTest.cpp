@@ -166,18 +166,19 @@ TEST(ProtocolMapTitle, GivesThePartsSizeInMillimetresAsTheWindowsCaptionsDo) {
     }
 }
 
-// Values as long as the detector's fields hold stay on the page whole; a longer one is shortened
-// in the middle where it shows, keeping the number at its end. No word of the page crosses the
-// right margin (A4 is 595.3 pt wide, less the 10 mm margin).
+// Values as long as the table's columns hold (50 characters) stay on the page whole, set smaller
+// where they must; a longer one is shortened in the middle where it shows, keeping the number at
+// its end. No word of the page crosses the right margin (A4 is 595.3 pt wide, less 10 mm).
 TEST_F(ProtocolPdf, LongValuesStayInsideThePage) {
     const QString name = QStringLiteral("ШПАНГОУТ Ж-14, ОБШИВКА ФЮЗЕЛЯЖА Ш");
-    const QString probe = QStringLiteral("ШИРОКОПОЛОСНЫЙ ВИХРЕТОКОВЫЙ ПРЕОБР. 0123");
+    const QString probe = QStringLiteral("ВИХРЕТОКОВЫЙ ДВУХЧАСТОТНЫЙ ПРЕОБРАЗОВАТЕЛЬ, 01201");
     struct TCase {
         QString Probe;
         std::vector<std::string> Shown;
     };
     const TCase cases[] = {
-        {probe, {"ШИРОКОПОЛОСНЫЙ ВИХРЕТОКОВЫЙ ПРЕОБР. 0123", "ШПАНГОУТ Ж-14, ОБШИВКА ФЮЗЕЛЯЖА Ш", "00042"}},
+        {probe,
+         {"ВИХРЕТОКОВЫЙ ДВУХЧАСТОТНЫЙ ПРЕОБРАЗОВАТЕЛЬ, 01201", "ШПАНГОУТ Ж-14, ОБШИВКА ФЮЗЕЛЯЖА Ш", "00042"}},
         {QString(probe).repeated(5) + " 98765", {"…", "98765", "ШПАНГОУТ Ж-14, ОБШИВКА ФЮЗЕЛЯЖА Ш"}},
     };
     Language.Apply(TLanguage::Russian);
