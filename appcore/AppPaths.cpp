@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+const char* const SettingsFileName = "kesta-awp.ini";
+
 namespace {
 
 // Permission bits say little (root, network shares, read-only mounts): try it.
@@ -30,7 +32,8 @@ TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfi
     QFileInfo exe(executablePath);
     TAppPaths paths;
     paths.ProgramDir = QDir::cleanPath(exe.absolutePath()) + "/";
-    QString iniName = exe.completeBaseName() + ".ini";
+    // Not the executable's own name: kestactl reads the window's settings, not a file of its own.
+    QString iniName = QString::fromLatin1(SettingsFileName);
     QString besideIni = paths.ProgramDir + iniName;
 
     paths.Portable =
@@ -47,7 +50,6 @@ TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfi
         if (!QFileInfo::exists(paths.IniPath) && QFileInfo::exists(besideIni))
             QFile::copy(besideIni, paths.IniPath);
     }
-    QDir().mkpath(paths.BasesDir);
     return paths;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Where the settings file and the local tables live. Portable use keeps both beside the
-// executable; when that folder cannot be written (an installed package) they move to the user's
-// configuration and data folders, so nothing the user changes is lost. An installed copy
-// (PREFIX/bin beside PREFIX/share/kesta-awp) always uses the user's folders, even when run by root,
-// so nothing is ever written under the system prefix.
+// Where the settings file and the local tables live. The window and kestactl share one settings
+// file, named after the window, so a script's kestactl finds the database the window uses. Portable
+// use keeps it and the tables beside the executables; when that folder cannot be written (an installed
+// package) they move to the user's configuration and data folders, so nothing the user changes is lost. An
+// installed copy (PREFIX/bin beside PREFIX/share/kesta-awp) always uses the user's folders, even when run by
+// root, so nothing is ever written under the system prefix.
 #include <QString>
 
 struct TAppPaths {
@@ -14,9 +15,13 @@ struct TAppPaths {
     bool Portable = true;
 };
 
+// The settings file of both programs.
+extern const char* const SettingsFileName;
+
 // userConfigDir and userDataDir are the fall-back folders (QStandardPaths in the program).
 // When falling back for the first time, a settings file beside the executable is copied over so
-// its keys (factory mode, the developer panel) still apply. Creates the Bases folder.
+// its keys (factory mode, the developer panel) still apply. Creates no Bases folder: whoever opens
+// the local tables creates the folder it actually uses (another one may be given, or a server).
 TAppPaths LocateAppFiles(const QString& executablePath, const QString& userConfigDir,
                          const QString& userDataDir);
 TAppPaths LocateAppFiles(const QString& executablePath);

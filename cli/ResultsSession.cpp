@@ -8,7 +8,6 @@
 #include "TerminalPrompter.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -42,10 +41,6 @@ int TResultsSession::Open(TCliContext& ctx, bool reader) {
         return ExitFailed;
     }
     options.Reader = reader;
-    if (!options.IsServer() && !reader && !QDir().mkpath(bases)) {
-        ctx.Error("cannot create the results folder " + bases.toStdString());
-        return ExitFailed;
-    }
     Db = std::make_unique<TResultsDatabase>(options);
     if (!Db->Open()) {
         // A lock held by another program has a message of its own, in the chosen language; a

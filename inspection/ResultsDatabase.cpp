@@ -79,6 +79,15 @@ bool TResultsDatabase::Open() {
         OpenError = "no database driver " + Options.Driver;
         return false;
     }
+    // The local file's folder is made here, when that file is the one used: not when another
+    // folder or a server holds the results.
+    if (Options.Driver == "QSQLITE" && Options.DatabaseName != ":memory:") {
+        QString folder = QFileInfo(Options.DatabaseName).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            OpenError = "cannot create the folder " + folder;
+            return false;
+        }
+    }
     db.setDatabaseName(Options.DatabaseName);
     if (Options.Driver == "QSQLITE") {
         QString connect = "QSQLITE_BUSY_TIMEOUT=" + QString::number(Options.BusyTimeoutMs);

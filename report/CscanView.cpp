@@ -56,9 +56,13 @@ int TCscanView::CellTop(int j) const {
     return cells == 0 ? 0 : int(int64_t(View.Height()) * j / cells);
 }
 
-QString TCscanView::Caption(int cells, int step) {
+int64_t TCscanView::Extent(int cells, int step) {
     // A map with a negative size has no cells, and so no extent either.
-    return QString::number(int64_t(std::max(cells, 0)) * std::max(step, 0)) + Tr("IDS_Units_mm");
+    return int64_t(std::max(cells, 0)) * std::max(step, 0);
+}
+
+QString TCscanView::Caption(int cells, int step) {
+    return QString::number(Extent(cells, step)) + Tr("IDS_Units_mm");
 }
 
 void TCscanView::Draw(QImage& image) {
@@ -77,7 +81,7 @@ void TCscanView::Draw(QImage& image) {
     }
 
     p.end();
-    if (Cells.empty())
+    if (Cells.empty() || W <= 0 || H <= 0)
         return;
     // Cells are filled straight into 32-bit images (a painter call per cell costs more than the
     // cell itself on large maps); other formats, or a picture outside the image, go through a painter.
@@ -88,30 +92,50 @@ void TCscanView::Draw(QImage& image) {
     QPainter fallback;
     if (!direct)
         fallback.begin(&image);
+    auto fill = [&](int x0, int y0, int x1, int y1, uint8_t v) {
+        const QRgb colour = colours[std::min<int>(v, 3)];
+        if (!direct) {
+            fallback.fillRect(QRect(left + x0, top + y0, x1 - x0, y1 - y0), QColor::fromRgb(colour));
+            return;
+        }
+        for (int y = y0; y < y1; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top + y)) + left;
+            std::fill(line + x0, line + x1, colour);
+        }
+    };
     const int w = Data.Width(), h = Data.Height();
     // Cells past the end of the buffer (a short image) are empty.
     const size_t stride = size_t(Data.Width());
-    for (int j = 0; j < h && size_t(j) * stride < Cells.size(); ++j) {
-        const int y0 = CellTop(j), y1 = CellTop(j + 1);
-        const size_t row = size_t(j) * stride;
-        for (int k = 0; k < w && row + size_t(k) < Cells.size(); ++k) {
-            uint8_t v = Cells[row + size_t(k)];
-            if (v == 0)
-                continue;
-            const int x0 = CellLeft(k), x1 = CellLeft(k + 1);
-            if (x1 <= x0 || y1 <= y0)
-                continue;
-            const QRgb colour = colours[std::min<int>(v, 3)];
-            if (!direct) {
-                fallback.fillRect(QRect(left + x0, top + y0, x1 - x0, y1 - y0), QColor::fromRgb(colour));
-                continue;
-            }
-            for (int y = y0; y < y1; ++y) {
-                QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(top + y)) + left;
-                std::fill(line + x0, line + x1, colour);
-            }
+    auto forEachMarkedCell = [&](auto&& paint) {
+        for (int j = 0; j < h && size_t(j) * stride < Cells.size(); ++j) {
+            const int y0 = CellTop(j), y1 = CellTop(j + 1);
+            const size_t row = size_t(j) * stride;
+            for (int k = 0; k < w && row + size_t(k) < Cells.size(); ++k)
+                if (uint8_t v = Cells[row + size_t(k)])
+                    paint(CellLeft(k), y0, CellLeft(k + 1), y1, v);
         }
+    };
+    if (w <= W && h <= H) {
+        // Every cell is at least a pixel wide and high, and no two share one.
+        forEachMarkedCell(fill);
+        return;
     }
+    // More cells than pixels: each marked cell still takes at least one pixel, and where several
+    // share a pixel the highest value shows, so a one-cell flaw on a wide map cannot vanish.
+    std::vector<uint8_t> shown(size_t(W) * size_t(H), 0);
+    forEachMarkedCell([&](int x0, int y0, int x1, int y1, uint8_t v) {
+        x1 = std::max(x1, x0 + 1);
+        y1 = std::max(y1, y0 + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                uint8_t& p = shown[size_t(y) * size_t(W) + size_t(x)];
+                p = std::max(p, v);
+            }
+    });
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (uint8_t v = shown[size_t(y) * size_t(W) + size_t(x)])
+                fill(x, y, x + 1, y + 1, v);
 }
 
 QImage TCscanView::Picture() {

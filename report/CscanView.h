@@ -47,7 +47,9 @@ public:
     // Draw last set them.
     const QString& CaptX() const { return CaptXText; }
     const QString& CaptY() const { return CaptYText; }
-    // The caption of a size: cells x step, then the unit.
+    // The extent of a side in millimetres: cells x step; nothing for a negative size or step.
+    static int64_t Extent(int cells, int step);
+    // The caption of a size: its extent, then the unit.
     static QString Caption(int cells, int step);
 
     // The cells row by row; after Load only as many as the row's image held.

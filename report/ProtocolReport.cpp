@@ -5,11 +5,14 @@
 #include "Texts.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <algorithm>
 
 const char* const ProtocolFooterAddress = "kesta-awp.example.org";
 
@@ -17,7 +20,7 @@ namespace {
 
 // The layout is given in pixels of a 96 dpi screen; fonts in points.
 constexpr double LayoutDpi = 96.0;
-constexpr double TitleBand = 196, DetailBand = 563, FooterBand = 27;
+constexpr double TitleBand = 196, DetailBand = 563, FooterBand = 27, BandWidth = 643;
 const char* const Arial = "Liberation Sans";
 const char* const Verdana = "DejaVu Sans";
 
@@ -55,7 +58,25 @@ public:
         QFontMetricsF m(font, P.device());
         P.drawText(QPointF(left * ScaleX, (BandTop + top) * ScaleY + m.ascent()), text);
     }
+    // A value label that must stay on the page, right edge at right: drawn as Label when it fits;
+    // a longer text is set smaller, down to a size still readable on paper, and only past that is
+    // it shortened in the middle with an ellipsis, which keeps a probe's or device's number at
+    // the end and shows that something is left out.
+    void ValueLabel(double left, double top, double right, QFont font, const QString& text) {
+        const double room = (right - left) * ScaleX;
+        double width = QFontMetricsF(font, P.device()).horizontalAdvance(text);
+        if (width <= room) {
+            Label(left, top, font, text);
+            return;
+        }
+        const double smallest = 6;
+        font.setPointSizeF(std::max(smallest, font.pointSizeF() * room / width * 0.98));
+        QFontMetricsF m(font, P.device());
+        QString shown = m.horizontalAdvance(text) <= room ? text : m.elidedText(text, Qt::ElideMiddle, room);
+        Label(left, top, font, shown);
+    }
     double PageHeight() const { return P.device()->height() / ScaleY; }
+    double PageWidth() const { return P.device()->width() / ScaleX; }
 
     QPainter& P;
     double ScaleX = 1, ScaleY = 1;
@@ -65,11 +86,14 @@ public:
 } // namespace
 
 QString FormatPrintDate(const QDateTime& when) {
-    QLocale locale = QLocale::system();
-    QString date = locale.toString(when.date(), QLocale::ShortFormat);
-    if (when.time() == QTime(0, 0))
+    // The protocol's language decides, not the desktop's locale; the time is the wall clock here,
+    // 24-hour and without a zone name.
+    QLocale locale(Tr("IDS_RepDateLocale"));
+    QDateTime local = when.toLocalTime();
+    QString date = locale.toString(local.date(), QLocale::ShortFormat);
+    if (local.time() == QTime(0, 0))
         return date;
-    return date + u' ' + locale.toString(when.time(), QLocale::LongFormat);
+    return date + u' ' + locale.toString(local.time(), QStringLiteral("HH:mm:ss"));
 }
 
 TProtocolData MakeProtocol(TProtocolProgram program, const TResultRow& row, const QDateTime& printed) {
@@ -84,11 +108,14 @@ TProtocolData MakeProtocol(TProtocolProgram program, const TResultRow& row, cons
     d.DateTime = row.DateTime;
     d.ProbeName = row.ProbeName;
     d.SliderNum = row.SliderNum;
-    d.MapTitle =
-        FormatText(QStringLiteral("%s, %dx%d %s"), {Tr("IDS_ControlResult"), QString::number(row.Width),
-                                                    QString::number(row.Height), Tr("IDS_Units_mm")});
     TCscanView view;
     view.Load(row.Width, row.Height, row.Step, row.Image);
+    // The part's size, as the window's captions give it: cells times the step, never the bare
+    // cell counts under a millimetre unit.
+    d.MapTitle =
+        FormatText(QStringLiteral("%s, %dx%d%s"),
+                   {Tr("IDS_ControlResult"), QString::number(TCscanView::Extent(row.Width, view.Step)),
+                    QString::number(TCscanView::Extent(row.Height, view.Step)), Tr("IDS_Units_mm")});
     d.Map = view.Picture();
     d.Conclusion = row.Conclusion;
     d.PrintDate = FormatPrintDate(printed);
@@ -118,7 +145,7 @@ void PaintProtocol(const TProtocolData& data, QPainter& painter) {
                            {169, 169, "IDS_RepSlider", data.SliderNum}};
     for (const TPair& pair : pairs) {
         page.Text(0, pair.Top, 200, 20, caption, Qt::AlignRight | Qt::AlignTop, Tr(pair.Caption));
-        page.Label(206, pair.ValueTop, value, pair.Value);
+        page.ValueLabel(206, pair.ValueTop, std::min(BandWidth, page.PageWidth()), value, pair.Value);
     }
 
     // Detail band: the map and its title.

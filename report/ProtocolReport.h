@@ -27,8 +27,8 @@ struct TProtocolData {
 
 // The protocol of a row; the picture is drawn here from the row's cells.
 TProtocolData MakeProtocol(TProtocolProgram program, const TResultRow& row, const QDateTime& printed);
-// Date in the system's short date format, a space and the time in its long time format; at exactly
-// midnight the date alone.
+// The local date in the protocol language's short format, a space and the 24-hour local time with
+// seconds and no zone name; at exactly midnight the date alone.
 QString FormatPrintDate(const QDateTime& when);
 
 class QPageLayout;

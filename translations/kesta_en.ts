@@ -705,6 +705,10 @@ They can be written back with "kestactl restore".</translation>
         <source>Дата распечатки:</source>
         <translation>Print Date :</translation>
     </message>
+    <message id="IDS_RepDateLocale">
+        <source>ru_RU</source>
+        <translation>en_GB</translation>
+    </message>
     <message id="IDS_ExportPdf">
         <source>Экспорт протокола в PDF</source>
         <translation>Export protocol to PDF</translation>

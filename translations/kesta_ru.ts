@@ -705,6 +705,10 @@
         <source>Дата распечатки:</source>
         <translation>Дата распечатки:</translation>
     </message>
+    <message id="IDS_RepDateLocale">
+        <source>ru_RU</source>
+        <translation>ru_RU</translation>
+    </message>
     <message id="IDS_ExportPdf">
         <source>Экспорт протокола в PDF</source>
         <translation>Экспорт протокола в PDF</translation>

@@ -94,6 +94,7 @@ TEST(Settings, DatabaseSectionNamesTheResultsDatabase) {
         EXPECT_TRUE(problem->text().contains(c.Said)) << problem->text().toStdString();
         EXPECT_FALSE(s.Form().Panel3->isEnabled());
         EXPECT_FALSE(QFile::exists(QDir(s.Ws->Options.Paths.BasesDir).filePath("Results.db")));
+        EXPECT_FALSE(QFileInfo::exists(s.Ws->Options.Paths.BasesDir)) << "not even an empty folder";
         s.Stop();
         EXPECT_EQ(s.Ini("Database/Driver").toString(), c.Driver)
             << "the section is the user's, kept as it is";
@@ -146,8 +147,9 @@ TEST(AppPaths, PortableBesideTheExecutableWhenItsFolderIsWritable) {
     EXPECT_TRUE(p.Portable);
     EXPECT_EQ(p.ProgramDir, root.filePath("bin") + "/");
     EXPECT_EQ(p.IniPath, root.filePath("bin/kesta-awp.ini"));
-    EXPECT_TRUE(QDir(p.BasesDir).exists());
     EXPECT_EQ(p.BasesDir, root.filePath("bin/Bases/"));
+    // Made by whoever opens the tables there: kestactl may be told to use another folder.
+    EXPECT_FALSE(QDir(p.BasesDir).exists());
 }
 
 TEST(AppPaths, FallsBackToTheUserFoldersWhenTheExecutablesFolderCannotBeWritten) {
@@ -158,11 +160,12 @@ TEST(AppPaths, FallsBackToTheUserFoldersWhenTheExecutablesFolderCannotBeWritten)
     EXPECT_EQ(p.ProgramDir, "/proc/");
     EXPECT_EQ(p.IniPath, root.filePath("cfg/kesta-awp.ini"));
     EXPECT_EQ(p.BasesDir, root.filePath("data/Bases/"));
-    EXPECT_TRUE(QDir(p.BasesDir).exists());
+    EXPECT_FALSE(QDir(p.BasesDir).exists());
 }
 
 // A package's PREFIX/bin is writable for root; the installed layout alone must send the files
-// to the user's folders. Only bin beside share/kesta-awp is that layout.
+// to the user's folders. Only bin beside share/kesta-awp is that layout. The window and kestactl
+// share one settings file in either layout.
 TEST(AppPaths, InstalledLayoutUsesTheUserFoldersEvenWhenWritable) {
     struct TCase {
         const char* Exe;
@@ -170,7 +173,9 @@ TEST(AppPaths, InstalledLayoutUsesTheUserFoldersEvenWhenWritable) {
         bool Installed;
     } cases[] = {
         {"usr/bin/kestactl", "usr/share/kesta-awp", true},
+        {"usr/bin/kesta-awp", "usr/share/kesta-awp", true},
         {"usr/bin/kestactl", "", false},
+        {"usr/bin/kesta-awp", "", false},
         {"usr/bin/kestactl", "usr/share/other", false},
         {"opt/kesta/kestactl", "opt/share/kesta-awp", false},
     };
@@ -185,7 +190,10 @@ TEST(AppPaths, InstalledLayoutUsesTheUserFoldersEvenWhenWritable) {
         EXPECT_EQ(InstalledDataDir(root.filePath(c.Exe)),
                   c.Installed ? root.filePath(c.SharedDir) : QString());
         EXPECT_EQ(p.BasesDir.startsWith(root.filePath("data/")), c.Installed) << p.BasesDir.toStdString();
-        EXPECT_EQ(QFileInfo::exists(QFileInfo(root.filePath(c.Exe)).path() + "/Bases"), !c.Installed);
+        const QString exeDir = QFileInfo(root.filePath(c.Exe)).path();
+        EXPECT_EQ(p.IniPath, c.Installed ? root.filePath("cfg/kesta-awp.ini") : exeDir + "/kesta-awp.ini");
+        EXPECT_FALSE(QFileInfo::exists(exeDir + "/Bases"));
+        EXPECT_FALSE(QFileInfo::exists(root.filePath("data/Bases")));
     }
 }
 

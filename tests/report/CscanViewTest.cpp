@@ -161,11 +161,65 @@ TEST(CscanView, SizesFromADamagedRowHoldOnlyTheCellsTheImageHas) {
     TCscanView view;
     QImage image = Draw(100000, 100000, 1, QByteArray(64, 2), &view);
     EXPECT_EQ(view.Pixels().size(), 64u);
-    // 64 cells of a row 100000 wide are all narrower than a pixel.
+    // 64 cells of a row 100000 wide share the first pixel, which shows them; nothing else does.
+    EXPECT_EQ(image.pixel(0, 0), Black);
+    image.setPixel(0, 0, Grid);
     EXPECT_TRUE(OnlyBackgroundAndGrid(image));
     Draw(100000, 2, 1, QByteArray(200000, 2), &view);
     EXPECT_EQ(view.Pixels().size(), 200000u);
     EXPECT_EQ(Draw(100000, 2, 1, QByteArray(200000, 2)).pixel(152, 200), Black);
+}
+
+// More cells than pixels: a cell may get less than a pixel of its own, but every marked one shows,
+// and the highest value of the cells sharing a pixel is the one seen.
+TEST(CscanView, MapsWiderOrTallerThanThePictureNeverLoseAMarkedCell) {
+    const int n = TCscanView::PictureSize;
+    auto map = [](int width, int height, std::initializer_list<std::tuple<int, int, int>> marked) {
+        QByteArray cells(width * height, 0);
+        for (auto [k, j, v] : marked)
+            cells[j * width + k] = char(v);
+        return cells;
+    };
+    // Columns 400 and 401 of 600 both start at pixel 203 (305 x 400 / 600, 305 x 401 / 600), so does
+    // row 400 of 600; column 400 alone spans no pixel at all.
+    struct TCase {
+        const char* What;
+        int Width, Height;
+        QByteArray Cells;
+        int X, Y;
+        QRgb Want;
+    };
+    const TCase cases[] = {
+        {"a one-cell flaw on a square map", 600, 600, map(600, 600, {{400, 400, 2}}), 203, 203, Black},
+        {"on a wide strip", 600, 10, map(600, 10, {{400, 5, 1}}), 203, 152 + 10, Silver},
+        {"on a tall strip", 10, 600, map(10, 600, {{5, 400, 2}}), 152 + 10, 203, Black},
+        {"the higher of two neighbours, painted first", 600, 1, map(600, 1, {{400, 0, 2}, {401, 0, 1}}), 203,
+         100, Black},
+        {"the higher of two neighbours, painted last", 600, 1, map(600, 1, {{400, 0, 1}, {401, 0, 2}}), 203,
+         100, Black},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        QImage image = Draw(c.Width, c.Height, 1, c.Cells);
+        EXPECT_EQ(image.pixel(c.X, c.Y), c.Want);
+        // The mark is one pixel column or row thin across the map, and nothing else is painted.
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (image.pixel(x, y) == c.Want && x != c.X && y != c.Y)
+                    FAIL() << x << "," << y;
+    }
+
+    // 610 alternating columns, two to a pixel: every pixel column holds a marked cell, so the map
+    // is dark all across, whichever of the two is marked.
+    for (int first : {0, 1}) {
+        QByteArray stripes(610 * 4, 0);
+        for (int j = 0; j < 4; ++j)
+            for (int k = first; k < 610; k += 2)
+                stripes[j * 610 + k] = 2;
+        QImage image = Draw(610, 4, 1, stripes);
+        for (int x = 0; x < n; ++x)
+            ASSERT_EQ(image.pixel(x, 40), Black) << "column " << x << ", marks from " << first;
+    }
 }
 
 TEST(CscanView, CaptionsGiveTheSizeInMillimetresInTheActiveLanguage) {
