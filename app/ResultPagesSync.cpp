@@ -14,6 +14,37 @@
 #include <QFile>
 #include <QFileDialog>
 
+namespace {
+
+// The records a synchronisation left out, for the message box: which program, archive and record,
+// by name and date where readable, then the technical reasons.
+QString SkippedRecordsText(const std::vector<TSyncTable>& done, int64_t skipped) {
+    // A badly damaged archive may skip hundreds: the box names the first ones, the count the rest.
+    constexpr qsizetype Listed = 20;
+    QStringList lines, reasons;
+    for (const TSyncTable& t : done)
+        for (const TSkippedRecord& r : t.SkippedRecords) {
+            if (lines.size() == Listed)
+                break;
+            QStringList label;
+            if (r.HasName)
+                label << TrFormat("IDS_SyncSkippedName", {QString::fromStdString(r.Name)});
+            if (r.HasDateTime)
+                label << QString::fromStdString(r.DateTime);
+            lines << TrFormat("IDS_SyncSkippedRecord",
+                              {Tr(("IDS_" + t.Program + "Sheet").c_str()), QString::number(t.Archive),
+                               QString::number(r.Position),
+                               label.isEmpty() ? Tr("IDS_SyncRecordUnnamed") : label.join(", ")});
+            reasons << QString::fromStdString(t.Table + " #" + std::to_string(r.Position) + ": " + r.Reason);
+        }
+    if (skipped > Listed)
+        lines << TrFormat("IDS_SyncSkippedMore", {QString::number(skipped - Listed)});
+    return TrFormat("IDS_SyncRecordsSkipped", {QString::number(skipped)}) + "\n\n" + lines.join('\n') +
+           "\n\n" + reasons.join('\n');
+}
+
+} // namespace
+
 void TResultPages::SyncToolButClick() {
     TDetector& d = Ctx.Detector;
     if (!d.ProgramsUsable()) {
@@ -56,16 +87,21 @@ void TResultPages::SyncToolButClick() {
         if (Active && !Panel3->LoadError().Id.empty())
             Active->ShowProblem(MessageText(Panel3->LoadError()));
     }
-    int64_t added = 0;
-    bool skipped = false;
+    int64_t added = 0, skipped = 0;
+    bool notSynchronised = false;
     for (const TSyncTable& t : done) {
         added += t.Added;
-        skipped = skipped || t.Skipped;
+        skipped += int64_t(t.SkippedRecords.size());
+        notSynchronised = notSynchronised || t.Skipped;
     }
-    // A table that could not be written was reported as an error: the synchronisation did not
-    // finish for it, so it is not called finished.
-    if (!done.empty() && !skipped)
-        emit Ctx.StatusMessage(TrFormat("IDS_SyncDone", {QString::number(added)}));
+    // An archive that could not be synchronised was reported as an error: the synchronisation did
+    // not finish for it, so it is not called finished.
+    if (!done.empty() && !notSynchronised)
+        emit Ctx.StatusMessage(
+            skipped ? TrFormat("IDS_SyncDoneSkipped", {QString::number(added), QString::number(skipped)})
+                    : TrFormat("IDS_SyncDone", {QString::number(added)}));
+    if (skipped)
+        Ctx.Prompter.ShowWarningText(SkippedRecordsText(done, skipped));
 }
 
 void TResultPages::ImportParadoxMenuItemClick() {

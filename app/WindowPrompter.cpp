@@ -17,6 +17,10 @@ void TWindowPrompter::ShowErrorText(const QString& text) {
     QMessageBox::critical(Parent, Tr("IDS_MainCaption"), text);
 }
 
+void TWindowPrompter::ShowWarningText(const QString& text) {
+    QMessageBox::warning(Parent, Tr("IDS_MainCaption"), text);
+}
+
 void TWindowPrompter::ShowError(const TMessage& message) {
     ShowErrorText(MessageText(message));
 }

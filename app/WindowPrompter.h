@@ -35,6 +35,8 @@ public:
     TLoadArcsForm* LoadArcsForm = nullptr;
 
     void ShowErrorText(const QString& text);
+    // Something went wrong but the work was done (a sync that had to leave records out).
+    void ShowWarningText(const QString& text);
     // The running progress window's setters; empty functions when none runs.
     void SetProgressSink(std::function<void(int)> item, std::function<void(int)> total);
 

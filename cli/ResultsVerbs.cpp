@@ -72,25 +72,66 @@ int SyncVerb(TCliContext& ctx, const TArgs& input) {
     std::vector<TSyncTable> done;
     if (!RunArchiveSync(env, done))
         return ExitFailed;
-    bool skipped = false;
+    bool failed = false;
+    int64_t skippedRecords = 0;
     std::string list;
     for (const TSyncTable& t : done) {
-        skipped = skipped || t.Skipped;
+        failed = failed || t.Skipped;
+        skippedRecords += int64_t(t.SkippedRecords.size());
         if (ctx.Json) {
+            std::string skipped;
+            for (const TSkippedRecord& r : t.SkippedRecords) {
+                TJsonObject o;
+                o.Add("position", r.Position);
+                if (r.HasName)
+                    o.Add("name", r.Name);
+                else
+                    o.AddRaw("name", "null");
+                if (r.HasDateTime)
+                    o.Add("dateTime", r.DateTime);
+                else
+                    o.AddRaw("dateTime", "null");
+                o.Add("reason", r.Reason);
+                skipped += (skipped.empty() ? "" : ",") + o.Text();
+            }
             TJsonObject o;
-            o.Add("table", t.Table).Add("added", t.Added).Add("rows", t.Rows);
+            o.Add("table", t.Table).Add("program", t.Program).Add("archive", t.Archive);
+            o.Add("synchronised", !t.Skipped);
             if (t.Skipped)
-                o.Add("skipped", true);
+                o.Add("error", TerminalText(t.Problem));
+            o.Add("added", t.Added).Add("rows", t.Rows).AddRaw("skipped", "[" + skipped + "]");
             list += (list.empty() ? "" : ",") + o.Text();
-        } else if (t.Skipped) {
-            std::cout << t.Table << ": not synchronised (the table cannot be written)\n";
-        } else {
-            std::cout << t.Table << ": " << t.Added << " added, " << t.Rows << " rows\n";
+            continue;
+        }
+        if (t.Skipped) {
+            std::cout << t.Table << ": not synchronised ("
+                      << (t.Problem.Id == "IDS_ResultsTableUnavailable" ? "the table cannot be written"
+                                                                        : "the record chain is broken")
+                      << ")\n";
+            continue;
+        }
+        std::cout << t.Table << ": " << t.Added << " added, " << t.Rows << " rows";
+        if (!t.SkippedRecords.empty())
+            std::cout << ", " << t.SkippedRecords.size() << " skipped";
+        std::cout << "\n";
+        for (const TSkippedRecord& r : t.SkippedRecords) {
+            std::cout << "  skipped record " << r.Position << " of " << t.Program << " archive " << t.Archive;
+            if (r.HasName)
+                std::cout << " \"" << r.Name << "\"";
+            if (r.HasDateTime)
+                std::cout << " " << r.DateTime;
+            std::cout << ": " << r.Reason << "\n";
         }
     }
     if (ctx.Json)
         std::cout << "{\"tables\":[" << list << "]}\n";
-    return skipped ? ExitFailed : ExitDone;
+    // Skipped records do not fail the command (everything else is stored), but they never pass
+    // unnoticed.
+    if (skippedRecords > 0)
+        std::cerr << ctx.Program << ": "
+                  << TerminalText(TMessage("IDS_SyncRecordsSkipped", {std::to_string(skippedRecords)}))
+                  << "\n";
+    return failed ? ExitFailed : ExitDone;
 }
 
 int ResultsVerb(TCliContext& ctx, const TArgs& input) {

@@ -62,7 +62,8 @@ int FillArchive(TCliContext& ctx, const TArgs& args, const char* usage) {
 
 int SimVerb(TCliContext& ctx, const TArgs& args) {
     const char* usage =
-        "sim init DIR [--preset factory-fresh|system|demo] | sim plug|unplug|ready|not-ready DIR | "
+        "sim init DIR [--preset factory-fresh|system|demo|damaged-record] | sim plug|unplug|ready|not-ready "
+        "DIR | "
         "sim screenshots on|off DIR | sim fault DIR timeout|short|unplug|corrupt N | sim corrupt-chain DIR | "
         "sim fill-archive DIR --program impedance|eddy --records N";
     if (args.size() < 2)

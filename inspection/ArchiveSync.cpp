@@ -47,9 +47,28 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
     int64_t seq = keys.LastSeq;
     const QString device = QString::fromStdString(FormatNumber5(serial));
     std::vector<std::string> texts;
+    // A record with a damaged item is named and left out; the records after it still go in.
+    auto skip = [&](uint32_t r, const TKestaError& e) {
+        if (!IsCorruptData(e))
+            throw;
+        TFlawRecordLabel label = ReadFlawRecordLabel(store, r);
+        TSkippedRecord s;
+        s.Position = int(r) + 1;
+        s.DateTime = label.DateTime;
+        s.Name = DecodeCp1251(label.Name);
+        s.HasDateTime = label.HasDateTime;
+        s.HasName = label.HasName;
+        s.Reason = e.Message.Detail;
+        result.SkippedRecords.push_back(s);
+    };
     for (uint32_t r = 0; r < uint32_t(store.Count()); ++r) {
         texts.clear();
-        decoder(store, r, texts);
+        try {
+            decoder(store, r, texts);
+        } catch (const TKestaError& e) {
+            skip(r, e);
+            continue;
+        }
         texts.resize(4);
         std::string rawKey = MakeRecordKey(serial, texts[FlawDateTime], texts[FlawName]);
         std::string key = DecodeCp1251(rawKey);
@@ -65,11 +84,16 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
         }
         TResultRow row;
         uint8_t geometry[TCscanGeometry::ByteSize] = {};
-        store.ReadItem(int(r), ItemCscanGeometry, geometry, sizeof geometry);
-        TCscanGeometry g = TCscanGeometry::FromBytes(geometry);
         TByteVec image;
-        if (store.ReadItemBytes(int(r), ItemCscanImage, image) < 0)
-            image.clear();
+        try {
+            store.ReadItem(int(r), ItemCscanGeometry, geometry, sizeof geometry);
+            if (store.ReadItemBytes(int(r), ItemCscanImage, image) < 0)
+                image.clear();
+        } catch (const TKestaError& e) {
+            skip(r, e);
+            continue;
+        }
+        TCscanGeometry g = TCscanGeometry::FromBytes(geometry);
         row.Seq = seq + 1;
         row.RecordKey = QString::fromStdString(key);
         row.ID = row.RecordKey;
@@ -132,13 +156,16 @@ std::vector<TSyncTable> SyncArchives(TSyncEnv& env) {
                 TResultsTable* table = env.Db.Table(name);
                 if (!table)
                     table = &env.Db.OpenTable(name);
+                TSyncTable outcome;
+                outcome.Table = name.toStdString();
+                outcome.Program = defs.Name;
+                outcome.Archive = defs.ArchiveNumbers[size_t(j)];
                 if (!table->Writable()) {
-                    env.Prompter.ShowError(TMessage("IDS_ResultsTableUnavailable", {name.toStdString()},
-                                                    table->Problem().toStdString()));
-                    TSyncTable skipped;
-                    skipped.Table = name.toStdString();
-                    skipped.Skipped = true;
-                    done.push_back(skipped);
+                    outcome.Skipped = true;
+                    outcome.Problem = TMessage("IDS_ResultsTableUnavailable", {outcome.Table},
+                                               table->Problem().toStdString());
+                    env.Prompter.ShowError(outcome.Problem);
+                    done.push_back(outcome);
                     continue;
                 }
                 TRAMFlash& image = defs.Images[size_t(j)];
@@ -146,12 +173,30 @@ std::vector<TSyncTable> SyncArchives(TSyncEnv& env) {
                                 env.Memory1Size,
                                 [&](int32_t percent) { env.Prompter.SetItemProgress(percent); });
                 auto store = std::make_unique<TArchive>(0, int32_t(image.Image.size()), image);
-                if (image.Image.size() >= SmallestArea)
-                    store->Load();
-                defs.Stores[size_t(j)] = std::move(store);
+                // A chain that cannot be walked stops this archive only, with nothing of it
+                // stored; the store stays empty rather than over the previous image.
                 try {
-                    done.push_back(SyncArchiveTable(*table, *defs.Stores[size_t(j)], defs.Decoders[size_t(j)],
-                                                    env.DeviceSerial));
+                    if (image.Image.size() >= SmallestArea)
+                        store->Load();
+                } catch (const TKestaError& e) {
+                    if (!IsCorruptData(e))
+                        throw;
+                    outcome.Skipped = true;
+                    outcome.Problem = e.Message;
+                    outcome.Problem.Detail = outcome.Table + ": " + outcome.Problem.Detail;
+                }
+                defs.Stores[size_t(j)] = std::move(store);
+                if (outcome.Skipped) {
+                    env.Prompter.ShowError(outcome.Problem);
+                    done.push_back(outcome);
+                    continue;
+                }
+                try {
+                    TSyncTable filled = SyncArchiveTable(*table, *defs.Stores[size_t(j)],
+                                                         defs.Decoders[size_t(j)], env.DeviceSerial);
+                    filled.Program = outcome.Program;
+                    filled.Archive = outcome.Archive;
+                    done.push_back(filled);
                 } catch (const TKestaError& e) {
                     RethrowLost(env.Db, e);
                 }

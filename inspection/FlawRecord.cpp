@@ -35,6 +35,36 @@ void DecodeFlawRecord(TArchive& store, uint32_t index, std::vector<std::string>&
     texts.push_back(FormatNumber5(h.SliderNumber));
 }
 
+bool IsCorruptData(const TKestaError& e) {
+    return e.Message.Id == "IDS_CorruptChain" && !dynamic_cast<const TDeviceError*>(&e);
+}
+
+TFlawRecordLabel ReadFlawRecordLabel(TArchive& store, uint32_t index) {
+    TFlawRecordLabel label;
+    // Each part on its own: a damaged name item still leaves the date to show, and the other way round.
+    try {
+        uint8_t head[TInspectionHeader::ByteSize] = {};
+        if (store.ReadItem(int(index), ItemInspectionHeader, head, sizeof head) >= 0) {
+            label.DateTime = TInspectionHeader::FromBytes(head).Stamp.Text();
+            label.HasDateTime = true;
+        }
+    } catch (const TKestaError& e) {
+        if (!IsCorruptData(e))
+            throw;
+    }
+    try {
+        std::string name;
+        if (ReadItemText(store.Source, store.Records.at(index).Address, ItemRecordName, name) >= 0) {
+            label.Name = name.substr(0, name.find('\0'));
+            label.HasName = true;
+        }
+    } catch (const TKestaError& e) {
+        if (!IsCorruptData(e))
+            throw;
+    }
+    return label;
+}
+
 TFlawRecord ReadFlawRecord(TArchive& store, uint32_t index) {
     TFlawRecord r;
     DecodeFlawRecord(store, index, r.Texts);

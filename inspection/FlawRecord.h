@@ -4,6 +4,7 @@
 #include "Archive.h"
 #include "ByteVec.h"
 #include "CscanGeometry.h"
+#include "Error.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,20 @@ void DecodeFlawRecord(TArchive& store, uint32_t index, std::vector<std::string>&
 std::string FormatNumber5(int64_t value);
 // "%05d_%s_%s": the device serial number, the date-time text and the record name.
 std::string MakeRecordKey(uint32_t serial, const std::string& dateTime, const std::string& name);
+
+// What can still be read of a record that cannot be decoded whole, to name it to the user: the
+// inspection date-time (item 0) and the record name (item 2), each only when its item is there and
+// readable.
+struct TFlawRecordLabel {
+    std::string DateTime;
+    std::string Name; // Windows-1251
+    bool HasDateTime = false;
+    bool HasName = false;
+};
+TFlawRecordLabel ReadFlawRecordLabel(TArchive& store, uint32_t index);
+// Damaged bytes in a memory image (a chain or an item that cannot be walked or unpacked), as
+// opposed to a failed transfer or any other error.
+bool IsCorruptData(const TKestaError& e);
 
 struct TFlawRecord {
     std::vector<std::string> Texts; // the four summary texts

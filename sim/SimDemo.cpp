@@ -124,7 +124,7 @@ TPackedDateTime Stamp(int y, int mo, int d, int h, int mi, int s = 0) {
 
 } // namespace
 
-bool ApplyDemoPrograms(TSimDevice& device, std::string& error) {
+bool ApplyDemoPrograms(TSimDevice& device, std::string& error, bool damagedRecord) {
     uint32_t page = device.Settings.PageSize[1];
     TChainWriter chain(device.Memory[1], page);
 
@@ -143,11 +143,13 @@ bool ApplyDemoPrograms(TSimDevice& device, std::string& error) {
                {Stamp(2010, 4, 2, 15, 58, 3), 87, 3, "Panel 7 (test piece)", "IP-8", 1},
                {Stamp(2010, 4, 2, 16, 10, 30), 87, 5, "Люк 1, окантовка", "IP-8", 5, 64, 40, 1, true},
                {Stamp(2010, 4, 9, 11, 3, 0), 1202, 12, "Лонжерон 3", "ИП-12", 0, 32, 24, 3, true}});
-    TSimBytes eddyResults =
-        Chain({{Stamp(2010, 5, 20, 8, 30), 5012, 41, "Лопатка 12", "ВТП-5", 1},
-               {Stamp(2010, 5, 20, 8, 47, 55), 5012, 41, "Лопатка 13", "ВТП-5", 4},
-               {Stamp(2010, 6, 1, 13, 2, 9), 5020, 44, "Диск, ступица", "ВТП-7", 2},
-               {Stamp(2010, 6, 1, 13, 20, 41), 5020, 45, "Диск, обод", "ВТП-7", 3, 64, 48, 1, true}});
+    std::vector<TSimInspection> eddy = {
+        {Stamp(2010, 5, 20, 8, 30), 5012, 41, "Лопатка 12", "ВТП-5", 1},
+        {Stamp(2010, 5, 20, 8, 47, 55), 5012, 41, "Лопатка 13", "ВТП-5", 4},
+        {Stamp(2010, 6, 1, 13, 2, 9), 5020, 44, "Диск, ступица", "ВТП-7", 2},
+        {Stamp(2010, 6, 1, 13, 20, 41), 5020, 45, "Диск, обод", "ВТП-7", 3, 64, 48, 1, true}};
+    eddy[1].BrokenImage = damagedRecord;
+    TSimBytes eddyResults = SimInspectionChain(eddy);
     // In chain order; the first impedance program was replaced by the second and is removed.
     const std::pair<TProgramSpec, bool> programs[] = {
         {{32,

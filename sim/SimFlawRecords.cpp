@@ -52,11 +52,23 @@ TSimBytes SimInspectionRecord(const TSimInspection& in) {
     w.Item(1, geometry);
     w.Item(2, Text(in.Name));
     w.Item(13, Text(in.ProbeName));
-    if (in.CompressImage)
+    uint32_t brokenAt = 0;
+    if (in.BrokenImage) {
+        TSimBytes cells = SimCscan(in);
+        TSimBytes data(4);
+        SimPut32(data, 0, uint32_t(cells.size()));
+        // The plain cells stand where the zlib stream belongs: 0x00 starts no zlib header.
+        data.insert(data.end(), cells.begin(), cells.end());
+        brokenAt = w.Item(6, data);
+    } else if (in.CompressImage) {
         w.CompressedItem(6, SimCscan(in));
-    else
+    } else {
         w.Item(6, SimCscan(in));
-    return w.Finish();
+    }
+    TSimBytes record = w.Finish();
+    if (brokenAt)
+        SimPut16(record, brokenAt - 2, 0x0007);
+    return record;
 }
 
 TSimBytes SimInspectionChain(const std::vector<TSimInspection>& records) {

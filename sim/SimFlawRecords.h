@@ -19,6 +19,9 @@ struct TSimInspection {
     int Height = 32;
     int Step = 2;
     bool CompressImage = false;
+    // The C-scan item is marked compressed but its data after the length word is no zlib stream,
+    // as a damaged or half-written flash page leaves it; the record chain stays walkable.
+    bool BrokenImage = false;
 };
 
 // A clean surface with flaws, each a ring of cells of kind 1 around a core of kind 2.

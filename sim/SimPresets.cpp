@@ -45,7 +45,7 @@ void WriteSystemProgram(TSimDevice& d) {
 } // namespace
 
 std::vector<std::string> SimPresetNames() {
-    return {"factory-fresh", "system", "demo"};
+    return {"factory-fresh", "system", "demo", "damaged-record"};
 }
 
 bool ApplySimPreset(TSimDevice& device, const std::string& preset, std::string& error) {
@@ -63,6 +63,11 @@ bool ApplySimPreset(TSimDevice& device, const std::string& preset, std::string& 
         WriteSystemProgram(device);
         return ApplyDemoPrograms(device, error);
     }
-    error = "unknown preset '" + preset + "' (known: factory-fresh, system, demo)";
+    // The demo detector with one eddy-current record whose C-scan cannot be unpacked, among good ones.
+    if (preset == "damaged-record") {
+        WriteSystemProgram(device);
+        return ApplyDemoPrograms(device, error, true);
+    }
+    error = "unknown preset '" + preset + "' (known: factory-fresh, system, demo, damaged-record)";
     return false;
 }

@@ -34,5 +34,6 @@ private:
     TSimBytes Bytes = TSimBytes(8, 0);
 };
 
-// Installs the demo programs and archives into memory 1.
-bool ApplyDemoPrograms(TSimDevice& device, std::string& error);
+// Installs the demo programs and archives into memory 1. With damagedRecord the second
+// eddy-current record's C-scan item cannot be unpacked.
+bool ApplyDemoPrograms(TSimDevice& device, std::string& error, bool damagedRecord = false);

@@ -46,6 +46,11 @@ void InflateItemData(const uint8_t* data, size_t length, TByteVec& target) {
     uLongf got = declared;
     uint8_t dummy = 0;
     int rc = uncompress(declared ? out.data() : &dummy, &got, data + 4, uLong(packed));
+    if (rc == Z_DATA_ERROR)
+        Corrupt("the data is not a valid zlib stream (zlib error " + std::to_string(rc) + ")");
+    if (rc == Z_BUF_ERROR)
+        Corrupt("the zlib stream ends early or holds more than the " + std::to_string(declared) +
+                " bytes declared (zlib error " + std::to_string(rc) + ")");
     if (rc != Z_OK)
         Corrupt("zlib error " + std::to_string(rc));
     if (got != declared)

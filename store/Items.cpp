@@ -57,6 +57,18 @@ template <class TVisit> TItemInfo Walk(TUDataSource& source, int32_t record, TVi
     return TItemInfo();
 }
 
+// Inflates the data of a compressed item; a failure names the item and where it lies.
+void Inflate(const TItemInfo& at, const TByteVec& raw, TByteVec& target) {
+    try {
+        InflateItemData(raw.data(), raw.size(), target);
+    } catch (const TKestaError& e) {
+        TMessage m = e.Message;
+        m.Detail =
+            "item " + std::to_string(at.Header.Id) + " @" + FormatHex(uint32_t(at.Address)) + ": " + m.Detail;
+        throw TKestaError(m);
+    }
+}
+
 TItemInfo Locate(TUDataSource& source, int32_t record, int16_t id) {
     return Walk(source, record, [id](const TItemInfo& item) { return item.Header.Id == id; });
 }
@@ -89,7 +101,7 @@ int32_t ReadItem(TUDataSource& source, int32_t record, int16_t id, uint8_t* buff
     }
     TByteVec raw = ReadRaw(source, at);
     TByteVec data;
-    InflateItemData(raw.data(), raw.size(), data);
+    Inflate(at, raw, data);
     std::copy_n(data.begin(), std::min<size_t>(size_t(room), data.size()), buffer);
     return at.DataAddress();
 }
@@ -100,7 +112,7 @@ int32_t ReadItemBytes(TUDataSource& source, int32_t record, int16_t id, TByteVec
         return -1;
     TByteVec raw = ReadRaw(source, at);
     if (at.Header.Compressed())
-        InflateItemData(raw.data(), raw.size(), target);
+        Inflate(at, raw, target);
     else
         target = std::move(raw);
     return at.DataAddress();

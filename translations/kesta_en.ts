@@ -167,6 +167,30 @@
         <source>Синхронизация завершена, добавлено записей: %s.</source>
         <translation>Synchronisation done, %s rows added.</translation>
     </message>
+    <message id="IDS_SyncDoneSkipped">
+        <source>Синхронизация завершена, добавлено записей: %s, пропущено повреждённых: %s.</source>
+        <translation>Synchronisation done, %s rows added, %s damaged records skipped.</translation>
+    </message>
+    <message id="IDS_SyncRecordsSkipped">
+        <source>Повреждённые записи не читаются и пропущены: %s; остальные записи их архивов сохранены.</source>
+        <translation>Damaged records could not be read and were skipped: %s; the other records of their archives were stored.</translation>
+    </message>
+    <message id="IDS_SyncSkippedRecord">
+        <source>%s, архив %s: запись %s (%s)</source>
+        <translation>%s, archive %s: record %s (%s)</translation>
+    </message>
+    <message id="IDS_SyncSkippedName">
+        <source>«%s»</source>
+        <translation>“%s”</translation>
+    </message>
+    <message id="IDS_SyncRecordUnnamed">
+        <source>название и дата не читаются</source>
+        <translation>name and date unreadable</translation>
+    </message>
+    <message id="IDS_SyncSkippedMore">
+        <source>… и ещё %s</source>
+        <translation>… and %s more</translation>
+    </message>
     <message id="IDS_ResultsTableReadOnly">
         <source>Таблица результатов %s открыта только для чтения (%s).</source>
         <translation>The results table %s is open read-only (%s).</translation>

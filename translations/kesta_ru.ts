@@ -167,6 +167,30 @@
         <source>Синхронизация завершена, добавлено записей: %s.</source>
         <translation>Синхронизация завершена, добавлено записей: %s.</translation>
     </message>
+    <message id="IDS_SyncDoneSkipped">
+        <source>Синхронизация завершена, добавлено записей: %s, пропущено повреждённых: %s.</source>
+        <translation>Синхронизация завершена, добавлено записей: %s, пропущено повреждённых: %s.</translation>
+    </message>
+    <message id="IDS_SyncRecordsSkipped">
+        <source>Повреждённые записи не читаются и пропущены: %s; остальные записи их архивов сохранены.</source>
+        <translation>Повреждённые записи не читаются и пропущены: %s; остальные записи их архивов сохранены.</translation>
+    </message>
+    <message id="IDS_SyncSkippedRecord">
+        <source>%s, архив %s: запись %s (%s)</source>
+        <translation>%s, архив %s: запись %s (%s)</translation>
+    </message>
+    <message id="IDS_SyncSkippedName">
+        <source>«%s»</source>
+        <translation>«%s»</translation>
+    </message>
+    <message id="IDS_SyncRecordUnnamed">
+        <source>название и дата не читаются</source>
+        <translation>название и дата не читаются</translation>
+    </message>
+    <message id="IDS_SyncSkippedMore">
+        <source>… и ещё %s</source>
+        <translation>… и ещё %s</translation>
+    </message>
     <message id="IDS_ResultsTableReadOnly">
         <source>Таблица результатов %s открыта только для чтения (%s).</source>
         <translation>Таблица результатов %s открыта только для чтения (%s).</translation>

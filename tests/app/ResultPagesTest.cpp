@@ -57,7 +57,7 @@ std::vector<TResultRow> StoredRows(const QString& basesDir, const QString& table
 
 class ResultPages : public ::testing::Test {
 protected:
-    ResultPages() : S("demo") {}
+    explicit ResultPages(const std::string& preset = "demo") : S(preset) {}
     void SetUp() override {
         S.Start();
         Bases = S.Ws->Options.Paths.BasesDir;
@@ -456,3 +456,27 @@ TEST_F(ResultPages, RefreshShowsWhatAnotherWorkstationWrote) {
 }
 
 } // namespace
+
+// The demo detector with one eddy-current record whose C-scan cannot be unpacked.
+class DamagedRecordPages : public ResultPages {
+protected:
+    DamagedRecordPages() : ResultPages("damaged-record") {}
+};
+
+TEST_F(DamagedRecordPages, TheMessageNamesTheSkippedRecordAndEverythingElseIsStored) {
+    ShowPage(F().EddyCurrentSheet);
+    QStringList said = Sync();
+    ASSERT_EQ(said.size(), 2) << said.join(" | ").toStdString();
+    const QString& box = said[1];
+    EXPECT_TRUE(box.startsWith("Повреждённые записи не читаются и пропущены: 1;")) << box.toStdString();
+    EXPECT_TRUE(
+        box.contains("Вихретоковый дефектоскоп, архив 2: запись 2 («Лопатка 13», 20.05.2010 08:47:55)"))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains("EddyCurrent2 #2: item 6 @")) << box.toStdString();
+    EXPECT_EQ(F().statusBar()->currentMessage(),
+              "Синхронизация завершена, добавлено записей: 9, пропущено повреждённых: 1.");
+    EXPECT_EQ(Names(StoredRows(Bases, "EddyCurrent2")),
+              QStringList({"Лопатка 12", "Диск, ступица", "Диск, обод"}));
+    EXPECT_EQ(StoredRows(Bases, "Impedance2").size(), 6u);
+    EXPECT_EQ(GridNames(), Names(StoredRows(Bases, "EddyCurrent2")));
+}

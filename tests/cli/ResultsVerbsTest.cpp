@@ -3,6 +3,9 @@
 
 #include "RunCommand.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -51,8 +54,10 @@ TEST_F(ResultsVerbs, SyncFillsTheTablesOnceAndTheRowsCanBeConcludedAndDeleted) {
     EXPECT_NE(first.Output.find("EddyCurrent2: 4 added, 4 rows"), std::string::npos) << first.Output;
     EXPECT_NE(first.Output.find("Impedance2: 6 added, 6 rows"), std::string::npos) << first.Output;
     TCommandRun second = Run("--json sync --yes");
-    EXPECT_NE(second.Output.find("{\"tables\":[{\"table\":\"EddyCurrent2\",\"added\":0,\"rows\":4},"
-                                 "{\"table\":\"Impedance2\",\"added\":0,\"rows\":6}]}"),
+    EXPECT_NE(second.Output.find("{\"tables\":[{\"table\":\"EddyCurrent2\",\"program\":\"EddyCurrent\","
+                                 "\"archive\":2,\"synchronised\":true,\"added\":0,\"rows\":4,\"skipped\":[]},"
+                                 "{\"table\":\"Impedance2\",\"program\":\"Impedance\",\"archive\":2,"
+                                 "\"synchronised\":true,\"added\":0,\"rows\":6,\"skipped\":[]}]}"),
               std::string::npos)
         << second.Output;
 
@@ -81,6 +86,54 @@ TEST_F(ResultsVerbs, SyncFillsTheTablesOnceAndTheRowsCanBeConcludedAndDeleted) {
     TCommandRun restored = Run("results --program impedance");
     EXPECT_NE(restored.Output.find("1\tОбшивка крыла, панель 4"), std::string::npos) << restored.Output;
     EXPECT_NE(restored.Output.find("6\tОбшивка крыла, панель 3"), std::string::npos) << restored.Output;
+}
+
+// The eddy-current archive holds one record whose C-scan cannot be unpacked among good ones: every
+// good record of both programs is stored, the command succeeds with a warning line, and the
+// skipped record is named in the text and in the JSON.
+TEST_F(ResultsVerbs, ADamagedRecordIsNamedAndEverythingElseIsStored) {
+    std::string error;
+    ASSERT_TRUE(InitSimFolder((Root / "sim").string(), "damaged-record", error)) << error;
+    TCommandRun text = Run("sync --yes");
+    EXPECT_EQ(text.Exit, 0) << text.Output;
+    for (const char* line :
+         {"EddyCurrent2: 3 added, 3 rows, 1 skipped\n",
+          "  skipped record 2 of EddyCurrent archive 2 \"Лопатка 13\" 20.05.2010 08:47:55: item 6 @",
+          "Impedance2: 6 added, 6 rows\n",
+          "kestactl: Damaged records could not be read and were skipped: 1;"})
+        EXPECT_NE(text.Output.find(line), std::string::npos) << line << "\n" << text.Output;
+    TCommandRun rows = Run("results --program eddy");
+    EXPECT_NE(rows.Output.find("EddyCurrent2: 3 rows"), std::string::npos) << rows.Output;
+    EXPECT_EQ(rows.Output.find("Лопатка 13"), std::string::npos) << rows.Output;
+    EXPECT_NE(rows.Output.find("3\tДиск, обод"), std::string::npos) << rows.Output;
+
+    // Run again: nothing to add, and the damaged record is named again.
+    TCommandRun json = Run("--json sync --yes");
+    EXPECT_EQ(json.Exit, 0) << json.Output;
+    QJsonParseError parseError;
+    // The question answered by --yes comes first; the document is the line after it.
+    size_t start = json.Output.find("\n{");
+    ASSERT_NE(start, std::string::npos) << json.Output;
+    std::string body = json.Output.substr(start + 1, json.Output.find('\n', start + 1) - start - 1);
+    QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &parseError).object();
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << json.Output;
+    QJsonArray tables = doc["tables"].toArray();
+    ASSERT_EQ(tables.size(), 2);
+    QJsonObject eddy = tables[0].toObject();
+    EXPECT_EQ(eddy["table"].toString(), "EddyCurrent2");
+    EXPECT_EQ(eddy["added"].toInt(), 0);
+    EXPECT_EQ(eddy["rows"].toInt(), 3);
+    QJsonArray skipped = eddy["skipped"].toArray();
+    ASSERT_EQ(skipped.size(), 1);
+    QJsonObject record = skipped[0].toObject();
+    EXPECT_EQ(record["position"].toInt(), 2);
+    EXPECT_EQ(record["name"].toString(), "Лопатка 13");
+    EXPECT_EQ(record["dateTime"].toString(), "20.05.2010 08:47:55");
+    EXPECT_TRUE(record["reason"].toString().contains("zlib")) << record["reason"].toString().toStdString();
+    EXPECT_TRUE(tables[1].toObject()["skipped"].toArray().isEmpty());
+    EXPECT_TRUE(tables[1].toObject()["synchronised"].toBool());
+    EXPECT_NE(json.Output.find("kestactl: Damaged records could not be read"), std::string::npos)
+        << json.Output;
 }
 
 TEST_F(ResultsVerbs, UsageErrorsAndGeneratedArchives) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <new>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -314,15 +315,17 @@ TEST_P(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
     Fill(32, {Inspection("R1", 1), Inspection("R2", 2)});
     Sync();
     Table("Impedance2").SetConclusion("1", "Годен");
-    // The last record's name item runs past its record: found only when it is decoded, after the
-    // two new records before it were appended in the same transaction.
-    TSimBytes chain = SimInspectionChain({Inspection("R1", 1), Inspection("R2", 2), Inspection("R5", 5),
-                                          Inspection("R6", 6), Inspection("Broken", 7)});
-    size_t last = chain.size() - SimInspectionRecord(Inspection("Broken", 7)).size();
-    SimPut32(chain, last + 8 + 24 + 14, 60000);
-    std::string error;
-    ASSERT_TRUE(SimFillArchive(Dev, 32, 2, chain, error)) << error;
-    EXPECT_THROW(Sync(), TKestaError);
+    // Memory runs out while the last record is decoded, after the two new records before it were
+    // appended in the same transaction.
+    Fill(32, {Inspection("R1", 1), Inspection("R2", 2), Inspection("R5", 5), Inspection("R6", 6),
+              Inspection("R7", 7)});
+    BuildArcDefsList([](TArchive& store, uint32_t index, std::vector<std::string>& texts) {
+        DecodeFlawRecord(store, index, texts);
+        if (texts[FlawName] == "R7")
+            throw std::bad_alloc();
+    });
+    EXPECT_THROW(Sync(), std::bad_alloc);
+    BuildArcDefsList(DecodeFlawRecord);
     EXPECT_EQ(Commands().back(), uint32_t(CmdEndExchange));
     EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R2"}));
     EXPECT_EQ(Column("Impedance2", &TResultRow::Conclusion), QStringList({"Годен", "_"}));
@@ -333,6 +336,212 @@ TEST_P(ArchiveSync, AnArchiveFailingMidwayLeavesItsTableAsItWas) {
     Dev.Faults.push_back({TSimFaultKind::Timeout, Dev.TransferCount() + 40});
     EXPECT_THROW(Sync(), TDeviceError);
     EXPECT_EQ(Column("Impedance2", &TResultRow::Name), QStringList({"R1", "R2"}));
+}
+
+// A record whose items cannot be read is left out and named by what is still readable of it; the
+// records after it, the rest of its archive and the other program's archive all go in. The eddy-current
+// archive comes first on the demo detector, so a stop there would leave the impedance one unread.
+TEST_P(ArchiveSync, ADamagedRecordIsSkippedAndNamedAndEverythingElseIsStored) {
+    // Byte offsets inside an inspection record: its header, then item 0 (8 + 16 bytes) and item 1
+    // (8 + 6 bytes), then the name item.
+    constexpr size_t HeaderItem = 8, NameItem = 8 + 24 + 14;
+    struct TCase {
+        const char* Damage;
+        int Position; // of the damaged record among three, from 1
+        bool BrokenImage;
+        size_t At; // a 16-bit (Width 2) or 32-bit (Width 4) word of the record set to Value
+        int Width;
+        uint32_t Value;
+        bool HasName, HasDateTime;
+        const char* Reason;
+    } cases[] = {
+        {"C-scan item is not a zlib stream", 2, true, 0, 0, 0, true, true, "item 6 @"},
+        {"name item runs past its record", 1, false, NameItem, 4, 60000, false, true, "item Length 60000"},
+        {"header item marked compressed", 3, false, HeaderItem + 6, 2, 7, true, false, "item 0 @"},
+        {"header item runs past its record", 2, false, HeaderItem, 4, 9000, false, false, "item Length 9000"},
+    };
+    int minute = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TSimBytes chain;
+        QStringList good;
+        std::string damagedName, damagedTime;
+        for (int k = 1; k <= 3; ++k) {
+            ++minute;
+            TSimInspection in = Inspection("Лопатка " + std::to_string(minute), minute);
+            in.BrokenImage = k == c.Position && c.BrokenImage;
+            TSimBytes record = SimInspectionRecord(in);
+            if (k == c.Position) {
+                if (c.Width == 2)
+                    SimPut16(record, c.At, uint16_t(c.Value));
+                else if (c.Width == 4)
+                    SimPut32(record, c.At, c.Value);
+                damagedName = in.Name;
+                damagedTime = in.Stamp.Text();
+            } else {
+                good << QString::fromStdString(in.Name);
+            }
+            chain.insert(chain.end(), record.begin(), record.end());
+        }
+        std::string error;
+        ASSERT_TRUE(SimFillArchive(Dev, 33, 2, chain, error)) << error;
+        Prompter.Errors.clear();
+        std::vector<TSyncTable> done = Sync();
+
+        ASSERT_EQ(done.size(), 2u);
+        const TSyncTable& eddy = done[0];
+        EXPECT_EQ(eddy.Table, "EddyCurrent2");
+        EXPECT_FALSE(eddy.Skipped);
+        EXPECT_EQ(eddy.Added, 2);
+        ASSERT_EQ(eddy.SkippedRecords.size(), 1u);
+        const TSkippedRecord& skipped = eddy.SkippedRecords[0];
+        EXPECT_EQ(skipped.Position, c.Position);
+        EXPECT_EQ(skipped.HasName, c.HasName);
+        EXPECT_EQ(skipped.Name, c.HasName ? damagedName : "");
+        EXPECT_EQ(skipped.HasDateTime, c.HasDateTime);
+        EXPECT_EQ(skipped.DateTime, c.HasDateTime ? damagedTime : "");
+        EXPECT_NE(skipped.Reason.find(c.Reason), std::string::npos) << skipped.Reason;
+        EXPECT_EQ(eddy.Program, "EddyCurrent");
+        EXPECT_EQ(eddy.Archive, 2);
+        EXPECT_TRUE(Prompter.Errors.empty()) << "the records are listed, not shown as a failure";
+
+        EXPECT_EQ(done[1].Table, "Impedance2");
+        EXPECT_TRUE(done[1].SkippedRecords.empty());
+        EXPECT_EQ(Table("Impedance2").RowCount(), 6);
+        QStringList names = Column("EddyCurrent2", &TResultRow::Name);
+        EXPECT_EQ(names.mid(names.size() - 2), good);
+        EXPECT_FALSE(names.contains(QString::fromStdString(damagedName)));
+        for (const TResultRow& r : Table("EddyCurrent2").Rows())
+            EXPECT_EQ(r.Image.size(), r.Width * r.Height) << r.Name.toStdString();
+    }
+    // Nothing of the damaged record was stored, so the next synchronisation names it again.
+    std::vector<TSyncTable> again = Sync();
+    EXPECT_EQ(again[0].Added, 0);
+    ASSERT_EQ(again[0].SkippedRecords.size(), 1u);
+    EXPECT_EQ(again[0].SkippedRecords[0].Position, 2);
+}
+
+// A chain that cannot be walked stops its own archive with the message it always had, naming the
+// table; the archive's table keeps what it held, and the other archives are synchronised.
+TEST_P(ArchiveSync, ABrokenChainStopsOnlyItsOwnArchive) {
+    Sync();
+    Table("EddyCurrent2").SetConclusion("2", "Годен");
+    TSimBytes first = SimInspectionRecord(Inspection("Диск 1", 1));
+    TSimBytes chain =
+        SimInspectionChain({Inspection("Диск 1", 1), Inspection("Диск 2", 2), Inspection("Диск 3", 3)});
+    SimPut32(chain, first.size(), 4); // the second record's Length, below a header's size
+    std::string error;
+    ASSERT_TRUE(SimFillArchive(Dev, 33, 2, chain, error)) << error;
+    Table("Impedance2").DeleteRow("1");
+
+    std::vector<TSyncTable> done = Sync();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_TRUE(done[0].Skipped);
+    EXPECT_EQ(done[0].Problem.Id, "IDS_CorruptChain");
+    EXPECT_NE(done[0].Problem.Detail.find("EddyCurrent2: "), std::string::npos) << done[0].Problem.Detail;
+    ASSERT_EQ(Prompter.Errors.size(), 1u);
+    EXPECT_EQ(Prompter.Errors[0].Id, "IDS_CorruptChain");
+    EXPECT_EQ(Column("EddyCurrent2", &TResultRow::Conclusion), QStringList({"_", "Годен", "_", "_"}))
+        << "not even the intact first record is stored; the table is as it was";
+    EXPECT_FALSE(done[1].Skipped);
+    EXPECT_EQ(done[1].Added, 1) << "the impedance archive was still read";
+    EXPECT_EQ(Table("Impedance2").RowCount(), 6);
+    EXPECT_EQ(Commands().back(), uint32_t(CmdEndExchange));
+}
+
+// An older table holds only the first 50 characters of a key, and the key's fixed part
+// ("%05d_dd.mm.yyyy hh:mm:ss_") takes 26: a 24-character name fills the column exactly, so such a
+// row may have been cut and is recognised like a longer one; a shorter key was stored whole.
+TEST_P(ArchiveSync, OlderRowsAroundTheIdSizeAreRecognisedNotAddedAgain) {
+    const QString longName = "Обшивка фюзеляжа, шпангоут 12";
+    const int lengths[] = {23, 24, 25};
+    std::vector<TSimInspection> records;
+    QStringList inserts;
+    for (int i = 0; i < 3; ++i) {
+        TSimInspection in = Inspection(longName.left(lengths[i]).toStdString(), 10 + i);
+        records.push_back(in);
+        QString key = QString::fromStdString("00042_" + in.Stamp.Text() + "_" + in.Name);
+        ASSERT_EQ(key.size(), 26 + lengths[i]);
+        inserts << "INSERT INTO Impedance2 VALUES ('" + key.left(50) + "', '" + QString::number(i + 1) +
+                       "', '" + QString::fromStdString(in.Name) + "', '" +
+                       QString::fromStdString(in.Stamp.Text()) + "', " + Files.Bytes("00") +
+                       ", 1, 1, 1, '00042', 'Годен " + QString::number(lengths[i]) +
+                       "', 'ИП-12, 01201', '00007')";
+    }
+    Fill(32, records);
+    Db.reset();
+    QStringList sql = {
+        "DROP TABLE Impedance2", "DELETE FROM KestaSchema WHERE TableName = 'Impedance2'",
+        "CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
+        "VARCHAR(20), Image " +
+            Files.Blob() +
+            ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+            "VARCHAR(50), ProbeName VARCHAR(50), SliderNum VARCHAR(50))"};
+    Files.Exec(sql + inserts);
+    Db = Files.Open();
+    OpenInspectionTables(*Db, ArcDefsList);
+
+    std::vector<TSyncTable> done = Sync();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[1].Added, 0);
+    std::vector<TResultRow> rows = Table("Impedance2").Rows(false);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lengths[i]);
+        EXPECT_EQ(rows[size_t(i)].Conclusion, "Годен " + QString::number(lengths[i]));
+        EXPECT_EQ(rows[size_t(i)].RecordKey.toStdString(),
+                  "00042_" + records[size_t(i)].Stamp.Text() + "_" + records[size_t(i)].Name)
+            << "the row now knows its whole key";
+    }
+    EXPECT_EQ(Sync()[1].Added, 0);
+}
+
+// The rows of a table come in the order they were appended, numbered 1..n in that order: past
+// nine rows, where the order of the numbers as text differs, after a conclusion was typed and a
+// row deleted, and with another detector's records behind them.
+TEST_P(ArchiveSync, RowsKeepTheirAppendOrderNumberedOneToN) {
+    std::vector<TSimInspection> records;
+    QStringList names;
+    for (int k = 1; k <= 12; ++k) {
+        records.push_back(Inspection("R" + std::to_string(k), k));
+        names << "R" + QString::number(k);
+    }
+    Fill(32, records);
+    Sync();
+    QStringList numbers;
+    for (int k = 1; k <= 12; ++k)
+        numbers << QString::number(k);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Name), names);
+    EXPECT_EQ(Column("Impedance2", &TResultRow::Number), numbers);
+
+    ASSERT_TRUE(Table("Impedance2").SetConclusion("10", "Трещина"));
+    ASSERT_TRUE(Table("Impedance2").DeleteRow("2"));
+    EXPECT_EQ(Sync()[1].Added, 1);
+    Info.SerialNo = 7;
+    EXPECT_EQ(Sync()[1].Added, 12);
+
+    QStringList expected = names;
+    expected.removeAt(1);
+    expected << "R2" << names;
+    for (int k = 13; k <= 24; ++k)
+        numbers << QString::number(k);
+    // As this connection and as another program reads them.
+    std::vector<std::vector<TResultRow>> views{Table("Impedance2").Rows(false)};
+    auto other = Files.Open();
+    views.push_back(other->OpenTable("Impedance2").Rows(false));
+    for (const std::vector<TResultRow>& rows : views) {
+        QStringList got, gotNumbers;
+        for (const TResultRow& r : rows) {
+            got << r.Name;
+            gotNumbers << r.Number;
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(gotNumbers, numbers);
+        ASSERT_EQ(rows.size(), 24u);
+        EXPECT_EQ(rows[8].Conclusion, "Трещина") << "R10 keeps its conclusion at its place";
+        EXPECT_EQ(rows[11].DeviceNumber, "00042");
+        EXPECT_EQ(rows[12].DeviceNumber, "00007");
+    }
 }
 
 TEST_P(ArchiveSync, UnwritableTableIsReportedAndTheOthersAreSynchronised) {
