@@ -110,8 +110,12 @@ TEST_F(SharedSettings, TheResultsLandWhereTheWindowKeepsThemOrOnlyInTheFolderGiv
 
         Install(layout, "");
         const fs::path given = Root / "home" / "elsewhere" / "results";
+        // A reader creates nothing at all; a writer only the folder it was given.
         TCommandRun results = Run(layout, "--bases " + given.string() + " results --program eddy");
         ASSERT_EQ(results.Exit, 0) << results.Output;
+        EXPECT_EQ(MadeFiles(), std::vector<std::string>()) << Join(MadeFiles());
+        TCommandRun givenSync = Run(layout, "--bases " + given.string() + " sync --yes");
+        ASSERT_EQ(givenSync.Exit, 0) << givenSync.Output;
         EXPECT_EQ(MadeFiles(), std::vector<std::string>{"home/elsewhere/results/Results.db"})
             << Join(MadeFiles());
     }
