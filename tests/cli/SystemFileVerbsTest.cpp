@@ -104,3 +104,34 @@ TEST_F(SystemFileVerbs, FlashWritesAreFactoryWorkAndReachTheDetector) {
     EXPECT_EQ(std::vector<uint8_t>(m0.begin() + 0x10000, m0.begin() + 0x10000 + 700),
               std::vector<uint8_t>(700, 'L'));
 }
+
+// Under Russian every line a write prints is Russian; a damaged package is named as the file at
+// fault, not as damaged detector memory.
+TEST_F(SystemFileVerbs, LinesFollowTheLanguageAndADamagedPackageIsTheFilesFault) {
+    std::string sim = (Out / "sim").string();
+    ASSERT_EQ(Run("sim init " + sim + " --preset demo").Exit, 0);
+    fs::copy_file(Data + "/parts/fpga.rbf", Out / "fpga.rbf");
+    std::vector<uint8_t> package = ReadAll(Data + "/system.spg");
+    std::ofstream(Out / "cut.spg", std::ios::binary).write(reinterpret_cast<const char*>(package.data()), 600);
+    const std::string ru = std::string(KESTACTL_PATH) + " --lang ru --simulator " + sim + " ";
+    const struct {
+        std::string Command;
+        int Exit;
+        const char* Shown;
+        const char* NotShown;
+    } cases[] = {
+        {"flash-fpga " + (Out / "fpga.rbf").string() + " --version 103 --factory", 0,
+         "Прошивка FPGA записана в прибор. Прибор сообщает версию FPGA 1.03.", "FPGA image written"},
+        {"install " + Data + "/impedance-106.pkg --yes", 0, "Программ: ", "Programs: "},
+        {"extract-ldr " + (Out / "cut.spg").string() + " -o " + (Out / "cut.ldr").string(), 1,
+         (Out / "cut.spg").c_str(), "Память прибора повреждена"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        TCommandRun r = RunCommand(ru + c.Command);
+        EXPECT_EQ(r.Exit, c.Exit) << r.Output;
+        EXPECT_NE(r.Output.find(c.Shown), std::string::npos) << r.Output;
+        EXPECT_EQ(r.Output.find(c.NotShown), std::string::npos) << r.Output;
+    }
+    EXPECT_FALSE(fs::exists(Out / "cut.ldr"));
+}
