@@ -489,7 +489,11 @@ TEST_F(SystemWrites, DroppingDataRemovesEveryRecordOfTheInstalledSystemAndNoOthe
 // defragmentation; the journal stays and names the way out, and running the update again
 // completes it.
 TEST_F(SystemWrites, AFailedReadBackLeavesACleanTailAndAJournalAndTheUpdateRunsAgain) {
-    TStand s("demo", Backups(), [](TSimDevice& d) { PatchSystemItem(d, 1, 0, TByteVec(2048, 0xFF)); });
+    const TByteVec oldSettings(64, 0x3C);
+    TStand s("demo", Backups(), [&](TSimDevice& d) {
+        PatchSystemItem(d, 1, 0, TByteVec(2048, 0xFF));
+        PatchSystemItem(d, 4, 0, oldSettings);
+    });
     const std::string journal = (Dir / "journal").string();
     s.State.JournalFolder = journal;
     TFailingMemory0 memory0(s.State.ArcFlash[0], s.Dev);
@@ -516,6 +520,8 @@ TEST_F(SystemWrites, AFailedReadBackLeavesACleanTailAndAJournalAndTheUpdateRunsA
     ASSERT_FALSE(s.Prompter.Events.empty());
     EXPECT_EQ(s.Prompter.Events.front().Message.Id, "IDS_RepeatSystemUpdate");
     EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
+    // Memory 0 was half written: the settings carried come from the copy of the old record.
+    EXPECT_TRUE(StartsWith(SystemItem(s.Dev, 4), oldSettings));
     EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 2u);
     ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
     EXPECT_FALSE(s.State.Interrupted);
@@ -615,8 +621,11 @@ TEST(SystemRecord, WholeOnlyWhenHeaderAndItemsAgree) {
         {"as the package holds it", {}, true},
         {"an item running past the record", [&](TByteVec& r) { PutU32(&r[size_t(item(2).Address)], 0xFFFF); },
          false},
-        {"items ending short of the Length", [](TByteVec& r) { PutU32(r.data(), GetU32(r.data()) + 16); },
-         false},
+        // Too short for an item header, the gap is never walked: only the ends compared show it.
+        {"items ending 8 bytes short of the Length",
+         [](TByteVec& r) { PutU32(r.data(), GetU32(r.data()) + 8); }, false},
+        {"items ending 64 bytes short of the Length",
+         [](TByteVec& r) { PutU32(r.data(), GetU32(r.data()) + 64); }, false},
         {"a Length below a header", [](TByteVec& r) { PutU32(r.data(), 4); }, false},
         {"item 0 another program's header", [](TByteVec& r) { PutU16(&r[16 + 2], 32); }, false},
         {"no loader item", [&](TByteVec& r) { PutU16(&r[size_t(item(1).Address) + 4], 9); }, false},
