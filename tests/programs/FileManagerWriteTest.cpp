@@ -604,8 +604,8 @@ TEST(SystemRecord, WholeOnlyWhenHeaderAndItemsAgree) {
     TScriptedPrompter prompter;
     ASSERT_TRUE(package.LoadPackage(Data + "/system.spg", 256, true, prompter));
     const TByteVec r0 = package.Streams.at(0).Bytes;
-    TArcStream probe(r0);
-    std::vector<TItemInfo> items = ListItems(probe, 0);
+    TArcStream walked(r0);
+    std::vector<TItemInfo> items = ListItems(walked, 0);
     auto item = [&](int16_t id) {
         for (const TItemInfo& i : items)
             if (i.Header.Id == id)
