@@ -215,6 +215,12 @@ void TMainForm::ReportAttach() {
     TDetector& d = Ctx.Detector;
     if (d.Interrupted)
         Ctx.Prompter.ShowError(d.InterruptedReport(Ctx.Language));
+    // A cut system record needs the update run again; a missing FPGA image is offered on the
+    // production page, so the status bar says it without a box.
+    if (d.SystemRecordCut && !d.Interrupted)
+        Ctx.Prompter.ShowError(d.SystemSoftwareReport());
+    else if (d.FpgaImageMissing && d.State() == TAttachState::Ready)
+        statusBar()->showMessage(Tr("IDS_FpgaImageMissing"));
     switch (d.State()) {
     case TAttachState::Unopened:
         // On the bus but not opened: on Linux nearly always the access rights of its device node.

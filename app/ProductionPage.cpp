@@ -41,6 +41,7 @@ TProductionPage::TProductionPage(TPageContext& context, QWidget* parent) : QWidg
     left->addStretch();
     auto* middle = new QVBoxLayout;
     middle->addWidget(BuildMemoryGroup());
+    middle->addWidget(BuildFpgaMissingGroup());
     middle->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(BuildDeveloperPanel());
@@ -139,6 +140,22 @@ QGroupBox* TProductionPage::BuildMemoryGroup() {
     return memory;
 }
 
+QGroupBox* TProductionPage::BuildFpgaMissingGroup() {
+    auto* group = new QGroupBox("Прошивка FPGA", this);
+    group->setObjectName("FpgaMissingGroup");
+    FpgaMissingGroup = group;
+    auto* form = new QVBoxLayout(group);
+    auto* text = new QLabel("В памяти прибора нет образа FPGA: его запись могла быть прервана.", group);
+    text->setWordWrap(true);
+    form->addWidget(text);
+    WriteMissingFpgaBut = new QPushButton("Записать образ FPGA...", group);
+    WriteMissingFpgaBut->setObjectName("WriteMissingFpgaBut");
+    connect(WriteMissingFpgaBut, &QPushButton::clicked, this, &TProductionPage::WriteMissingFpgaButClick);
+    form->addWidget(WriteMissingFpgaBut);
+    group->setVisible(false);
+    return group;
+}
+
 QGroupBox* TProductionPage::BuildDeveloperPanel() {
     auto* panel = new QGroupBox("Разработчик", this);
     panel->setObjectName("DeveloperPanel");
@@ -200,6 +217,8 @@ void TProductionPage::ShowDetector() {
     // identity's loader address and memory sizes.
     SinkFPGAFileBut->setEnabled(d.ProgramsUsable());
     SinkLoaderBut->setEnabled(d.HasIdentity());
+    // A detector without an FPGA image is offered the write, developer panel shown or not.
+    FpgaMissingGroup->setVisible(d.ProgramsUsable() && d.FpgaImageMissing);
     if (!d.HasIdentity() || !d.DevInfo.HasSystemProgram())
         return; // the edits keep what the factory typed
     DeviceSNEdit->setText(QString::fromStdString(FormatSerial(d.DevInfo.SerialNo)));
@@ -396,8 +415,23 @@ void TProductionPage::SinkFPGAFileButClick() {
     });
     // The old record is gone from the list and the space figures, whatever the end.
     emit Ctx.ProgramsChanged();
-    if (written)
+    if (written) {
+        // The detector holds an image again: the offer to write one goes.
+        Ctx.Detector.FpgaImageMissing = false;
+        ShowDetector();
         emit Ctx.StatusMessage(Tr("IDS_FpgaWritten"));
+    }
+}
+
+void TProductionPage::WriteMissingFpgaButClick() {
+    QFileDialog dialog(this);
+    QString chosen = ChooseFile("Выберите файл прошивки загрузчика", Ctx.ProgramDir,
+                                "*.rbf|*.RBF|*.arc|*.ARC", FPGAFileEdit->text(), dialog, Ctx.ProgramDir,
+                                [this](QFileDialog& d) { return Ctx.ExecFileDialog(d); });
+    if (chosen.isEmpty())
+        return;
+    FPGAFileEdit->setText(chosen);
+    SinkFPGAFileButClick();
 }
 
 void TProductionPage::SinkLoaderButClick() {

@@ -32,6 +32,9 @@ public:
     void CreateSystemButClick();
     void SinkFPGAFileButClick();
     void SinkLoaderButClick();
+    // Offered when the detector holds no FPGA image: the file is chosen, then written as the
+    // developer panel's button writes it.
+    void WriteMissingFpgaButClick();
 
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;
@@ -55,12 +58,15 @@ public:
     QLineEdit* SinkFileEdit;
     QPushButton* SinkLoaderBut;
     QPushButton* ExtractLdrBut;
+    QGroupBox* FpgaMissingGroup;
+    QPushButton* WriteMissingFpgaBut;
 
 private:
     QGroupBox* BuildDeviceGroup();
     QGroupBox* BuildSystemGroup();
     QGroupBox* BuildMemoryGroup();
     QGroupBox* BuildDeveloperPanel();
+    QGroupBox* BuildFpgaMissingGroup();
     // Parses an edit's text as a decimal integer in [min, max]; tells the user and returns false otherwise.
     bool EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value);
     void WriteIdentity(const std::function<void(TDeviceInfo&)>& change);

@@ -29,10 +29,28 @@ QImage ToQImage(const TScreenImage& image) {
     return QImage(image.Rgb.data(), image.Width, image.Height, image.Width * 3, QImage::Format_RGB888).copy();
 }
 
+bool IsPng(const QString& path) {
+    return QFileInfo(path).suffix().compare("png", Qt::CaseInsensitive) == 0;
+}
+
+// In the format the file's extension names; a PNG that cannot be written whole is removed.
+bool SaveScreenShot(const TScreenImage& image, const QString& path, std::string& error) {
+    if (!IsPng(path))
+        return SaveScreenBmp(image, QFile::encodeName(path).toStdString(), error);
+    if (ToQImage(image).save(path, "PNG"))
+        return true;
+    error = "cannot write the file";
+    QFile::remove(path);
+    return false;
+}
+
 } // namespace
 
 QString WithBmpExtension(const QString& path) {
-    return QFileInfo(path).suffix().isEmpty() ? path + ".bmp" : path;
+    QString suffix = QFileInfo(path).suffix();
+    if (IsPng(path) || suffix.compare("bmp", Qt::CaseInsensitive) == 0)
+        return path;
+    return path + ".bmp";
 }
 
 TScreenShForm::TScreenShForm(TPageContext& context, QWidget* parent) : QDialog(parent), Ctx(context) {
@@ -132,7 +150,7 @@ void TScreenShForm::SaveScreenShotButClick() {
         return;
     QString path = WithBmpExtension(dialog.selectedFiles().first());
     std::string error;
-    if (!SaveScreenBmp(ScreenBitmap, QFile::encodeName(path).toStdString(), error)) {
+    if (!SaveScreenShot(ScreenBitmap, path, error)) {
         Ctx.Prompter.ShowError(TMessage("IDS_ScreenShotSaveError", {path.toStdString()}, error));
         return;
     }

@@ -49,5 +49,7 @@ private:
     QImage Canvas;
 };
 
-// A name typed without an extension is saved as a BMP file all the same: ".bmp" is added.
+// The file a chosen name is saved to: a name ending in ".bmp" or ".png" (any case) as it is, in
+// that format; any other name, one without an extension included, gets ".bmp" added, so the bytes
+// written are always those the extension names.
 QString WithBmpExtension(const QString& path);

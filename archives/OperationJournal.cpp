@@ -135,6 +135,8 @@ std::string JournalText(const TOperationJournal& j) {
     out << "write-bytes=" << j.BytesToWrite << "\n";
     out << "backup=" << OneLine(j.Backup) << "\n";
     out << "started=" << OneLine(j.Started) << "\n";
+    if (!j.SystemRecord.empty())
+        out << "system-record=" << OneLine(j.SystemRecord) << "\n";
     return out.str();
 }
 
@@ -181,6 +183,8 @@ TOperationJournal ParseJournal(const std::string& text) {
             j.Backup = value;
         } else if (key == "started") {
             j.Started = value;
+        } else if (key == "system-record") {
+            j.SystemRecord = value;
         }
     }
     return j;
@@ -245,10 +249,11 @@ TJournalScope::TJournalScope(const TJournalPlace& place, TOperationJournal journ
 }
 
 TJournalScope::~TJournalScope() {
-    if (Place.Folder.empty())
+    if (Place.Folder.empty() || Kept)
         return;
     try {
-        if (std::uncaught_exceptions() > Unwinding && (!Place.DetectorGone || Place.DetectorGone()))
+        if (std::uncaught_exceptions() > Unwinding &&
+            (Place.KeepOnFailure || !Place.DetectorGone || Place.DetectorGone()))
             return;
         EndJournal(Place.Folder, Place.Serial);
     } catch (...) {

@@ -31,6 +31,9 @@ struct TOperationJournal {
     uint64_t BytesToWrite = 0;
     std::string Backup;  // the removed records' backup file, once it is complete
     std::string Started; // PC time, "2026-12-13 00:41:07"
+    // A system update: the file holding the system record memory 0 had before the update, so a
+    // repeated update still carries its settings over when the first one left memory 0 half written.
+    std::string SystemRecord = {};
 };
 
 // A program record's names item (Windows-1251: the Russian name, a NUL, the English name) as
@@ -63,11 +66,14 @@ struct TJournalPlace {
     uint32_t Serial = 0;
     // Asked when the operation fails: a detector no longer on the bus leaves the journal behind.
     std::function<bool()> DetectorGone;
+    // Any failure leaves the journal behind, detector there or not: for writes whose half-done
+    // state only running them again mends (the system record, the FPGA image).
+    bool KeepOnFailure = false;
 };
 
 // Begins the journal on construction and ends it when the operation ends: normally, or by a
 // failure the operation handled with the detector still there. A failure with the detector gone
-// leaves it for the next attach, as a killed program does.
+// (or any failure, for a place that keeps it) leaves it for the next attach, as a killed program does.
 class TJournalScope {
 public:
     TJournalScope(const TJournalPlace& place, TOperationJournal journal);
@@ -75,7 +81,13 @@ public:
     TJournalScope(const TJournalScope&) = delete;
     TJournalScope& operator=(const TJournalScope&) = delete;
 
+    // The journal stays however the operation ends, a refusal on the way included, until Done:
+    // for a write run again over the half-done state an earlier one left behind.
+    void KeepUntilDone() { Kept = true; }
+    void Done() { Kept = false; }
+
 private:
     TJournalPlace Place;
     int Unwinding;
+    bool Kept = false;
 };

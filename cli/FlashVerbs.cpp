@@ -82,8 +82,9 @@ int FlashFpgaVerb(TCliContext& ctx, const TArgs& args) {
             o.Add("fpga_version", shown);
         std::cout << o.Text() << "\n";
     } else {
-        std::cout << "FPGA image written"
-                  << (shown.empty() ? std::string(".") : "; the detector reports FPGA version " + shown + ".")
+        std::cout << TerminalText(TMessage("IDS_FpgaWritten"))
+                  << (shown.empty() ? std::string()
+                                    : " " + TerminalText(TMessage("IDS_FpgaVersionShown", {shown})))
                   << "\n";
     }
     return ExitDone;

@@ -44,6 +44,9 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
             .Add("pageSize1", info.PageSize[1])
             .Add("flashSize0", info.FlashSize[0])
             .Add("flashSize1", info.FlashSize[1]);
+        if (info.HasSystemProgram())
+            o.Add("systemRecordWhole", !detector.SystemRecordCut)
+                .Add("fpgaImagePresent", !detector.FpgaImageMissing);
         std::string interrupted;
         ReportInterrupted(ctx, &interrupted);
         if (!interrupted.empty())
@@ -65,6 +68,9 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
                 FormatKB(info.FlashSize[0]).c_str());
     std::printf("Memory 1 (programs): page %u bytes, %s kB\n", info.PageSize[1],
                 FormatKB(info.FlashSize[1]).c_str());
+    TMessage system = detector.SystemSoftwareReport();
+    if (!system.Id.empty())
+        std::printf("\n%s\n", TerminalText(system).c_str());
     std::fflush(stdout);
     ReportInterrupted(ctx, nullptr);
     return ExitDone;

@@ -66,8 +66,10 @@ struct TSession {
 
     void PrintSpace() {
         TSpaceFigures s = Detector.Programs.Space();
-        std::cout << "Programs: " << Detector.Programs.Count() << ", capacity " << FormatKB(s.Capacity)
-                  << " kB, occupied " << FormatKB(s.Occupied) << " kB, free " << FormatKB(s.Free) << " kB\n";
+        std::cout << TerminalText(TMessage("IDS_ProgramSpace",
+                                           {std::to_string(Detector.Programs.Count()), FormatKB(s.Capacity),
+                                            FormatKB(s.Occupied), FormatKB(s.Free)}))
+                  << "\n";
     }
 };
 

@@ -1,10 +1,15 @@
 #include "Detector.h"
 
+#include "ArchiveHeader.h"
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "Format.h"
+#include "FpgaWrite.h"
 #include "InterruptedOperation.h"
+#include "Items.h"
+#include "ProgramHeader.h"
 #include "SimStore.h"
+#include "SystemUpdate.h"
 
 #include <algorithm>
 
@@ -58,6 +63,7 @@ void TDetector::Forget() {
         ArcFlash[i].Init(uint16_t(i), 0, 0);
     Programs.Clear();
     Interrupted.reset();
+    SystemRecordCut = FpgaImageMissing = false;
     Error = TMessage();
 }
 
@@ -98,6 +104,7 @@ TAttachState TDetector::Attach() {
         Error = e.Message;
     }
     LookForJournal();
+    CheckSystemSoftware();
     return AttachState;
 }
 
@@ -119,12 +126,52 @@ void TDetector::LookForJournal() {
         Interrupted = FindUnfinished(JournalFolder, DevInfo.SerialNo);
 }
 
+void TDetector::CheckSystemSoftware() {
+    try {
+        SystemRecordCut = !SystemRecordWhole(ArcFlash[0], SystemRecordAddress());
+        FpgaImageMissing = Programs.Loaded() && FindFpgaSlot(*Programs.StoreView) < 0;
+    } catch (const TKestaError&) {
+        // Not read: the write operations look again before they rely on it.
+    }
+}
+
+TMessage TDetector::SystemSoftwareReport() const {
+    if (SystemRecordCut)
+        return TMessage("IDS_SystemRecordCut");
+    if (FpgaImageMissing)
+        return TMessage("IDS_FpgaImageMissing");
+    return {};
+}
+
 TMessage TDetector::InterruptedReport(TLanguageId language) {
     if (!Interrupted)
         return {};
     TProgramHolding now;
-    if (Programs.Loaded())
-        now = DescribeHolding(Programs, Interrupted->ProgramId);
+    try {
+        if (Interrupted->Operation == TJournalOperation::SystemUpdate) {
+            // The system program lives in memory 0, outside the list.
+            if (!SystemRecordCut) {
+                uint8_t raw[TProgramHeader::ByteSize] = {};
+                ReadItem(ArcFlash[0], SystemRecordAddress(), 0, raw, sizeof raw);
+                now.Versions.push_back(TProgramHeader::FromBytes(raw).Version);
+                now.Known = true;
+            }
+        } else if (Interrupted->Operation == TJournalOperation::FpgaWrite) {
+            if (Programs.Loaded()) {
+                int slot = FindFpgaSlot(*Programs.StoreView);
+                if (slot >= 0) {
+                    uint8_t raw[TArchiveHeader::ByteSize] = {};
+                    Programs.StoreView->ReadItem(slot, 0, raw, sizeof raw);
+                    now.Versions.push_back(TArchiveHeader::FromBytes(raw).Version);
+                }
+                now.Known = true;
+            }
+        } else if (Programs.Loaded()) {
+            now = DescribeHolding(Programs, Interrupted->ProgramId);
+        }
+    } catch (const TKestaError&) {
+        now = TProgramHolding();
+    }
     return InterruptedMessage(*Interrupted, now, language);
 }
 

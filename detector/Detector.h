@@ -105,6 +105,13 @@ public:
     std::optional<TOperationJournal> Interrupted;
     // What to tell the user about it: what was interrupted, what is held now, where the backup is.
     TMessage InterruptedReport(TLanguageId language);
+    // Found at attach: the system record in memory 0 is not whole (an update cut off while it
+    // rewrote it), and memory 1 holds no FPGA image although a system program is there.
+    bool SystemRecordCut = false;
+    bool FpgaImageMissing = false;
+    // What the attach tells about the system software beside an interrupted operation: the cut
+    // system record or the missing FPGA image with the way out; empty when neither.
+    TMessage SystemSoftwareReport() const;
 
     TUSBConnection Usb;
     TDeviceInfo DevInfo;
@@ -114,6 +121,7 @@ public:
 private:
     void InitAccessors();
     void LookForJournal();
+    void CheckSystemSoftware();
 
     std::unique_ptr<TSimSession> Sim;
     TAttachState AttachState = TAttachState::Absent;

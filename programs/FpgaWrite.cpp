@@ -15,6 +15,8 @@
 #include "SystemFiles.h"
 #include "UsbConnection.h"
 
+#include <optional>
+
 namespace {
 
 TArchiveHeader HeaderOf(TArchive& store, int index) {
@@ -75,13 +77,10 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
     package.LoadImageRecord(std::move(record), env.PageSize1);
     TArchive& store = *env.Programs.StoreView;
     int slot = FindFpgaSlot(store);
-    if (slot < 0) {
-        // Nothing to replace: an image appended beside no slot is not one the detector loads.
-        env.Prompter.ShowError(TMessage("IDS_NoFpgaSlot"));
+    if (slot < 0 && !env.Prompter.AskOkCancel(TMessage("IDS_FpgaWriteNew", {path})))
         return TFpgaOutcome::Abandoned;
-    }
     int64_t need = package.TotalSize();
-    int64_t freed = store.Records[size_t(slot)].Length;
+    int64_t freed = slot < 0 ? 0 : store.Records[size_t(slot)].Length;
     if (!CheckFreeSpace(store, need, freed, path, env.Prompter))
         return TFpgaOutcome::Abandoned;
     // Asked before anything is removed, so a declined defragmentation leaves the old image in place.
@@ -89,33 +88,49 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
     if (defragment && !env.Prompter.AskOkCancel(TMessage("IDS_StartDefrag", {path})))
         return TFpgaOutcome::Abandoned;
 
-    TArchiveHeader old = HeaderOf(store, slot);
     TOperationJournal note;
     note.Operation = TJournalOperation::FpgaWrite;
-    note.ProgramId = old.ProgramId;
-    note.OldVersion = old.Version;
+    note.ProgramId = 1;
+    uint16_t oldVersion = 0;
+    if (slot >= 0) {
+        TArchiveHeader old = HeaderOf(store, slot);
+        oldVersion = old.Version;
+        note.ToRemove.push_back(
+            {uint32_t(store.Records[size_t(slot)].Address), uint32_t(store.Records[size_t(slot)].Length)});
+    }
+    note.OldVersion = oldVersion;
     uint8_t raw[TArchiveHeader::ByteSize] = {};
     if (ReadItem(package.Streams.at(0), 0, 0, raw, sizeof raw) >= 0)
         note.Version = TArchiveHeader::FromBytes(raw).Version;
     note.NameRu = note.NameEn = "FPGA";
     note.Source = path;
-    note.ToRemove.push_back(
-        {uint32_t(store.Records[size_t(slot)].Address), uint32_t(store.Records[size_t(slot)].Length)});
     note.RecordsToWrite = 1;
     note.BytesToWrite = uint64_t(need);
-    TJournalScope journal(JournalPlace(env), note);
+    // Run again after a cut-off write that removed the old image: its backup stays named.
+    std::optional<TOperationJournal> cut = FindUnfinished(env.JournalFolder, env.Serial);
+    if (slot < 0 && cut && cut->Operation == TJournalOperation::FpgaWrite) {
+        note.OldVersion = cut->OldVersion;
+        note.Backup = cut->Backup;
+    }
+    // Kept through any failure: with the old image gone, only this write run again gives the
+    // detector one.
+    TJournalScope journal(KeptJournalPlace(env), note);
 
     bool changed = false;
     std::string backup;
     try {
-        backup =
-            SaveRecordBackup(store, {slot}, env.BackupFolder,
-                             BackupFileName(env.Serial, "fpga-v" + FormatVersion(old.Version)), env.Prompter);
-        NoteJournalBackup(env.JournalFolder, env.Serial, backup);
-        changed = true;
-        store.RemoveRecord(int16_t(slot));
-        if (defragment)
+        if (slot >= 0) {
+            backup = SaveRecordBackup(store, {slot}, env.BackupFolder,
+                                      BackupFileName(env.Serial, "fpga-v" + FormatVersion(oldVersion)),
+                                      env.Prompter);
+            NoteJournalBackup(env.JournalFolder, env.Serial, backup);
+            changed = true;
+            store.RemoveRecord(int16_t(slot));
+        }
+        if (defragment) {
+            changed = true;
             DefragmentAndReload(env);
+        }
         env.Prompter.Pump();
         TProgressJob job{TMessage("IDS_PackageSink"), path, need};
         // A defragmentation reloads the views: the writer appends to the current one.
@@ -124,6 +139,7 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
             try {
                 WriteStreams(env, package, writer, ItemProgress(env.Prompter));
             } catch (...) {
+                changed = changed || writer.Wrote();
                 writer.TakeBack();
                 throw;
             }
@@ -147,7 +163,8 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
             env.Prompter.ShowError(TMessage("IDS_BackupKept", {backup}));
         throw;
     }
-    env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {backup}));
+    if (!backup.empty())
+        env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {backup}));
     return TFpgaOutcome::Written;
 }
 

@@ -23,9 +23,11 @@ enum class TFpgaOutcome {
 
 // The write inside an exchange the caller opened: space (the slot's bytes count as free), the
 // defragmentation question when the tail is short, the slot backed up and removed, the record
-// written and CmdSystemUpdated sent. Throws on a device or backup error; then the records it
-// wrote are taken back, CmdProgramsChanged goes out when memory 1 changed, and the user is told
-// where the backup of the old record is.
+// written and CmdSystemUpdated sent. Without a slot (a write cut off after the old image went, or
+// a detector that never had one) the record is written as a new one once the user agrees
+// (IDS_FpgaWriteNew). The journal stays after any failure until a write completes. Throws on a device or
+// backup error; then the records it wrote are taken back, CmdProgramsChanged goes out when memory 1 changed,
+// and the user is told where the backup of the old record is.
 TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::string& path);
 
 // The operation as the production page and kestactl run it. The file becomes a record before

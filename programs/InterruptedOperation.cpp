@@ -58,6 +58,11 @@ TMessage InterruptedMessage(const TOperationJournal& j, const TProgramHolding& n
         j.OldVersion)
         program += FormatVersion(j.OldVersion) + " → ";
     program += FormatVersion(j.Version);
-    return TMessage("IDS_InterruptedOperation", {OperationName(j.Operation), program, j.Started,
-                                                 HoldingText(now), j.Backup.empty() ? None : j.Backup});
+    std::vector<std::string> args{OperationName(j.Operation), program, j.Started, HoldingText(now),
+                                  j.Backup.empty() ? None : j.Backup};
+    if (j.Operation != TJournalOperation::SystemUpdate && j.Operation != TJournalOperation::FpgaWrite)
+        return TMessage("IDS_InterruptedOperation", args);
+    // What such a write left half done only the same write mends: the way out is named.
+    args.push_back(j.Source.empty() ? None : j.Source);
+    return TMessage("IDS_InterruptedSystemWrite", args);
 }

@@ -23,7 +23,8 @@ TProgramHolding DescribeHolding(TProgramList& list, uint16_t programId);
 
 // IDS_InterruptedOperation: the operation (its kestactl verb), the program's name in the language with its
 // versions, when it started, the versions held now ("—" for none, "?" when unknown) and the backup file ("—"
-// for none).
+// for none). A system update or an FPGA write gives IDS_InterruptedSystemWrite with the same
+// arguments and the file to run it again with.
 TMessage InterruptedMessage(const TOperationJournal& journal, const TProgramHolding& now,
                             TLanguageId language);
 

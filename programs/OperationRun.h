@@ -37,6 +37,15 @@ inline TJournalPlace JournalPlace(TInstallEnv& env) {
     return {env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }};
 }
 
+// The place of a system or FPGA write: its journal outlives every failure, since what such a write
+// leaves half done (the system record, the FPGA image) only running it again mends; it goes when
+// the write completes.
+inline TJournalPlace KeptJournalPlace(TInstallEnv& env) {
+    TJournalPlace place = JournalPlace(env);
+    place.KeepOnFailure = true;
+    return place;
+}
+
 // What one operation has done to the detector so far, for its failure path: whether memory 1
 // may have changed, and the backup of the records it removed.
 struct TOperationRun {
@@ -44,6 +53,8 @@ struct TOperationRun {
     TInstallEnv& Env;
     bool Changed = false;
     std::string Backup;
+    // What names the backup after a failure: by default it says how to write the records back.
+    const char* BackupMessage = "IDS_BackupKept";
 
     // The failure path: the detector (when still there) is told that its programs changed, and
     // the user where the removed records are. The error itself passes on to the caller.
@@ -56,6 +67,6 @@ struct TOperationRun {
             }
         }
         if (!Backup.empty())
-            Env.Prompter.ShowError(TMessage("IDS_BackupKept", {Backup}));
+            Env.Prompter.ShowError(TMessage(BackupMessage, {Backup}));
     }
 };

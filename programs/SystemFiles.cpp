@@ -65,13 +65,18 @@ TByteVec LoadFpgaFile(const std::string& path, uint16_t version) {
 TByteVec ExtractLoader(const std::string& packagePath) {
     TArcStream file(ReadWholeFile(packagePath));
     // The record's own Length bounds the item walk; a file shorter than it is cut at its end.
+    // What is damaged is the file, never the detector's memory: the message says so.
     if (file.Bytes.size() < size_t(TRecHeader::ByteSize) ||
         GetU32(file.Bytes.data()) < uint32_t(TRecHeader::ByteSize) ||
         GetU32(file.Bytes.data()) > file.Bytes.size())
-        throw TKestaError(TMessage("IDS_CorruptChain", {}, packagePath + ": no whole record at offset 0"));
+        throw TKestaError(TMessage("IDS_InvalidPackageFile", {packagePath}, "no whole record at offset 0"));
     TByteVec loader;
-    if (FindItem(file, 0, ItemBody) >= 0)
-        ReadItemBytes(file, 0, ItemBody, loader);
+    try {
+        if (FindItem(file, 0, ItemBody) >= 0)
+            ReadItemBytes(file, 0, ItemBody, loader);
+    } catch (const TKestaError& e) {
+        throw TKestaError(TMessage("IDS_InvalidPackageFile", {packagePath}, e.Message.Detail));
+    }
     return loader;
 }
 

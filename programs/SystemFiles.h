@@ -28,8 +28,8 @@ TByteVec LoadFpgaFile(const std::string& path, uint16_t version);
 
 // The data of item 1 (the loader) of the record at offset 0 of a system package, inflated when
 // compressed; empty when the record has no item 1. The package is not validated otherwise. An
-// unreadable file throws TKestaError (IDS_FileNotFound); a record that cannot be walked
-// IDS_CorruptChain.
+// unreadable file throws TKestaError (IDS_FileNotFound); a record that cannot be walked (a cut
+// or damaged file) IDS_InvalidPackageFile.
 TByteVec ExtractLoader(const std::string& packagePath);
 
 // Writes bytes to path through a temporary file renamed into place, so a failed write leaves no

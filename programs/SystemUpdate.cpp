@@ -20,8 +20,11 @@
 #include "UsbConnection.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
+
+constexpr uint16_t SystemProgramId = 1;
 
 TArchiveHeader HeaderAt(TUDataSource& source, int32_t record) {
     uint8_t raw[TArchiveHeader::ByteSize] = {};
@@ -29,12 +32,12 @@ TArchiveHeader HeaderAt(TUDataSource& source, int32_t record) {
     return TArchiveHeader::FromBytes(raw);
 }
 
-// StoreView records with the ProgramId and Version of target.
-std::vector<int> SameProgram(TArchive& store, const TArchiveHeader& target) {
+// StoreView records of the system program in that version.
+std::vector<int> SameProgram(TArchive& store, uint16_t version) {
     std::vector<int> indices;
     for (int i = 0; i < store.Count(); ++i) {
         TArchiveHeader h = HeaderAt(store.Source, store.Records[size_t(i)].Address);
-        if (h.ProgramId == target.ProgramId && h.Version == target.Version)
+        if (h.ProgramId == SystemProgramId && h.Version == version)
             indices.push_back(i);
     }
     return indices;
@@ -48,12 +51,56 @@ std::string SaveBackup(TInstallEnv& env, const std::vector<int>& indices, uint16
     return path;
 }
 
-// Whether the installed record's settings item can be walked to. One left damaged by an update
-// that was cut off cannot: the new system then starts with the package's own settings.
-bool SettingsReadable(TInstallEnv& env) {
+// The system record's bytes as memory 0 holds them, its Length read first.
+TByteVec ReadSystemRecord(TUDataSource& memory0, int32_t address) {
+    uint8_t head[TRecHeader::ByteSize] = {};
+    memory0.ReadAt(address, head, sizeof head);
+    uint32_t length = GetU32(head);
+    if (length < uint32_t(TRecHeader::ByteSize) || length == EndMark ||
+        (memory0.Size > 0 && int64_t(address) + length > int64_t(memory0.Size)))
+        return {};
+    TByteVec bytes(length);
+    memory0.ReadAt(address, bytes.data(), int32_t(length));
+    return bytes;
+}
+
+// The record memory 0 holds before the update, copied to the backup folder in the layout of a
+// backup file (the record, then the end mark). Throws TKestaError (IDS_BackupFailed) before anything is
+// written when it cannot be saved.
+std::string SaveSystemRecord(TInstallEnv& env, uint16_t version) {
+    TByteVec bytes = ReadSystemRecord(env.SystemMemory, env.SystemRecordAddress);
+    bytes.resize(bytes.size() + 4, 0xFF);
+    std::error_code ec;
+    std::filesystem::create_directories(env.BackupFolder, ec);
+    // Not a ".kbak": a restore would put this memory 0 record into memory 1.
+    std::filesystem::path name = BackupFileName(env.Serial, "system-record-v" + FormatVersion(version));
+    std::string path = (std::filesystem::path(env.BackupFolder) / name.replace_extension(".mem0")).string();
+    if (!SaveFileWhole(bytes, path))
+        throw TKestaError(TMessage("IDS_BackupFailed", {path}, "cannot write the file"));
+    return path;
+}
+
+// The saved record of an earlier attempt, when its file still holds one whole record.
+bool LoadSavedRecord(const std::string& path, TArcStream& record) {
+    if (path.empty())
+        return false;
+    try {
+        std::vector<TArcStream> records = LoadRecordBackup(path);
+        if (records.size() != 1)
+            return false;
+        record = std::move(records[0]);
+        return true;
+    } catch (const TKestaError&) {
+        return false;
+    }
+}
+
+// Whether the settings item of the record at address can be walked to. One left damaged by an
+// update that was cut off cannot: the new system then starts with the package's own settings.
+bool SettingsReadable(TUDataSource& source, int32_t address) {
     try {
         TByteVec settings;
-        return ReadItemBytes(env.SystemMemory, env.SystemRecordAddress, ItemSettings, settings) >= 0;
+        return ReadItemBytes(source, address, ItemSettings, settings) >= 0;
     } catch (const TKestaError&) {
         return false;
     }
@@ -64,7 +111,42 @@ void DefragmentAndMark(TInstallEnv& env, TOperationRun& run) {
     DefragmentAndReload(env);
 }
 
+// The journal of a system update on this detector that did not end, if any.
+std::optional<TOperationJournal> CutSystemUpdate(TInstallEnv& env) {
+    std::optional<TOperationJournal> j = FindUnfinished(env.JournalFolder, env.Serial);
+    if (j && j->Operation != TJournalOperation::SystemUpdate)
+        j.reset();
+    return j;
+}
+
 } // namespace
+
+bool SystemRecordWhole(TUDataSource& memory0, int32_t address) {
+    TArcStream record(ReadSystemRecord(memory0, address));
+    if (record.Bytes.empty())
+        return false;
+    try {
+        std::vector<TItemInfo> items = ListItems(record, 0);
+        if (items.empty() || items.front().Header.Id != ItemHeader || items.front().Header.Compressed() ||
+            items.front().Header.Length < uint32_t(TRecHeader::ByteSize + TArchiveHeader::ByteSize))
+            return false;
+        // The walk stops short of a tail too small for an item header: the items must reach it.
+        const TItemInfo& last = items.back();
+        if (record.Bytes.size() - (size_t(last.Address) + last.Header.Length) >= size_t(TRecHeader::ByteSize))
+            return false;
+        bool loader = false;
+        for (const TItemInfo& item : items) {
+            loader = loader || item.Header.Id == ItemBody;
+            TByteVec data;
+            if (item.Header.Compressed())
+                ReadItemBytes(record, 0, item.Header.Id, data);
+        }
+        TArchiveHeader h = HeaderAt(record, 0);
+        return loader && h.Kind == KindProgram && h.ProgramId == SystemProgramId;
+    } catch (const TKestaError&) {
+        return false;
+    }
+}
 
 void WriteSystemUpdate(TInstallEnv& env, TPackItems& package, TChainWriter& writer,
                        uint32_t loaderDataAddress, const TProgress& item) {
@@ -103,24 +185,40 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
     }
     uint32_t loaderAddress = LoaderDataAddress(record.Bytes, uint32_t(env.SystemRecordAddress));
 
+    // An earlier update cut off leaves memory 0 half old, half new, or new behind records never
+    // linked: only this update run again mends it, so it goes ahead whatever the versions say.
+    std::optional<TOperationJournal> cut = CutSystemUpdate(env);
+    bool whole = SystemRecordWhole(env.SystemMemory, env.SystemRecordAddress);
     int index = -1;
     bool keepData = true;
-    TVersionDecision decision = CheckVersion(env, package.Header, index, keepData);
-    if (decision == DecisionRefused || decision == DecisionDeclined)
-        return TInstallOutcome::Refused;
+    TVersionDecision decision;
+    uint16_t installedVersion = 0; // whose records in memory 1 the update replaces
+    if (cut || !whole) {
+        if (!env.Prompter.AskUpdate(
+                TMessage("IDS_RepeatSystemUpdate", {FormatVersion(package.Header.Version)}), keepData))
+            return TInstallOutcome::Refused;
+        decision = DecisionUpdate;
+        installedVersion = whole ? HeaderAt(env.SystemMemory, env.SystemRecordAddress).Version
+                           : cut ? cut->OldVersion
+                                 : 0;
+    } else {
+        decision = CheckVersion(env, package.Header, index, keepData);
+        if (decision == DecisionRefused || decision == DecisionDeclined)
+            return TInstallOutcome::Refused;
+        installedVersion = HeaderAt(env.SystemMemory, env.SystemRecordAddress).Version;
+    }
 
     TArchive& store = *env.Programs.StoreView;
-    TArchiveHeader installed = HeaderAt(env.SystemMemory, env.SystemRecordAddress);
     TPackageTarget target(package, path);
     std::vector<int> doomed;
     if (decision == DecisionUpdate)
-        doomed = keepData ? CarriedRecords(store, target) : SameProgram(store, installed);
+        doomed = keepData ? CarriedRecords(store, target) : SameProgram(store, installedVersion);
 
     TOperationJournal note;
     note.Operation = TJournalOperation::SystemUpdate;
     note.ProgramId = package.Header.ProgramId;
     note.Version = package.Header.Version;
-    note.OldVersion = decision == DecisionUpdate ? installed.Version : 0;
+    note.OldVersion = cut ? cut->OldVersion : decision == DecisionUpdate ? installedVersion : 0;
     std::string names;
     ReadItemText(package.Streams.at(0), 0, ItemNames, names);
     SetJournalNames(note, names);
@@ -130,21 +228,44 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
             {uint32_t(store.Records[size_t(i)].Address), uint32_t(store.Records[size_t(i)].Length)});
     note.RecordsToWrite = uint32_t(package.Streams.size());
     note.BytesToWrite = uint64_t(package.TotalSize() + need0);
-    TJournalScope journal(JournalPlace(env), note);
+    if (cut)
+        note.Backup = cut->Backup; // still the only copy of what the first attempt removed
+    // The settings to carry come from the record memory 0 held before the first attempt.
+    TArcStream saved;
+    if (cut && LoadSavedRecord(cut->SystemRecord, saved))
+        note.SystemRecord = cut->SystemRecord;
+    else if (whole && decision == DecisionUpdate && keepData && !cut)
+        note.SystemRecord = SaveSystemRecord(env, installedVersion);
+    if (!note.SystemRecord.empty() && saved.Bytes.empty() && !LoadSavedRecord(note.SystemRecord, saved))
+        note.SystemRecord.clear();
+    TUDataSource* settingsFrom = nullptr;
+    int32_t settingsAt = 0;
+    if (!saved.Bytes.empty() && SettingsReadable(saved, 0)) {
+        settingsFrom = &saved;
+    } else if (whole && SettingsReadable(env.SystemMemory, env.SystemRecordAddress)) {
+        settingsFrom = &env.SystemMemory;
+        settingsAt = env.SystemRecordAddress;
+    }
+    TJournalScope journal(KeptJournalPlace(env), note);
+    // Declined on the way, a repeated update leaves the detector as cut off as it found it.
+    if (cut || !whole)
+        journal.KeepUntilDone();
 
     TOperationRun run(env);
+    // Only running the update again mends memory 0, not a restore of the removed records.
+    run.BackupMessage = "IDS_SystemBackupKept";
     try {
         if (decision == DecisionUpdate && keepData) {
             TCarryOverEnv carry{*env.Programs.StoreView,
                                 env.Prompter,
                                 [&] { DefragmentAndMark(env, run); },
                                 [&](const std::vector<int>& indices) {
-                                    run.Backup = SaveBackup(env, indices, installed.Version);
+                                    run.Backup = SaveBackup(env, indices, installedVersion);
                                     run.Changed = true; // the removals follow
                                     return run.Backup;
                                 },
-                                SettingsReadable(env) ? &env.SystemMemory : nullptr,
-                                env.SystemRecordAddress};
+                                settingsFrom,
+                                settingsAt};
             std::string backup;
             if (!SaveProgArchives(carry, target, backup))
                 return TInstallOutcome::Abandoned;
@@ -160,7 +281,7 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
             if (defragment && !env.Prompter.AskOkCancel(TMessage("IDS_StartDefrag", {path})))
                 return TInstallOutcome::Abandoned;
             if (!doomed.empty()) {
-                run.Backup = SaveBackup(env, doomed, installed.Version);
+                run.Backup = SaveBackup(env, doomed, installedVersion);
                 run.Changed = true;
                 // From the last, so the indices before stay valid.
                 for (auto i = doomed.rbegin(); i != doomed.rend(); ++i)
@@ -197,6 +318,12 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
     } catch (...) {
         run.Failed();
         throw;
+    }
+    journal.Done();
+    // Only an aid to running a cut-off update again: the update is complete.
+    if (!note.SystemRecord.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(note.SystemRecord, ec);
     }
     if (!run.Backup.empty())
         env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {run.Backup}));

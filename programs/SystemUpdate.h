@@ -8,8 +8,12 @@
 // 0 (its first page last) and the loader address, each read back; only then are the memory 1
 // records linked. A failure before the system record is written leaves the installed system as it
 // was and the new records taken back. A cut-off while memory 0 is written cannot be undone (the
-// record is rewritten in place): the old header stays, so the update can be run again, and the
-// journal tells the next attach what was interrupted and where the removed records are.
+// record is rewritten in place): the journal stays, whether the detector is still there or not,
+// until memory 0 holds the whole new record read back, and tells the next attach what was
+// interrupted and where the removed records are. An update run again on a detector in that state
+// (its journal names a system update, or its system record is not whole) is offered whatever the
+// versions say, and carries the settings of the record memory 0 held before the first attempt,
+// which the update copies to the backup folder before it writes memory 0.
 #include "Installer.h"
 
 #include <cstdint>
@@ -18,6 +22,13 @@
 
 class TChainWriter;
 class TPackItems;
+class TUDataSource;
+
+// Whether the system record at address in memory 0 is whole: its Length inside the memory, its
+// items walking exactly to its end, item 0 the system program's header, item 1 present and every
+// compressed item inflating. A rewrite of the record cut off part way leaves one that is not,
+// most of the time. Device errors pass through.
+bool SystemRecordWhole(TUDataSource& memory0, int32_t address);
 
 // The writes of one loaded system package, as the progress window runs them: the records behind
 // the system record through writer (not committed on a failure; the caller takes them back), the

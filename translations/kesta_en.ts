@@ -541,6 +541,56 @@ They can be written back with "kestactl restore".</translation>
         <source>Прошивка FPGA записана в прибор.</source>
         <translation>The FPGA image was written to the detector.</translation>
     </message>
+    <message id="IDS_FpgaWriteNew">
+        <source>В памяти прибора нет образа FPGA (его запись могла быть прервана). Записать образ из файла
+%s
+как новую запись?</source>
+        <translation>The detector holds no FPGA image (a write of one may have been cut off). Write the image from
+%s
+as a new record?</translation>
+    </message>
+    <message id="IDS_FpgaImageMissing">
+        <source>В памяти прибора нет образа FPGA. Запишите его на странице «Производство» (прошивка FPGA) или командой «kestactl flash-fpga».</source>
+        <translation>The detector holds no FPGA image. Write one on the Production page (FPGA image) or with "kestactl flash-fpga".</translation>
+    </message>
+    <message id="IDS_FpgaVersionShown">
+        <source>Прибор сообщает версию FPGA %s.</source>
+        <translation>The detector reports FPGA version %s.</translation>
+    </message>
+    <message id="IDS_RepeatSystemUpdate">
+        <source>Обновление файлового менеджера в этом приборе не было завершено. Записать файловый менеджер версии %s заново?</source>
+        <translation>An update of the file manager on this detector did not finish. Write file manager version %s again?</translation>
+    </message>
+    <message id="IDS_SystemBackupKept">
+        <source>Удалённые записи файлового менеджера сохранены в файле:
+%s
+Чтобы завершить обновление, запустите его снова с тем же пакетом: оно будет принято при любой версии.</source>
+        <translation>The removed records of the file manager are saved in:
+%s
+To complete the update, run it again with the same package: it is accepted whatever the version.</translation>
+    </message>
+    <message id="IDS_SystemRecordCut">
+        <source>Запись файлового менеджера в памяти 0 прибора неполна: его обновление было прервано. Запустите обновление файлового менеджера снова: оно будет принято при любой версии.</source>
+        <translation>The file manager's record in memory 0 of the detector is incomplete: its update was cut off. Run the file manager update again: it is accepted whatever the version.</translation>
+    </message>
+    <message id="IDS_InterruptedSystemWrite">
+        <source>Операция «%s» не была завершена: %s, начата %s.
+Сейчас в приборе версия: %s
+Резервная копия удалённых записей: %s
+Чтобы завершить её, выполните ту же операцию снова с файлом %s: она будет принята при любой версии.</source>
+        <translation>The operation “%s” did not finish: %s, started %s.
+Version now on the detector: %s
+Backup of the removed records: %s
+To complete it, run the same operation again with the file %s: it is accepted whatever the version.</translation>
+    </message>
+    <message id="IDS_ProgramSpace">
+        <source>Программ: %s, объём %s кБ, занято %s кБ, свободно %s кБ</source>
+        <translation>Programs: %s, capacity %s kB, occupied %s kB, free %s kB</translation>
+    </message>
+    <message id="IDS_InvalidPackageFile">
+        <source>Файл %s не является пакетом или поврежден: в нём нет целой записи.</source>
+        <translation>The file %s is damaged or is not a package: it holds no whole record.</translation>
+    </message>
     <message id="IDS_SinkImageConfirm">
         <source>Записать файл
 %s

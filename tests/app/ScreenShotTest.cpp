@@ -164,14 +164,47 @@ TEST_F(ScreenShot, ANameWithoutExtensionIsSavedAsBmpAndProposedNextTime) {
     EXPECT_EQ(raw.size(), 54 + 320 * 3 * 240);
 }
 
-TEST(ScreenShotName, OnlyANameWithoutExtensionGetsBmp) {
+// The bytes written are those the file's name promises.
+TEST_F(ScreenShot, TheFileHoldsTheFormatItsExtensionNames) {
+    QDir program(S.ProgramDir);
+    const struct {
+        const char* Chosen;
+        const char* Saved;
+        const char* Format;
+        QByteArray Magic;
+    } cases[] = {{"shot.png", "shot.png", "PNG", QByteArray("\x89PNG", 4)},
+                 {"shot.bmp", "shot.bmp", "BMP", QByteArray("BM")},
+                 {"shot.jpg", "shot.jpg.bmp", "BMP", QByteArray("BM")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen);
+        QString choice = program.filePath(c.Chosen);
+        S.Form().Ctx.RunFileDialog = [&](QFileDialog& dialog) {
+            if (choice.isEmpty())
+                return false;
+            dialog.selectFile(choice);
+            choice.clear();
+            return true;
+        };
+        ASSERT_TRUE(ClickWhileShown([](TScreenShForm& form) { form.SaveScreenShotBut->click(); }));
+        QFile raw(program.filePath(c.Saved));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        EXPECT_EQ(raw.read(c.Magic.size()), c.Magic);
+        raw.close();
+        QImage file(program.filePath(c.Saved), c.Format);
+        ASSERT_EQ(file.size(), QSize(320, 240));
+        EXPECT_EQ(file.pixelColor(319, 4), DeviceColour(0, 4));
+    }
+}
+
+TEST(ScreenShotName, OnlyABmpOrPngNameIsKeptAsItIs) {
     struct {
         const char* Chosen;
         const char* Saved;
-    } cases[] = {{"/home/op/shot", "/home/op/shot.bmp"},
-                 {"/home/op/shot.bmp", "/home/op/shot.bmp"},
-                 {"/home/op/shot.BMP", "/home/op/shot.BMP"},
-                 {"/home/op/v1.2/shot", "/home/op/v1.2/shot.bmp"}};
+    } cases[] = {
+        {"/home/op/shot", "/home/op/shot.bmp"},          {"/home/op/shot.bmp", "/home/op/shot.bmp"},
+        {"/home/op/shot.BMP", "/home/op/shot.BMP"},      {"/home/op/shot.png", "/home/op/shot.png"},
+        {"/home/op/shot.PNG", "/home/op/shot.PNG"},      {"/home/op/shot.jpg", "/home/op/shot.jpg.bmp"},
+        {"/home/op/v1.2/shot", "/home/op/v1.2/shot.bmp"}};
     for (const auto& c : cases)
         EXPECT_EQ(WithBmpExtension(c.Chosen), c.Saved);
 }

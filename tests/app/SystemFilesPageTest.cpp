@@ -222,3 +222,31 @@ TEST_F(SystemFilesPage, TheProgramButtonWritesTheLoaderAfterTheQuestionOrRefuses
     const TSimBytes& m = S.Device().Memory[0];
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(m.data()) + 0x10000, image.size()), image);
 }
+
+// A detector with a system program but no FPGA image (a write of one was cut off): the
+// production page offers the write with the developer panel hidden, asks before it writes the
+// image as a new record, and the offer goes once the image is there.
+TEST(MissingFpgaImage, TheProductionPageOffersTheWrite) {
+    TStation S("system");
+    S.SetIni("Misc/factory", "qrsxt");
+    S.SetIni("Misc/Language", 2);
+    S.Start();
+    TProductionPage& page = *S.Form().DeveloperSheet;
+    EXPECT_FALSE(page.DeveloperPanelShown());
+    ASSERT_FALSE(page.FpgaMissingGroup->isHidden());
+    ASSERT_TRUE(FpgaVersions(S.Device()).empty());
+    QString rbf = S.Root.filePath("cyclone.rbf");
+    WriteBytes(rbf, QByteArray(4000, 'x'));
+    page.FPGAVersionEdit->setText("101");
+    S.Form().Ctx.RunFileDialog = [&](QFileDialog& dialog) {
+        dialog.selectFile(rbf);
+        return true;
+    };
+    TMessageBoxes boxes;
+    page.WriteMissingFpgaBut->click();
+    TStation::Settle();
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join("|").toStdString();
+    EXPECT_TRUE(boxes.Texts[0].contains("new record")) << boxes.Texts[0].toStdString();
+    EXPECT_EQ(FpgaVersions(S.Device()), std::vector<uint16_t>{101});
+    EXPECT_TRUE(page.FpgaMissingGroup->isHidden());
+}

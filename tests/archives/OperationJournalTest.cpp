@@ -69,6 +69,7 @@ void ExpectSame(const TOperationJournal& a, const TOperationJournal& b) {
     EXPECT_EQ(a.BytesToWrite, b.BytesToWrite);
     EXPECT_EQ(a.Backup, b.Backup);
     EXPECT_EQ(a.Started, b.Started);
+    EXPECT_EQ(a.SystemRecord, b.SystemRecord);
 }
 
 } // namespace
@@ -83,7 +84,14 @@ TEST_F(OperationJournal, EveryFieldComesBackFromTheFileAndALineBreakCannotForgeA
     removal.ToRemove = {{0xFFFFFF00u, 0x7FFFFFFFu}};
     removal.Backup = "/b/00007.kbak";
     removal.Started = "2026-01-02 03:04:05";
-    for (const TOperationJournal& j : {update, removal}) {
+    TOperationJournal system;
+    system.Operation = TJournalOperation::SystemUpdate;
+    system.Serial = 42;
+    system.ProgramId = 1;
+    system.Version = 114;
+    system.OldVersion = 113;
+    system.SystemRecord = "/b/00042_system-record-v1.13.mem0";
+    for (const TOperationJournal& j : {update, removal, system}) {
         SCOPED_TRACE(OperationName(j.Operation));
         ExpectSame(ParseJournal(JournalText(j)), j);
     }
@@ -160,24 +168,37 @@ TEST_F(OperationJournal, AJournalThatCannotBeWrittenStopsTheOperationBeforeItSta
 }
 
 TEST_F(OperationJournal, AnOperationCutOffWithTheDetectorGoneLeavesItsJournalBehind) {
+    enum TKeep { Never, OnFailure, UntilDone, UntilDoneAndDone };
     struct TCase {
         const char* What;
         bool Fails;
         std::function<bool()> DetectorGone;
         bool Left;
+        TKeep Keep = Never;
     } cases[] = {
         {"success", false, [] { return true; }, false},
         {"a handled failure, the detector still there", true, [] { return false; }, false},
         {"a failure with the detector pulled out", true, [] { return true; }, true},
         {"a failure where nobody can tell", true, {}, true},
         {"a failure where asking fails too", true, []() -> bool { throw std::runtime_error("bus"); }, true},
+        {"a place that keeps it: a failure, the detector still there", true, [] { return false; }, true,
+         OnFailure},
+        {"a place that keeps it: success", false, [] { return false; }, false, OnFailure},
+        {"kept until done: a refusal on the way", false, [] { return false; }, true, UntilDone},
+        {"kept until done: done", false, [] { return false; }, false, UntilDoneAndDone},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         fs::remove_all(Dir);
         try {
-            TJournalScope scope({Folder(), 42, c.DetectorGone}, Update());
+            TJournalPlace place{Folder(), 42, c.DetectorGone};
+            place.KeepOnFailure = c.Keep == OnFailure;
+            TJournalScope scope(place, Update());
             ASSERT_TRUE(FindUnfinished(Folder(), 42)) << "written before the operation's first write";
+            if (c.Keep == UntilDone || c.Keep == UntilDoneAndDone)
+                scope.KeepUntilDone();
+            if (c.Keep == UntilDoneAndDone)
+                scope.Done();
             if (c.Fails)
                 throw TDeviceError(TMessage("IDS_DeviceIOError"));
         } catch (const TDeviceError&) {

@@ -104,3 +104,44 @@ TEST_F(SystemFileVerbs, FlashWritesAreFactoryWorkAndReachTheDetector) {
     EXPECT_EQ(std::vector<uint8_t>(m0.begin() + 0x10000, m0.begin() + 0x10000 + 700),
               std::vector<uint8_t>(700, 'L'));
 }
+
+// Under Russian every line a write prints is Russian; a damaged package is named as the file at
+// fault, not as damaged detector memory.
+TEST_F(SystemFileVerbs, LinesFollowTheLanguageAndADamagedPackageIsTheFilesFault) {
+    std::string sim = (Out / "sim").string();
+    ASSERT_EQ(Run("sim init " + sim + " --preset demo").Exit, 0);
+    fs::copy_file(Data + "/parts/fpga.rbf", Out / "fpga.rbf");
+    std::vector<uint8_t> package = ReadAll(Data + "/system.spg");
+    std::ofstream(Out / "cut.spg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(package.data()), 600);
+    const std::string ru = std::string(KESTACTL_PATH) + " --lang ru --simulator " + sim + " ";
+    const struct {
+        std::string Command;
+        int Exit;
+        std::string Shown;
+        std::string NotShown;
+    } cases[] = {
+        {"flash-fpga " + (Out / "fpga.rbf").string() + " --version 103 --factory", 0,
+         "Прошивка FPGA записана в прибор. Прибор сообщает версию FPGA 1.03.", "FPGA image written"},
+        {"install " + Data + "/impedance-106.pkg --yes", 0, "Программ: ", "Programs: "},
+        {"extract-ldr " + (Out / "cut.spg").string() + " -o " + (Out / "cut.ldr").string(), 1,
+         (Out / "cut.spg").string(), "Память прибора повреждена"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        TCommandRun r = RunCommand(ru + c.Command);
+        EXPECT_EQ(r.Exit, c.Exit) << r.Output;
+        EXPECT_NE(r.Output.find(c.Shown), std::string::npos) << r.Output;
+        EXPECT_EQ(r.Output.find(c.NotShown), std::string::npos) << r.Output;
+    }
+    EXPECT_FALSE(fs::exists(Out / "cut.ldr"));
+
+    // A detector with a system program and no FPGA image: info says so, with the way out.
+    std::string bare = (Out / "bare").string();
+    ASSERT_EQ(Run("sim init " + bare + " --preset system").Exit, 0);
+    TCommandRun info = RunCommand(std::string(KESTACTL_PATH) + " --lang ru --simulator " + bare + " info");
+    EXPECT_NE(info.Output.find("В памяти прибора нет образа FPGA"), std::string::npos) << info.Output;
+    TCommandRun json = Run("--simulator " + bare + " --json info");
+    EXPECT_NE(json.Output.find("\"fpgaImagePresent\":false"), std::string::npos) << json.Output;
+    EXPECT_NE(json.Output.find("\"systemRecordWhole\":true"), std::string::npos) << json.Output;
+}

@@ -8,9 +8,11 @@
 #include "Detector.h"
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "Format.h"
 #include "FpgaWrite.h"
 #include "Installer.h"
 #include "InstantDefragWaiter.h"
+#include "OperationJournal.h"
 #include "RecordBackup.h"
 #include "ScriptedPrompter.h"
 #include "SimChain.h"
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -308,7 +311,7 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
                     // The old program went, at least in part: its backup must have been named.
                     std::string named;
                     for (const TMessage& m : b.Prompter.Errors)
-                        if (m.Id == "IDS_BackupKept")
+                        if (m.Id == "IDS_BackupKept" || m.Id == "IDS_SystemBackupKept")
                             named = m.Args.at(0);
                     for (const TMessage& m : b.Prompter.Infos)
                         if (m.Id == "IDS_BackupSaved")
@@ -321,6 +324,178 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransfer) {
                 if (!broken.empty()) {
                     ++failures[kind.Name];
                     ADD_FAILURE() << row << ": " << broken.front()
+                                  << (broken.size() > 1 ? " (and more)" : "");
+                }
+            }
+        }
+        for (const auto& [kind, count] : failures)
+            ADD_FAILURE() << op.Name << ", " << kind << ": " << count << " runs broke a rule";
+    }
+}
+
+// The system record, whose version is at offset 4 of item 0's data (pages of 256 bytes).
+void SetSystemVersion(TSimDevice& d, uint16_t version) {
+    d.Memory[0][256 + 16 + 4] = uint8_t(version);
+    d.Memory[0][256 + 16 + 5] = uint8_t(version >> 8);
+}
+
+// The live records of memory 1 as their bytes, in chain order, without the load times: what a
+// write leaves, wherever the records happen to lie.
+std::vector<TSimBytes> LiveContents(const TSimBytes& memory) {
+    TSimBytes clean = WithoutLoadTimes(memory);
+    std::vector<TSimBytes> records;
+    for (const TLive& r : LiveRecords(clean))
+        records.emplace_back(clean.begin() + r.Address, clean.begin() + r.Address + r.Length);
+    return records;
+}
+
+struct TRepeatable {
+    const char* Name;
+    std::function<void(TSimDevice&)> Adjust; // the demo detector made into the starting one
+    std::function<void(TScriptedPrompter&)> Answers;
+    std::function<bool(TBench&)> Run;
+    const char* Operation; // as the journal names it
+};
+
+// The file manager update and the FPGA write, whose half-done state only the same write mends:
+// every fault at every transfer, the detector left attached unless the fault pulls it out. The
+// write fails or leaves what the run without a fault leaves; the identity keeps its geometry and
+// serial; the chain can be walked; the next attach names the operation cut off; and the same
+// command run again completes it, leaving the memories as the run without a fault does.
+TEST_F(FaultMatrix, SystemWritesCutAnywhereAreReportedAndRunAgain) {
+    const std::string data = KESTA_TEST_DATA;
+    const std::string bitstream = (Dir / "fpga.rbf").string();
+    fs::copy_file(data + "/parts/fpga.rbf", bitstream);
+    auto update = [&](TBench& b) {
+        TInstallEnv env = b.Env();
+        bool offered = false;
+        return RunSystemUpdate(
+            env, [&] { return std::exchange(offered, true) ? std::string() : data + "/system.spg"; });
+    };
+    const TRepeatable operations[] = {
+        {"file manager update keeping data", {}, {}, update, "update-system"},
+        // The installed system owns the FPGA record of memory 1, which goes before the write.
+        {"file manager update dropping data", [](TSimDevice& d) { SetSystemVersion(d, 102); },
+         [](TScriptedPrompter& p) { p.KeepData = false; }, update, "update-system"},
+        {"flash-fpga",
+         {},
+         {},
+         [&](TBench& b) {
+             TInstallEnv env = b.Env();
+             return RunFpgaWrite(env, bitstream, 103);
+         },
+         "flash-fpga"},
+    };
+    const TSimFaultKind kinds[] = {TSimFaultKind::Timeout, TSimFaultKind::ShortAnswer, TSimFaultKind::Unplug,
+                                   TSimFaultKind::CorruptWrite};
+    const char* kindNames[] = {"timeout", "short answer", "unplug", "corrupt write"};
+    const fs::path journals = Dir / "journal";
+
+    for (const TRepeatable& op : operations) {
+        SCOPED_TRACE(op.Name);
+        TSimDevice base;
+        std::string error;
+        ASSERT_TRUE(ApplySimPreset(base, "demo", error)) << error;
+        if (op.Adjust)
+            op.Adjust(base);
+        auto bench = [&](const std::string& backups) {
+            auto b = std::make_unique<TBench>(base, (Dir / backups).string());
+            b->State.JournalFolder = journals.string();
+            if (op.Answers)
+                op.Answers(b->Prompter);
+            return b;
+        };
+
+        uint64_t transfers = 0;
+        std::vector<TSimBytes> finished;
+        TSimBytes finished0;
+        TDeviceInfo identity;
+        {
+            fs::remove_all(journals);
+            auto b = bench("clean");
+            ASSERT_EQ(b->State.Attach(), TAttachState::Ready);
+            identity = b->State.DevInfo;
+            uint64_t start = b->Dev.TransferCount();
+            bool done = false;
+            ASSERT_NO_THROW(done = op.Run(*b));
+            ASSERT_TRUE(done);
+            transfers = b->Dev.TransferCount() - start;
+            finished = LiveContents(b->Dev.Memory[1]);
+            finished0 = WithoutSystemLoadTime(b->Dev.Memory[0]);
+            ASSERT_FALSE(
+                fs::exists(journals / ("operation-" + FormatSerial(identity.SerialNo) + ".journal")));
+        }
+        ASSERT_GT(transfers, 20u);
+
+        std::map<std::string, int> failures;
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            for (uint64_t at = 1; at <= transfers; at += KESTA_MATRIX_STRIDE) {
+                fs::remove_all(journals);
+                fs::remove_all(Dir / "backups");
+                auto b = bench("backups");
+                ASSERT_EQ(b->State.Attach(), TAttachState::Ready);
+                b->Dev.Faults.push_back({kinds[k], b->Dev.TransferCount() + at});
+                std::vector<std::string> broken;
+                bool failed = false;
+                try {
+                    failed = !op.Run(*b);
+                    if (failed)
+                        broken.push_back("ended without success and without an exception");
+                } catch (const TKestaError&) {
+                    failed = true;
+                } catch (const std::exception& e) {
+                    failed = true;
+                    broken.push_back(std::string("not a reported error: ") + e.what());
+                }
+                bool changed = b->Dev.Memory[0] != base.Memory[0] || b->Dev.Memory[1] != base.Memory[1];
+                if (!failed && LiveContents(b->Dev.Memory[1]) != finished)
+                    broken.push_back("reported success with other records");
+                if (!failed && WithoutSystemLoadTime(b->Dev.Memory[0]) != finished0)
+                    broken.push_back("reported success with another memory 0");
+                if (!b->Dev.Violations.empty())
+                    broken.push_back("flash discipline: " + b->Dev.Violations.front());
+
+                if (!b->Replug())
+                    broken.push_back("the program list does not load after the replug");
+                const TDeviceInfo& now = b->State.DevInfo;
+                if (now.SerialNo != identity.SerialNo || now.PageSize != identity.PageSize ||
+                    now.FlashSize != identity.FlashSize)
+                    broken.push_back("the identity's serial or geometry changed");
+                if (SimWalkChain(b->Dev.Memory[1], 0, uint32_t(b->Dev.Memory[1].size())).Corrupt)
+                    broken.push_back("the device's own walk finds the chain broken");
+                if (failed && changed &&
+                    (!b->State.Interrupted ||
+                     OperationName(b->State.Interrupted->Operation) != std::string(op.Operation)))
+                    broken.push_back("the next attach does not report the cut operation");
+
+                if (!failed && b->State.Interrupted)
+                    broken.push_back("a write that succeeded left its journal");
+
+                // The same command once more, without a fault, completes what the first left.
+                if (failed) {
+                    bool again = false;
+                    try {
+                        again = op.Run(*b);
+                    } catch (const TKestaError& e) {
+                        broken.push_back("run again it fails: " + e.Message.Id);
+                    }
+                    if (!again && broken.empty())
+                        broken.push_back("run again it ends without writing");
+                    if (again && LiveContents(b->Dev.Memory[1]) != finished)
+                        broken.push_back("run again it leaves other records than the run without a fault");
+                    if (again && WithoutSystemLoadTime(b->Dev.Memory[0]) != finished0)
+                        broken.push_back("run again it leaves memory 0 otherwise than the run without a fault");
+                    if (!b->Dev.Violations.empty())
+                        broken.push_back("flash discipline: " + b->Dev.Violations.front());
+                    if (!b->Replug())
+                        broken.push_back("the program list does not load after the second run");
+                    if (b->State.Interrupted || b->State.SystemRecordCut || b->State.FpgaImageMissing)
+                        broken.push_back("the attach after the second run still reports a cut write");
+                }
+
+                if (!broken.empty()) {
+                    ++failures[kindNames[k]];
+                    ADD_FAILURE() << kindNames[k] << " at transfer " << at << ": " << broken.front()
                                   << (broken.size() > 1 ? " (and more)" : "");
                 }
             }

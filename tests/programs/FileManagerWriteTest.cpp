@@ -7,8 +7,10 @@
 #include "InstantDefragWaiter.h"
 #include "Items.h"
 #include "LittleEndian.h"
+#include "OperationJournal.h"
 #include "PackItems.h"
 #include "PackageManifest.h"
+#include "RecordBackup.h"
 #include "ScriptedPrompter.h"
 #include "SimChain.h"
 #include "SimRecordWriter.h"
@@ -353,7 +355,7 @@ TEST_F(SystemWrites, UpdateStopsWhenTheSystemRecordReadsBackWrong) {
     }
     EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 0u);
     EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 102), 0u);
-    ASSERT_EQ(s.ErrorIds(), std::vector<std::string>{"IDS_BackupKept"});
+    ASSERT_EQ(s.ErrorIds(), std::vector<std::string>{"IDS_SystemBackupKept"});
     EXPECT_TRUE(fs::exists(s.Prompter.Errors[0].Args.at(0)));
     EXPECT_EQ(s.Count(CmdProgramsChanged), 1u);
     EXPECT_EQ(s.Count(CmdSystemUpdated), 0u);
@@ -398,6 +400,259 @@ TEST_F(SystemWrites, CutOffUpdateIsReportedAtTheNextAttachAndRunsAgain) {
     EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
     EXPECT_TRUE(StartsWith(SystemItem(s.Dev, 1), Loader()));
     EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 2u);
+}
+
+// A record of kind 4 with a body of fill bytes, padded to whole pages as the detector holds it.
+TSimBytes OwnedRecord(uint16_t programId, uint16_t version, uint8_t fill) {
+    TSimRecordWriter w(256);
+    w.ArchiveHeader(4, programId, version, 0);
+    w.Item(1, TSimBytes(300, fill), true);
+    return w.Finish();
+}
+
+// Appends a record behind the last one of memory 1's chain.
+void AppendToMemory1(TSimDevice& d, const TSimBytes& record) {
+    uint32_t end = SimWalkChain(d.Memory[1], 0, uint32_t(d.Memory[1].size())).EndAddress;
+    std::copy(record.begin(), record.end(), d.Memory[1].begin() + end);
+}
+
+struct TLiveAt {
+    uint32_t Address;
+    uint16_t ProgramId;
+    uint16_t Version;
+    bool operator==(const TLiveAt&) const = default;
+};
+
+std::vector<TLiveAt> LiveAt(const TSimBytes& memory) {
+    std::vector<TLiveAt> live;
+    for (const TSimRecord& r : SimWalkChain(memory, 0, uint32_t(memory.size())).Records)
+        if (r.Live())
+            live.push_back({r.Address, r.ProgramId, r.Version});
+    return live;
+}
+
+// An update that drops the data removes the installed system's records, every one of them and no
+// other, however many there are and wherever they lie among the other programs' records; the
+// backup holds exactly the records removed.
+TEST_F(SystemWrites, DroppingDataRemovesEveryRecordOfTheInstalledSystemAndNoOther) {
+    const struct {
+        const char* Name;
+        std::vector<bool> Appended; // behind the demo's records: true one of the installed system
+    } cases[] = {{"the FPGA image alone", {}},
+                 {"two, others between and behind", {true, false}},
+                 {"three, two side by side", {true, true, false}},
+                 {"three, the last at the end of the chain", {false, true, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStand s("demo", Backups(), [&](TSimDevice& d) {
+            // The installed system is 1.02, the version of the demo's FPGA image record.
+            SetVersion(d, 102);
+            uint8_t fill = 0x20;
+            for (bool system : c.Appended)
+                AppendToMemory1(d, system ? OwnedRecord(1, 102, fill++) : OwnedRecord(40, 101, fill++));
+        });
+        ASSERT_EQ(s.State.State(), TAttachState::Ready);
+        s.Prompter.KeepData = false;
+        std::vector<TLiveAt> others;
+        size_t installed = 0;
+        for (const TLiveAt& r : LiveAt(s.Dev.Memory[1])) {
+            if (r.ProgramId == 1 && r.Version == 102)
+                ++installed;
+            else
+                others.push_back(r);
+        }
+        ASSERT_EQ(installed, 1 + size_t(std::count(c.Appended.begin(), c.Appended.end(), true)));
+
+        ASSERT_TRUE(s.Update(Data + "/system.spg"));
+        EXPECT_EQ(s.ErrorIds(), std::vector<std::string>());
+        EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 102), 0u);
+        std::vector<TLiveAt> after = LiveAt(s.Dev.Memory[1]);
+        for (const TLiveAt& r : others)
+            EXPECT_NE(std::find(after.begin(), after.end(), r), after.end())
+                << "the record of program " << r.ProgramId << " at " << r.Address << " went";
+        EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 2u);
+        ASSERT_FALSE(s.Prompter.Infos.empty());
+        ASSERT_EQ(s.Prompter.Infos.back().Id, "IDS_BackupSaved");
+        std::vector<TArcStream> backup = LoadRecordBackup(s.Prompter.Infos.back().Args.at(0));
+        ASSERT_EQ(backup.size(), installed);
+        for (TArcStream& r : backup) {
+            TByteVec item0;
+            ASSERT_GE(ReadItemBytes(r, 0, 0, item0), 0);
+            EXPECT_EQ(GetU16(&item0[2]), 1);
+            EXPECT_EQ(GetU16(&item0[4]), 102);
+        }
+    }
+}
+
+// A system record that reads back wrong with the detector still attached: the new records are
+// taken back, so the tail behind the chain is erased again and the next update needs no
+// defragmentation; the journal stays and names the way out, and running the update again
+// completes it.
+TEST_F(SystemWrites, AFailedReadBackLeavesACleanTailAndAJournalAndTheUpdateRunsAgain) {
+    const TByteVec oldSettings(64, 0x3C);
+    TStand s("demo", Backups(), [&](TSimDevice& d) {
+        PatchSystemItem(d, 1, 0, TByteVec(2048, 0xFF));
+        PatchSystemItem(d, 4, 0, oldSettings);
+    });
+    const std::string journal = (Dir / "journal").string();
+    s.State.JournalFolder = journal;
+    TFailingMemory0 memory0(s.State.ArcFlash[0], s.Dev);
+    TInstallEnv env = EnvOver(s, memory0, Backups(), journal);
+    bool offered = false;
+    const std::string path = Data + "/system.spg";
+    EXPECT_THROW(RunSystemUpdate(env, [&] { return std::exchange(offered, true) ? std::string() : path; }),
+                 TDeviceError);
+    ASSERT_TRUE(s.Dev.Settings.Plugged);
+    ASSERT_EQ(s.ErrorIds(), std::vector<std::string>{"IDS_SystemBackupKept"});
+
+    ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
+    EXPECT_FALSE(s.State.Programs.StoreView->DirtyTail) << "the records written were not taken back";
+    ASSERT_TRUE(s.State.Interrupted) << "the journal went although memory 0 is not written";
+    TMessage report = s.State.InterruptedReport(TLanguageId::English);
+    EXPECT_EQ(report.Id, "IDS_InterruptedSystemWrite");
+    ASSERT_EQ(report.Args.size(), 6u);
+    EXPECT_EQ(report.Args[0], "update-system");
+    EXPECT_EQ(report.Args[5], path);
+
+    s.Prompter = TScriptedPrompter();
+    ASSERT_TRUE(s.Update(path));
+    EXPECT_EQ(s.Prompter.Asked, std::vector<std::string>()) << "a defragmentation was asked for";
+    ASSERT_FALSE(s.Prompter.Events.empty());
+    EXPECT_EQ(s.Prompter.Events.front().Message.Id, "IDS_RepeatSystemUpdate");
+    EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
+    // Memory 0 was half written: the settings carried come from the copy of the old record.
+    EXPECT_TRUE(StartsWith(SystemItem(s.Dev, 4), oldSettings));
+    EXPECT_EQ(CountOf(s.Dev.Memory[1], 1, 114), 2u);
+    ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
+    EXPECT_FALSE(s.State.Interrupted);
+    EXPECT_FALSE(s.State.SystemRecordCut);
+}
+
+// Left half written by an update that was cut off, the system record may carry the new version's
+// header, or one the versions would refuse: the attach names the state and the update run again
+// is accepted whatever the versions say, and completes.
+TEST_F(SystemWrites, AnUpdateCutOffIsAcceptedAgainWhateverTheVersions) {
+    const std::string journal = (Dir / "journal").string();
+    auto breakItem = [](TSimDevice& d) {
+        TArcStream m = Memory0(d);
+        TItemInfo names = ItemInfo(m, SystemAt, 2);
+        ASSERT_TRUE(names.Present());
+        SimPut32(d.Memory[0], size_t(names.Address), 0xFFFF); // runs past the record
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TSimDevice&)> Adjust;
+        bool Journal;
+        bool Cut; // the attach finds the record not whole
+    } cases[] = {
+        {"the journal names it, the new header written", [](TSimDevice& d) { SetVersion(d, 114); }, true,
+         false},
+        {"no journal, a later header over items that do not agree",
+         [&](TSimDevice& d) {
+             SetVersion(d, 130);
+             breakItem(d);
+         },
+         false, true},
+        {"no journal, the new header over items that end short of it",
+         [](TSimDevice& d) {
+             SetVersion(d, 114);
+             SimPut32(d.Memory[0], SystemAt, GetU32(&d.Memory[0][SystemAt]) + 256);
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(journal);
+        if (c.Journal) {
+            TOperationJournal j;
+            j.Operation = TJournalOperation::SystemUpdate;
+            j.Serial = 42;
+            j.ProgramId = 1;
+            j.OldVersion = 113;
+            j.Version = 114;
+            j.Source = Data + "/system.spg";
+            BeginJournal(journal, j);
+        }
+        TStand s("demo", Backups(), c.Adjust);
+        s.State.JournalFolder = journal;
+        ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
+        EXPECT_EQ(bool(s.State.Interrupted), c.Journal);
+        EXPECT_EQ(s.State.SystemRecordCut, c.Cut);
+        EXPECT_EQ(s.State.SystemSoftwareReport().Id, c.Cut ? "IDS_SystemRecordCut" : "");
+
+        ASSERT_TRUE(s.Update(Data + "/system.spg"));
+        EXPECT_EQ(s.ErrorIds(), std::vector<std::string>());
+        ASSERT_FALSE(s.Prompter.Events.empty());
+        EXPECT_EQ(s.Prompter.Events.front().Message.Id, "IDS_RepeatSystemUpdate");
+        EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
+        EXPECT_TRUE(StartsWith(SystemItem(s.Dev, 1), Loader()));
+        EXPECT_EQ(GetU32(&s.Dev.Memory[0][4]), 304u);
+        ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
+        EXPECT_FALSE(s.State.Interrupted);
+        EXPECT_FALSE(s.State.SystemRecordCut);
+        // Whole again, the record is judged by the versions once more.
+        s.Prompter = TScriptedPrompter();
+        EXPECT_FALSE(s.Update(Data + "/system.spg"));
+        EXPECT_EQ(s.ErrorIds(), std::vector<std::string>{"IDS_ProgAlreadyInstalled"});
+    }
+}
+
+// What makes a system record whole: its items walk exactly to its Length, item 0 is the system
+// program's header, item 1 is there and every compressed item inflates.
+TEST(SystemRecord, WholeOnlyWhenHeaderAndItemsAgree) {
+    TPackItems package;
+    TScriptedPrompter prompter;
+    ASSERT_TRUE(package.LoadPackage(Data + "/system.spg", 256, true, prompter));
+    const TByteVec r0 = package.Streams.at(0).Bytes;
+    TArcStream walked(r0);
+    std::vector<TItemInfo> items = ListItems(walked, 0);
+    auto item = [&](int16_t id) {
+        for (const TItemInfo& i : items)
+            if (i.Header.Id == id)
+                return i;
+        return TItemInfo();
+    };
+    ASSERT_TRUE(item(1).Present());
+    const struct {
+        const char* Name;
+        std::function<void(TByteVec&)> Change;
+        bool Whole;
+    } cases[] = {
+        {"as the package holds it", {}, true},
+        {"an item running past the record", [&](TByteVec& r) { PutU32(&r[size_t(item(2).Address)], 0xFFFF); },
+         false},
+        // Too short for an item header, the gap is never walked: only the ends compared show it.
+        {"items ending 8 bytes short of the Length",
+         [](TByteVec& r) { PutU32(r.data(), GetU32(r.data()) + 8); }, false},
+        {"items ending 64 bytes short of the Length",
+         [](TByteVec& r) { PutU32(r.data(), GetU32(r.data()) + 64); }, false},
+        {"a Length below a header", [](TByteVec& r) { PutU32(r.data(), 4); }, false},
+        {"item 0 another program's header", [](TByteVec& r) { PutU16(&r[16 + 2], 32); }, false},
+        {"no loader item", [&](TByteVec& r) { PutU16(&r[size_t(item(1).Address) + 4], 9); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TByteVec r = r0;
+        r.resize(r.size() + 64, 0xFF);
+        if (c.Change)
+            c.Change(r);
+        TArcStream memory(r);
+        EXPECT_EQ(SystemRecordWhole(memory, 0), c.Whole);
+    }
+
+    // A loader kept compressed: whole as written, not once its stream is damaged.
+    TSimRecordWriter w(256);
+    w.Header(3, 1, 114, 0, 0, 0);
+    TSimBytes loader(3000);
+    for (size_t i = 0; i < loader.size(); ++i)
+        loader[i] = uint8_t(i * 13 + i / 7);
+    w.CompressedItem(1, loader);
+    TArcStream packed(TByteVec(w.Finish()));
+    EXPECT_TRUE(SystemRecordWhole(packed, 0));
+    TItemInfo compressed = ItemInfo(packed, 0, 1);
+    ASSERT_TRUE(compressed.Header.Compressed());
+    packed.Bytes[size_t(compressed.DataAddress()) + 40] ^= 0x55;
+    EXPECT_FALSE(SystemRecordWhole(packed, 0));
 }
 
 // The factory's write: identity, system record, records from address 0, end mark, loader address.

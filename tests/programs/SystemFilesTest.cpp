@@ -176,10 +176,34 @@ TEST_F(SystemFiles, LoaderComesOutOfTheSystemPackage) {
 
     EXPECT_TRUE(
         ExtractLoader(Write("noloader.spg", Record({{0, TByteVec(34, 0)}, {2, TByteVec(4, 0)}}))).empty());
-    EXPECT_EQ(ErrorId([&] {
-                  ExtractLoader(Write("short.spg", TByteVec{0x40, 0, 0, 0, 0, 0}));
-              }),
-              "IDS_CorruptChain");
+}
+
+// A package cut short or damaged is the file's fault: the message names the file, never the
+// detector's memory.
+TEST_F(SystemFiles, ADamagedPackageIsNamedAsTheFileAtFault) {
+    TByteVec whole = Read(KESTA_TEST_DATA "/system.spg");
+    // Cut 100 bytes before the end of its first record, the one the loader is taken from.
+    TByteVec cut(whole.begin(), whole.begin() + ptrdiff_t(GetU32(whole.data())) - 100);
+    // Item 1's Length runs past the record that holds it.
+    TByteVec overrun = Record({{0, TByteVec(34, 0)}, {1, TByteVec(100, 0xAB)}});
+    overrun[8 + 42] = 0xF0;
+    const struct {
+        const char* Name;
+        TByteVec Bytes;
+    } cases[] = {{"six bytes", TByteVec{0x40, 0, 0, 0, 0, 0}},
+                 {"cut in its first record", cut},
+                 {"an item running past its record", overrun}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string path = Write("damaged.spg", c.Bytes);
+        try {
+            ExtractLoader(path);
+            ADD_FAILURE() << "a loader came out of a damaged package";
+        } catch (const TKestaError& e) {
+            EXPECT_EQ(e.Message.Id, "IDS_InvalidPackageFile");
+            EXPECT_EQ(e.Message.Args, std::vector<std::string>{path});
+        }
+    }
 }
 
 TEST_F(SystemFiles, LoaderDataAddressFollowsItemOne) {

@@ -253,21 +253,42 @@ TEST_F(SystemWrite, OnlyAnFpgaImageRecordIsTheSlotThatIsReplaced) {
     std::vector<TSimRecord> fpga = Live(Dev.Memory[1], 2, 1);
     ASSERT_EQ(fpga.size(), 1u);
     EXPECT_EQ(fpga[0].Version, 104);
+}
 
-    // Without an FPGA image record there is nothing to replace: told, nothing written, exchange closed.
-    Memory1(1 << 20, {SystemArchiveRecord(), Removed(FpgaRecord(102, 3000))});
-    TSimBytes before = Dev.Memory[1];
-    EXPECT_FALSE(Flash(File("cyclone.rbf", Noise(2000, 9)), 105));
-    ASSERT_EQ(Prompter.Errors.size(), 1u);
-    EXPECT_EQ(Prompter.Errors[0].Id, "IDS_NoFpgaSlot");
-    EXPECT_EQ(Dev.Memory[1], before);
-    std::vector<uint16_t> c = Commands(Dev);
-    ASSERT_FALSE(c.empty());
-    EXPECT_EQ(c.front(), CmdBeginExchange);
-    EXPECT_EQ(c.back(), CmdEndExchange);
-    EXPECT_EQ(Count(c, CmdWriteMem), 0u);
-    EXPECT_EQ(Count(c, CmdSystemUpdated), 0u);
-    EXPECT_FALSE(Dev.InExchange());
+// A detector without an FPGA image (the write that removed the old one was cut off): the attach
+// says so, and the write asks, then puts the image in as a new record; declined, nothing is sent
+// but the exchange.
+TEST_F(SystemWrite, WithoutAnFpgaImageTheWriteAsksThenWritesANewRecord) {
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "accepted" : "declined");
+        Memory1(1 << 20, {SystemArchiveRecord(), Removed(FpgaRecord(102, 3000))});
+        EXPECT_TRUE(State.FpgaImageMissing);
+        EXPECT_EQ(State.SystemSoftwareReport().Id, "IDS_FpgaImageMissing");
+        Prompter = TFaultingPrompter();
+        Prompter.Answer = answer;
+        TSimBytes before = Dev.Memory[1];
+        EXPECT_EQ(Flash(File("cyclone.rbf", Noise(2000, 9)), 105), answer);
+        EXPECT_EQ(Prompter.Asked, std::vector<std::string>{"IDS_FpgaWriteNew"});
+        EXPECT_TRUE(Prompter.Errors.empty());
+        std::vector<uint16_t> c = Commands(Dev);
+        ASSERT_FALSE(c.empty());
+        EXPECT_EQ(c.front(), CmdBeginExchange);
+        EXPECT_FALSE(Dev.InExchange());
+        std::vector<TSimRecord> fpga = Live(Dev.Memory[1], 2, 1);
+        if (!answer) {
+            EXPECT_EQ(Dev.Memory[1], before);
+            EXPECT_EQ(Count(c, CmdWriteMem), 0u);
+            EXPECT_EQ(c.back(), CmdEndExchange);
+            continue;
+        }
+        ASSERT_EQ(fpga.size(), 1u);
+        EXPECT_EQ(fpga[0].Version, 105);
+        EXPECT_EQ(Live(Dev.Memory[1], 1, 1).size(), 1u) << "the system program's archive stays";
+        EXPECT_EQ(Count(c, CmdSystemUpdated), 1u);
+        Attach();
+        EXPECT_FALSE(State.FpgaImageMissing);
+        EXPECT_TRUE(State.SystemSoftwareReport().Id.empty());
+    }
 }
 
 TEST_F(SystemWrite, SpaceCountsTheOldImageAndAShortTailAsksFirst) {
@@ -357,10 +378,14 @@ TEST_F(SystemWrite, ACutOffWriteIsReportedAtTheNextAttach) {
     ASSERT_EQ(State.Attach(), TAttachState::Ready);
     ASSERT_TRUE(State.Interrupted);
     TMessage report = State.InterruptedReport(TLanguageId::English);
-    ASSERT_EQ(report.Args.size(), 5u);
+    ASSERT_EQ(report.Args.size(), 6u);
+    EXPECT_EQ(report.Id, "IDS_InterruptedSystemWrite");
     EXPECT_EQ(report.Args[0], "flash-fpga");
     EXPECT_NE(report.Args[1].find("1.02 → 1.01"), std::string::npos) << report.Args[1];
+    EXPECT_EQ(report.Args[3], "—") << "the old image went, the new one never came";
     EXPECT_EQ(LoadRecordBackup(report.Args[4]).size(), 1u) << report.Args[4];
+    EXPECT_EQ(report.Args[5], rbf) << "the way out: the same write again";
+    EXPECT_TRUE(State.FpgaImageMissing);
 }
 
 // A program image: id 0 to the loader address of the identity, others where the detector says.
