@@ -21,12 +21,12 @@ done
 cmake --build "$build" -j "$(nproc)" >/dev/null
 rm -f "$build"/kesta-awp_*.deb "$build"/kesta-awp-dbgsym_*.ddeb
 out=$(cd "$build" && cpack -G DEB 2>&1) || { echo "$out" >&2; exit 1; }
+fail() { echo "package check failed: $*" >&2; exit 1; }
 deb=$(ls "$build"/kesta-awp_*.deb)
-dbgsym=$(ls "$build"/kesta-awp-dbgsym_*.ddeb)
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+dbgsym=$(ls "$build"/kesta-awp-dbgsym_*.ddeb 2>/dev/null) || fail "no kesta-awp-dbgsym package beside $deb"
 echo "package: $deb ($(dpkg-deb -f "$deb" Installed-Size) KiB installed), debug symbols: $dbgsym"
 
-fail() { echo "package check failed: $*" >&2; exit 1; }
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 for want in /usr/bin/kestactl /usr/bin/kesta-awp \
     /usr/lib/udev/rules.d/70-kesta.rules \
@@ -42,7 +42,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for want in libusb-0.1-4 libqt6sql6-sqlite libqt6sql6-psql libqt6core6; do
     grep -q "$want" <<<"$depends" || fail "Depends lacks $want: $depends"
 done
-dpkg-deb -c "$dbgsym" | grep -q '/usr/lib/debug/\.build-id/.*\.debug$' || fail "the dbgsym package holds no debug symbols"
+debug=$(dpkg-deb -c "$dbgsym" | grep -c '/usr/lib/debug/\.build-id/.*\.debug$' || true)
+[ "$debug" = 2 ] || fail "the dbgsym package holds $debug debug symbol files, not one per program"
 
 # What a Debian packager runs on a package; lintian's own notes on running as root go to stderr.
 lint=$(lintian --fail-on error,warning "$deb" 2>/dev/null) || fail "lintian: $lint"
