@@ -46,8 +46,10 @@ debug=$(dpkg-deb -c "$dbgsym" | grep -c '/usr/lib/debug/\.build-id/.*\.debug$' |
 [ "$debug" = 2 ] || fail "the dbgsym package holds $debug debug symbol files, not one per program"
 
 # What a Debian packager runs on a package; lintian's own notes on running as root go to stderr.
-lint=$(lintian --fail-on error,warning "$deb" 2>/dev/null) || fail "lintian: $lint"
-echo "lintian --fail-on error,warning: clean"
+for package in "$deb" "$dbgsym"; do
+    lint=$(lintian --fail-on error,warning "$package" 2>/dev/null) || fail "lintian: $lint"
+done
+echo "lintian --fail-on error,warning: clean on both packages"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
