@@ -10,6 +10,7 @@
 #include "ResultPanel.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
+#include "WindowPlace.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -65,7 +66,8 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     statusBar()->setObjectName("StatusBar");
     ApplyConnectionState();
     ApplyTexts();
-    resize(1120, 660);
+    // The size the pages were laid out for, where the screen has room for it.
+    RestoreWindowPlace(*this, QSettings(Ctx.Paths.IniPath, QSettings::IniFormat), QSize(1120, 660));
 }
 
 TMainForm::~TMainForm() = default;

@@ -11,6 +11,7 @@
 #include "Texts.h"
 #include "UsbConnection.h"
 #include "WidgetHelpers.h"
+#include "WindowPlace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,6 +114,7 @@ void TMainForm::SaveSettings() {
     for (QCheckBox* c : findChildren<QCheckBox*>())
         if (Persisted(c))
             Settings->setValue("Checked/" + c->objectName(), c->isChecked());
+    SaveWindowPlace(*this, *Settings);
     Settings->sync();
     if (Settings->status() != QSettings::NoError)
         Ctx.Prompter.ShowErrorText(TrFormat("IDS_SettingsWriteError", {Settings->fileName()}));

@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
     TKestaApplication app(argc, argv);
     QApplication::setApplicationName("kesta-awp");
     QApplication::setApplicationDisplayName("АРМ КЕСТА-С");
+    QApplication::setApplicationVersion(KESTA_VERSION);
     QApplication::setWindowIcon(QIcon(DrawDetectorPicture(64, 64)));
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Service workstation for KESTA-C flaw detectors");
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption simulator("simulator", "Work with the simulated detector kept in DIR.", "DIR");
     parser.addOption(simulator);
     parser.process(app);

@@ -35,6 +35,10 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
             options.Help = true;
             continue;
         }
+        if (a == "--version" && options.Rest.empty()) {
+            options.Version = true;
+            continue;
+        }
         // The options with a value: "--name VALUE" or "--name=VALUE".
         size_t eq = a.find('=');
         std::string name = a.substr(0, eq);

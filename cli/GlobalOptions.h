@@ -19,6 +19,8 @@ struct TGlobalOptions {
     // The results database, over what the settings file's [Database] section says.
     std::optional<std::string> DbDriver, DbHost, DbPort, DbName, DbUser;
     bool Help = false;
+    // Only before the verb: after it, "--version N" is the FPGA verbs' own option.
+    bool Version = false;
     std::vector<std::string> Rest; // the verb, then its arguments
 };
 

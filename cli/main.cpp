@@ -18,6 +18,7 @@ void PrintHelp(std::ostream& out) {
            "  (the options below may also follow the verb; -- ends them)\n\n"
            "  --simulator DIR  work with the simulated detector kept in DIR instead of the USB bus\n"
            "  --json           print results as JSON\n"
+           "  --version        print the version (before a verb only)\n"
            "  --lang ru|en     language of messages (default: from LANG)\n"
            "  --no-verify      do not read written records back\n"
            "  --backup-dir DIR where records are saved before they are removed from the detector\n"
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
         return ctx.Usage(error, usage);
     if (options.Help) {
         PrintHelp(std::cout);
+        return ExitDone;
+    }
+    if (options.Version) {
+        std::cout << "kestactl " KESTA_VERSION "\n";
         return ExitDone;
     }
     ctx.SimulatorDir = options.SimulatorDir;

@@ -11,7 +11,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core poppler-utils
     umockdev libumockdev-dev
     postgresql
-    dpkg-dev file appstream
+    dpkg-dev file appstream lintian devscripts desktop-file-utils
     locales
     "$@"
 )

@@ -32,7 +32,7 @@ for flavour in release asan; do
     fi
     if [ "$flavour" = release ]; then
         echo "== package"
-        tools/package.sh build
+        tools/package.sh build --install
     fi
 done
 # The title bar as a window manager shows it, which the offscreen tests cannot see.

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -42,6 +43,17 @@ void Demo(TStation& s) {
             {{EncodeCp1251("Импедансный дефектоскоп"), "Impedance flaw detector", 32, 205, 181248},
              {EncodeCp1251("Вихретоковый дефектоскоп"), "Eddy current flaw detector", 33, 113, 97280},
              {"Test signals", "Test signals", 40, 100, 20480}});
+}
+
+// The main window's frame lies on the screen's free area, as it must on the smallest screen.
+bool OnScreen(QWidget& w, const QString& state) {
+    const QRect area = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    bool ok = area.contains(frame);
+    std::printf("%s %s: window %dx%d at %d,%d on a %dx%d screen\n", ok ? "fits" : "OFF-SCREEN",
+                qPrintable(state), frame.width(), frame.height(), frame.x(), frame.y(), area.width(),
+                area.height());
+    return ok;
 }
 
 bool Save(QWidget& w, const QString& file) {
@@ -117,6 +129,7 @@ int main(int argc, char** argv) {
             if (st.After)
                 st.After(s);
             TStation::Settle();
+            ok &= OnScreen(s.Form(), QString("%1-%2").arg(st.Name, lang));
             ok &= Save(s.Form(), out.filePath(QString("%1-%2.png").arg(st.Name, lang)));
             if (std::string(st.Name) == "results-page")
                 ok &= SaveProtocol(s, out, lang);

@@ -35,6 +35,8 @@ std::string Described(const TGlobalOptions& o) {
             words.push_back(std::string(name) + "=" + **value);
     if (o.Help)
         words.push_back("help");
+    if (o.Version)
+        words.push_back("version");
     return Joined(words);
 }
 
@@ -71,6 +73,13 @@ TEST(GlobalOptions, AreTakenWhereverTheyStand) {
          "results --program eddy",
          "db-driver=sqlite"},
         {{"sim", "init", "/d", "--preset", "demo", "--help"}, "sim init /d --preset demo", "help"},
+        // Before the verb "--version" asks for the program's version; after it, it is the verb's.
+        {{"--version"}, "", "version"},
+        {{"--simulator", "/s", "--version"}, "", "simulator=/s version"},
+        {{"build-fpga", "a.rbf", "--version", "3", "-o", "a.arc"},
+         "build-fpga a.rbf --version 3 -o a.arc",
+         ""},
+        {{"flash-fpga", "a.rbf", "--json", "--version", "2"}, "flash-fpga a.rbf --version 2", "json"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Joined(c.Args));
