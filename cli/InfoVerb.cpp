@@ -43,7 +43,8 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
         o.Add("pageSize0", info.PageSize[0])
             .Add("pageSize1", info.PageSize[1])
             .Add("flashSize0", info.FlashSize[0])
-            .Add("flashSize1", info.FlashSize[1]);
+            .Add("flashSize1", info.FlashSize[1])
+            .Add("geometryPlausible", GeometryPlausible(info));
         std::string interrupted;
         ReportInterrupted(ctx, &interrupted);
         if (!interrupted.empty())
@@ -65,6 +66,8 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
                 FormatKB(info.FlashSize[0]).c_str());
     std::printf("Memory 1 (programs): page %u bytes, %s kB\n", info.PageSize[1],
                 FormatKB(info.FlashSize[1]).c_str());
+    if (detector.State() == TAttachState::NoSystem && !detector.AttachError().Id.empty())
+        std::printf("\n%s\n", TerminalText(detector.AttachError()).c_str());
     std::fflush(stdout);
     ReportInterrupted(ctx, nullptr);
     return ExitDone;
