@@ -25,7 +25,8 @@ enum class TFpgaOutcome {
 // defragmentation question when the tail is short, the slot backed up and removed, the record
 // written and CmdSystemUpdated sent. Throws on a device or backup error; then the records it
 // wrote are taken back, CmdProgramsChanged goes out when memory 1 changed, and the user is told
-// where the backup of the old record is.
+// where the backup of the old record is. Without a read program list it throws TKestaError
+// (IDS_NoProgramList) before anything is sent.
 TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::string& path);
 
 // The operation as the production page and kestactl run it. The file becomes a record before
