@@ -60,7 +60,7 @@ bool GeometryPlausible(const TDeviceInfo& info) {
     for (size_t m = 0; m < 2; ++m) {
         uint32_t page = info.PageSize[m], flash = info.FlashSize[m];
         bool powerOfTwo = page != 0 && (page & (page - 1)) == 0;
-        if (!powerOfTwo || page < 16 || page > 0x10000 || flash < 4096 || flash > 0x7FFFFFFF ||
+        if (!powerOfTwo || page < 16 || page > 0x10000 || flash < page || flash > 0x7FFFFFFF ||
             flash % page != 0)
             return false;
     }

@@ -134,7 +134,9 @@ bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields
     }
     std::optional<TOperationJournal> earlier;
     const TDeviceInfo read = RecordToKeep(env, earlier);
-    if (!GeometryPlausible(read)) {
+    // The memory test needs its 4 kB in each memory.
+    if (!GeometryPlausible(read) || read.FlashSize[0] < uint32_t(MemoryTestBytes) ||
+        read.FlashSize[1] < uint32_t(MemoryTestBytes)) {
         env.Prompter.ShowError(TMessage("IDS_NoIdentity", {}, "the detector reports no page or flash sizes"));
         return false;
     }

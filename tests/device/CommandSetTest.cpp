@@ -119,7 +119,7 @@ TEST(DeviceInfo, GeometryIsPlausibleOnlyInPowersOfTwoAndWholePages) {
         bool Plausible;
     } cases[] = {
         {"the simulator's", 256, 256, 1u << 20, 1u << 22, true},
-        {"smallest pages, smallest memory", 16, 16, 4096, 4096, true},
+        {"smallest pages, one page each", 16, 16, 16, 16, true},
         {"largest pages", 0x10000, 0x10000, 0x10000, 0x7FFF0000, true},
         {"page size 0", 0, 256, 1u << 20, 1u << 22, false},
         {"page size 8", 8, 256, 1u << 20, 1u << 22, false},
@@ -127,7 +127,7 @@ TEST(DeviceInfo, GeometryIsPlausibleOnlyInPowersOfTwoAndWholePages) {
         {"page not a power of two", 257, 256, 1u << 20, 1u << 22, false},
         {"test pattern words", 0x000C000B, 256, 1u << 20, 1u << 22, false},
         {"flash one byte over whole pages", 256, 256, 8388609, 1u << 22, false},
-        {"flash below 4 kB", 256, 256, 2048, 1u << 22, false},
+        {"flash below one page", 256, 256, 128, 1u << 22, false},
         {"flash of 2 GB", 256, 256, 1u << 20, 0x80000000u, false},
         {"erased record", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false},
     };
