@@ -241,6 +241,11 @@ void TMainForm::ReportAttach() {
         if (!d.Programs.Loaded())
             Ctx.Prompter.ShowError(d.AttachError());
         break;
+    case TAttachState::NoSystem:
+        // An identity without plausible geometry: the production page can write it again.
+        if (!d.AttachError().Id.empty())
+            Ctx.Prompter.ShowError(d.AttachError());
+        break;
     default:
         break;
     }

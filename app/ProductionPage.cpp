@@ -111,6 +111,11 @@ QGroupBox* TProductionPage::BuildSystemGroup() {
     CreateSystemBut->setObjectName("CreateSystemBut");
     connect(CreateSystemBut, &QPushButton::clicked, this, &TProductionPage::CreateSystemButClick);
     form->addWidget(CreateSystemBut, 2, 0, 1, 2);
+    RepeatLabel = new QLabel(system);
+    RepeatLabel->setObjectName("RepeatLabel");
+    RepeatLabel->setWordWrap(true);
+    RepeatLabel->hide();
+    form->addWidget(RepeatLabel, 5, 0, 1, 2);
     form->addWidget(new QLabel("Размер страницы памяти 1", system), 3, 0);
     form->addWidget(PersistedEdit(system, "FlashPageSize1Edit", QString()), 3, 1);
     form->addWidget(new QLabel("Размер страницы памяти 2", system), 4, 0);
@@ -205,21 +210,40 @@ bool TProductionPage::DeveloperPanelShown() const {
 
 void TProductionPage::ShowDetector() {
     const TDetector& d = Ctx.Detector;
-    // Writes need a record read from this detector; after a failed attach there is none.
+    // Writes need a record read from this detector; after a failed attach there is none. A record
+    // without plausible geometry (a factory write cut off) would be written back as it is.
+    bool identity = d.HasIdentity() && GeometryPlausible(d.DevInfo);
     for (QToolButton* b : {UpdateSNBut, UpdateManufDateBut, UpdateHWBut})
-        b->setEnabled(d.HasIdentity());
+        b->setEnabled(identity);
     DefragTestBut->setEnabled(d.State() == TAttachState::Ready);
-    // A fresh system needs the geometry of the record read, not a working program list.
+    // A fresh system needs the geometry of the record read (or of a cut write's journal), not a
+    // working program list.
     CreateSystemBut->setEnabled(d.HasIdentity());
     // The image sizes come from the identity record.
-    LoadFlashImage->setEnabled(d.HasIdentity());
+    LoadFlashImage->setEnabled(identity);
     // The FPGA image replaces a record of the program list's memory; a program image needs the
     // identity's loader address and memory sizes.
     SinkFPGAFileBut->setEnabled(d.ProgramsUsable());
-    SinkLoaderBut->setEnabled(d.HasIdentity());
+    SinkLoaderBut->setEnabled(identity);
     // A detector without an FPGA image is offered the write, developer panel shown or not.
     FpgaMissingGroup->setVisible(d.ProgramsUsable() && d.FpgaImageMissing);
-    if (!d.HasIdentity() || !d.DevInfo.HasSystemProgram())
+    // A factory write that was cut off is offered again as it was started.
+    bool repeat =
+        d.HasIdentity() && d.Interrupted && d.Interrupted->Operation == TJournalOperation::FactoryWrite;
+    RepeatLabel->setVisible(repeat);
+    if (repeat) {
+        const TOperationJournal& j = *d.Interrupted;
+        PackageFileEdit->setText(QDir::toNativeSeparators(QFile::decodeName(j.Source.c_str())));
+        DeviceSNEdit->setText(QString::fromStdString(FormatSerial(j.NewSerial)));
+        RepeatLabel->setText(
+            QString("Заводская запись системы из %1 (начата %2) была прервана. Нажмите «%3», "
+                    "чтобы выполнить её снова: размеры памяти будут взяты из журнала %4.")
+                .arg(QDir::toNativeSeparators(QFile::decodeName(j.Source.c_str())),
+                     QString::fromStdString(j.Started), CreateSystemBut->text(),
+                     QDir::toNativeSeparators(QFile::decodeName(j.File.c_str()))));
+        return; // the rest of the fields keep what the factory typed for that write
+    }
+    if (!identity || !d.DevInfo.HasSystemProgram())
         return; // the edits keep what the factory typed
     DeviceSNEdit->setText(QString::fromStdString(FormatSerial(d.DevInfo.SerialNo)));
     DayEdit->setText(QString::number(d.DevInfo.MadeAt.Day()));
@@ -377,7 +401,7 @@ void TProductionPage::CreateSystemButClick() {
         QFile::encodeName(ResolvePath(Ctx.ProgramDir, PackageFileEdit->text().trimmed())).toStdString();
     bool written = false;
     bool tried = Ctx.RunOperation([&] {
-        TFactoryEnv env{d.Usb, d.DevInfo, Ctx.Prompter, Ctx.VerifyWrites};
+        TFactoryEnv env{d.Usb, d.DevInfo, Ctx.Prompter, Ctx.VerifyWrites, d.JournalFolder};
         written = FlashSystem(env, path, fields);
     });
     // Identity and program list as they now stand; a write that failed part way changed them too.
@@ -443,7 +467,8 @@ void TProductionPage::SinkLoaderButClick() {
     std::optional<TImageTarget> written;
     Ctx.RunOperation([&] {
         written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo, Ctx.Prompter,
-                                       uint16_t(id), QFile::encodeName(path).toStdString(), Ctx.VerifyWrites);
+                                       uint16_t(id), QFile::encodeName(path).toStdString(), Ctx.VerifyWrites,
+                                       {d.JournalFolder, d.DevInfo.SerialNo, {}});
     });
     if (written)
         emit Ctx.StatusMessage(

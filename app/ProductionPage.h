@@ -6,6 +6,7 @@
 #include <functional>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -51,6 +52,8 @@ public:
     QGroupBox* DeveloperPanel;
     QLineEdit* PackageFileEdit;
     QPushButton* CreateSystemBut;
+    // Shown when a factory write on this detector was cut off: the button runs it again.
+    QLabel* RepeatLabel;
     QLineEdit* FPGAFileEdit;
     QLineEdit* FPGAVersionEdit;
     QPushButton* SinkFPGAFileBut;

@@ -27,7 +27,9 @@ const struct {
              {TJournalOperation::Removal, "remove"},
              {TJournalOperation::Restore, "restore"},
              {TJournalOperation::SystemUpdate, "update-system"},
-             {TJournalOperation::FpgaWrite, "flash-fpga"}};
+             {TJournalOperation::FpgaWrite, "flash-fpga"},
+             {TJournalOperation::FactoryWrite, "flash-system"},
+             {TJournalOperation::ProgramImage, "flash-program"}};
 
 // One value per line: line breaks inside a value (a name, a path) must not start a new key.
 std::string OneLine(std::string value) {
@@ -48,6 +50,20 @@ template <class T> bool Number(const std::string& text, T& value, int base = 10)
         return false;
     value = parsed;
     return true;
+}
+
+// Pairs of hex digits; anything else makes the whole value count as absent.
+std::vector<uint8_t> HexBytes(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    if (text.size() % 2)
+        return {};
+    for (size_t i = 0; i < text.size(); i += 2) {
+        uint8_t b = 0;
+        if (!Number(text.substr(i, 2), b, 16))
+            return {};
+        bytes.push_back(b);
+    }
+    return bytes;
 }
 
 std::string Now() {
@@ -137,6 +153,18 @@ std::string JournalText(const TOperationJournal& j) {
     out << "started=" << OneLine(j.Started) << "\n";
     if (!j.SystemRecord.empty())
         out << "system-record=" << OneLine(j.SystemRecord) << "\n";
+    // Only where an operation has them, so the journals of the other operations stay as they were.
+    if (!j.Identity.empty()) {
+        out << "identity=";
+        for (uint8_t b : j.Identity)
+            out << "0123456789abcdef"[b >> 4] << "0123456789abcdef"[b & 15];
+        out << "\n";
+    }
+    if (j.Operation == TJournalOperation::FactoryWrite)
+        out << "new-serial=" << j.NewSerial << "\n";
+    if (j.Operation == TJournalOperation::ProgramImage)
+        out << "memory=" << j.MemID << "\n"
+            << "address=" << FormatHex(j.Address) << "\n";
     return out.str();
 }
 
@@ -185,6 +213,14 @@ TOperationJournal ParseJournal(const std::string& text) {
             j.Started = value;
         } else if (key == "system-record") {
             j.SystemRecord = value;
+        } else if (key == "identity") {
+            j.Identity = HexBytes(value);
+        } else if (key == "new-serial") {
+            Number(value, j.NewSerial);
+        } else if (key == "memory") {
+            Number(value, j.MemID);
+        } else if (key == "address") {
+            Number(value, j.Address, 16);
         }
     }
     return j;
@@ -227,7 +263,34 @@ std::optional<TOperationJournal> FindUnfinished(const std::string& folder, uint3
     TOperationJournal j = ParseJournal(text.str());
     // The file's name says whose it is, whatever its contents say.
     j.Serial = serial;
+    j.File = JournalPath(folder, serial);
     return j;
+}
+
+std::optional<TOperationJournal> FindFactoryJournal(const std::string& folder, uint32_t serial,
+                                                    bool anySerial) {
+    if (folder.empty())
+        return std::nullopt;
+    std::optional<TOperationJournal> latest;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        const std::string prefix = "operation-", suffix = ".journal";
+        if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        uint32_t owner = 0;
+        if (!Number(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()), owner))
+            continue;
+        std::optional<TOperationJournal> j = FindUnfinished(folder, owner);
+        if (!j || j->Operation != TJournalOperation::FactoryWrite)
+            continue;
+        if (j->Serial == serial || j->NewSerial == serial)
+            return j;
+        if (anySerial && (!latest || j->Started > latest->Started))
+            latest = j;
+    }
+    return latest;
 }
 
 void NoteJournalBackup(const std::string& folder, uint32_t serial, const std::string& backup) {

@@ -10,7 +10,17 @@
 #include <string>
 #include <vector>
 
-enum class TJournalOperation { Unknown, Install, Update, Removal, Restore, SystemUpdate, FpgaWrite };
+enum class TJournalOperation {
+    Unknown,
+    Install,
+    Update,
+    Removal,
+    Restore,
+    SystemUpdate,
+    FpgaWrite,
+    FactoryWrite, // the factory's complete system write: identity, system record, memory 1 anew
+    ProgramImage  // a developer's program image written straight into a memory
+};
 
 struct TJournalRecord {
     uint32_t Address = 0;
@@ -34,14 +44,22 @@ struct TOperationJournal {
     // A system update: the file holding the system record memory 0 had before the update, so a
     // repeated update still carries its settings over when the first one left memory 0 half written.
     std::string SystemRecord = {};
+    // A factory write: the identity record read before its memory test overwrote it (its geometry
+    // is what a repeated write must use) and the serial number being written.
+    std::vector<uint8_t> Identity;
+    uint32_t NewSerial = 0;
+    // A program image: the memory and address written.
+    uint16_t MemID = 0;
+    uint32_t Address = 0;
+    std::string File; // where it was found; not part of the text
 };
 
 // A program record's names item (Windows-1251: the Russian name, a NUL, the English name) as
 // the journal's names.
 void SetJournalNames(TOperationJournal& journal, const std::string& names);
 
-// "install", "update", "remove", "restore", "update-system", "flash-fpga" (the kestactl verbs),
-// "unknown".
+// "install", "update", "remove", "restore", "update-system", "flash-fpga", "flash-system",
+// "flash-program" (the kestactl verbs), "unknown".
 const char* OperationName(TJournalOperation operation);
 
 std::string JournalText(const TOperationJournal& journal);
@@ -57,6 +75,11 @@ void BeginJournal(const std::string& folder, TOperationJournal journal);
 void EndJournal(const std::string& folder, uint32_t serial);
 // The journal an operation on that detector left behind, if any.
 std::optional<TOperationJournal> FindUnfinished(const std::string& folder, uint32_t serial);
+// The factory write's journal for a detector that reports serial: one written under that serial
+// or naming it as the serial being written. A detector whose identity cannot be trusted
+// (anySerial) takes the latest factory journal in the folder, whatever serial it names.
+std::optional<TOperationJournal> FindFactoryJournal(const std::string& folder, uint32_t serial,
+                                                    bool anySerial);
 // Adds the backup file to the journal of the operation in progress (nothing without one).
 void NoteJournalBackup(const std::string& folder, uint32_t serial, const std::string& backup);
 

@@ -122,8 +122,9 @@ int FlashProgramVerb(TCliContext& ctx, const TArgs& args) {
                                                     : "the detector is not ready for service work");
         return ExitFailed;
     }
-    std::optional<TImageTarget> written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo,
-                                                               prompter, uint16_t(id), file, ctx.Verify);
+    TJournalPlace journal{d.JournalFolder, d.DevInfo.SerialNo, {}};
+    std::optional<TImageTarget> written = RunProgramImageWrite(
+        d.Usb, d.Programs.StoreView.get(), d.DevInfo, prompter, uint16_t(id), file, ctx.Verify, journal);
     if (!written)
         return ExitFailed;
     if (ctx.Json)

@@ -160,7 +160,7 @@ int FlashSystemVerb(TCliContext& ctx, const TArgs& args) {
         return ExitFailed;
     }
     TTerminalPrompter prompter;
-    TFactoryEnv env{ctx.Usb, ctx.Detector.DevInfo, prompter, ctx.Verify};
+    TFactoryEnv env{ctx.Usb, ctx.Detector.DevInfo, prompter, ctx.Verify, ctx.Detector.JournalFolder};
     TFactoryFields fields{uint32_t(serial), int(day), int(month), int(year), uint32_t(hw)};
     TDeviceInfo written;
     if (!FlashSystem(env, positional[0], fields, &written))

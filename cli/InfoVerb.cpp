@@ -43,7 +43,8 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
         o.Add("pageSize0", info.PageSize[0])
             .Add("pageSize1", info.PageSize[1])
             .Add("flashSize0", info.FlashSize[0])
-            .Add("flashSize1", info.FlashSize[1]);
+            .Add("flashSize1", info.FlashSize[1])
+            .Add("geometryPlausible", GeometryPlausible(info));
         if (info.HasSystemProgram())
             o.Add("systemRecordWhole", !detector.SystemRecordCut)
                 .Add("fpgaImagePresent", !detector.FpgaImageMissing);
@@ -71,6 +72,8 @@ int InfoVerb(TCliContext& ctx, const TArgs& args) {
     TMessage system = detector.SystemSoftwareReport();
     if (!system.Id.empty())
         std::printf("\n%s\n", TerminalText(system).c_str());
+    else if (detector.State() == TAttachState::NoSystem && !detector.AttachError().Id.empty())
+        std::printf("\n%s\n", TerminalText(detector.AttachError()).c_str());
     std::fflush(stdout);
     ReportInterrupted(ctx, nullptr);
     return ExitDone;

@@ -30,7 +30,8 @@ void ReportInterrupted(TCliContext& ctx, std::string* json) {
     TProgramHolding now;
     if (detector.Programs.Loaded())
         now = DescribeHolding(detector.Programs, journal->ProgramId);
-    std::string path = JournalPath(detector.JournalFolder, detector.DevInfo.SerialNo);
+    std::string path = journal->File.empty() ? JournalPath(detector.JournalFolder, detector.DevInfo.SerialNo)
+                                             : journal->File;
     if (!json) {
         std::cout << "\nInterrupted operation (" << path << "):\n"
                   << TerminalText(detector.InterruptedReport(ctx.Language)) << "\n";

@@ -90,9 +90,20 @@ TAttachState TDetector::Attach() {
     }
     // The copy holds the hardware version as shown, so a rewrite of the record sends that.
     DevInfo.VersionB = DevInfo.ShownHardwareVersion();
+    if (!GeometryPlausible(DevInfo)) {
+        // A record cut off in its write: nothing may be read by its sizes, but the production
+        // page can write the system again, taking the geometry from the cut write's journal.
+        LookForJournal();
+        Error = TMessage("IDS_IdentityImplausible",
+                         {std::to_string(DevInfo.PageSize[0]), std::to_string(DevInfo.PageSize[1]),
+                          std::to_string(DevInfo.FlashSize[0]), std::to_string(DevInfo.FlashSize[1]),
+                          Interrupted ? Interrupted->File : std::string("—")});
+        return AttachState = TAttachState::NoSystem;
+    }
     if (!DevInfo.HasSystemProgram()) {
         // Only the geometry is known; there is no program list to read.
         InitAccessors();
+        LookForJournal();
         return AttachState = TAttachState::NoSystem;
     }
     AttachState = TAttachState::Ready;
@@ -124,6 +135,10 @@ void TDetector::LookForJournal() {
     Interrupted.reset();
     if (!JournalFolder.empty() && DevInfo.HasSystemProgram())
         Interrupted = FindUnfinished(JournalFolder, DevInfo.SerialNo);
+    // A cut factory write may have left the detector without a system, with the new serial, or
+    // with no identity to go by at all.
+    if (!Interrupted)
+        Interrupted = FindFactoryJournal(JournalFolder, DevInfo.SerialNo, !GeometryPlausible(DevInfo));
 }
 
 void TDetector::CheckSystemSoftware() {
@@ -176,26 +191,12 @@ TMessage TDetector::InterruptedReport(TLanguageId language) {
 }
 
 void TDetector::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
-    if (!HasIdentity())
+    // A record without plausible geometry would be written back with it.
+    if (!HasIdentity() || !GeometryPlausible(DevInfo))
         throw TKestaError(TMessage("IDS_NoIdentity"));
     TDeviceInfo changed = DevInfo;
     change(changed);
-    const auto bytes = changed.Bytes();
-    // Read back, as every other write is: a record the memory took wrongly would give the next
-    // attach another serial number or, worse, another memory geometry. The record is rewritten
-    // whole once more before the difference is reported.
-    std::array<uint8_t, TDeviceInfo::Size> back{};
-    for (int attempt = 0;; ++attempt) {
-        WriteDeviceInfo(Usb, changed);
-        ArcFlash[0].ReadAt(0, back.data(), int32_t(back.size()));
-        auto differ = std::mismatch(back.begin(), back.end(), bytes.begin());
-        if (differ.first == back.end())
-            break;
-        if (attempt == 1)
-            throw TDeviceError(TMessage("IDS_VerifyFailed",
-                                        {FormatHex(uint32_t(differ.first - back.begin()))},
-                                        "the identity record reads back otherwise"));
-    }
+    WriteDeviceInfoVerified(Usb, changed);
     DevInfo = changed;
 }
 

@@ -1,8 +1,12 @@
 #include "DeviceCommands.h"
 
 #include "Error.h"
+#include "Format.h"
 #include "LittleEndian.h"
 #include "UsbConnection.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -99,6 +103,23 @@ void WriteDeviceInfo(TUSBConnection& usb, const TDeviceInfo& info) {
         throw TDeviceError(TMessage("IDS_DeviceIOError", {}, "write of the device information: no detector"));
     auto bytes = info.Bytes();
     usb.WriteBlock(bytes.data(), TDeviceInfo::Size, 0, 0);
+}
+
+void WriteDeviceInfoVerified(TUSBConnection& usb, const TDeviceInfo& info) {
+    const auto bytes = info.Bytes();
+    std::array<uint8_t, TDeviceInfo::Size> back{};
+    for (int attempt = 0;; ++attempt) {
+        WriteDeviceInfo(usb, info);
+        back.fill(0xFF);
+        usb.ReadBlock(back.data(), int(back.size()), 0, 0);
+        auto differ = std::mismatch(back.begin(), back.end(), bytes.begin());
+        if (differ.first == back.end())
+            return;
+        if (attempt == 1)
+            throw TDeviceError(TMessage("IDS_VerifyFailed",
+                                        {FormatHex(uint32_t(differ.first - back.begin()))},
+                                        "the identity record reads back otherwise"));
+    }
 }
 
 TExchangeBracket::TExchangeBracket(TUSBConnection& usb) : Usb(usb) {

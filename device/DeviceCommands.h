@@ -51,6 +51,11 @@ TDefragProgress PollDefragProgress(TUSBConnection& usb);
 // Writes the whole record to address 0 of memory 0 in one exchange.
 void WriteDeviceInfo(TUSBConnection& usb, const TDeviceInfo& info);
 
+// Writes the record and reads it back, as every other write is: a record the memory took wrongly
+// would give the next attach another serial number or, worse, another memory geometry. It is
+// rewritten whole once more before a difference throws TDeviceError (IDS_VerifyFailed).
+void WriteDeviceInfoVerified(TUSBConnection& usb, const TDeviceInfo& info);
+
 // Keeps CmdBeginExchange ... CmdEndExchange around a scope, early exits and errors included.
 class TExchangeBracket {
 public:

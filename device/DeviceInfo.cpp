@@ -55,3 +55,14 @@ uint32_t SystemRecordAddress(uint32_t pageSize0) {
         return TDeviceInfo::Size;
     return (TDeviceInfo::Size + pageSize0 - 1) / pageSize0 * pageSize0;
 }
+
+bool GeometryPlausible(const TDeviceInfo& info) {
+    for (size_t m = 0; m < 2; ++m) {
+        uint32_t page = info.PageSize[m], flash = info.FlashSize[m];
+        bool powerOfTwo = page != 0 && (page & (page - 1)) == 0;
+        if (!powerOfTwo || page < 16 || page > 0x10000 || flash < page || flash > 0x7FFFFFFF ||
+            flash % page != 0)
+            return false;
+    }
+    return true;
+}

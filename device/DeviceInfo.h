@@ -38,3 +38,9 @@ struct TDeviceInfo {
 
 // Address of the system program's record in memory 0: the first page boundary not below 82.
 uint32_t SystemRecordAddress(uint32_t pageSize0);
+
+// Whether the record's memory geometry can be a detector's: each page size a power of two from
+// 16 to 65536, each flash size a whole number of pages (at least one) below 2 GB. A record
+// cut off in its write (part test pattern, part new record) fails this, and nothing may then be
+// read or written by its sizes.
+bool GeometryPlausible(const TDeviceInfo& info);

@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "Identity.h"
 #include "LittleEndian.h"
+#include "OperationJournal.h"
 #include "OperationRun.h"
 #include "PackItems.h"
 #include "RecHeader.h"
@@ -13,6 +14,7 @@
 #include "UsbConnection.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,26 +37,33 @@ void PutBack(TUSBConnection& usb, const TByteVec (&saved)[2], int tested) noexce
     }
 }
 
-bool GeometryKnown(const TDeviceInfo& info) {
-    for (int m = 0; m < 2; ++m)
-        if (info.PageSize[size_t(m)] == 0 || info.PageSize[size_t(m)] > 0xFFFF ||
-            info.FlashSize[size_t(m)] < uint32_t(MemoryTestBytes) || info.FlashSize[size_t(m)] > 0x7FFFFFFF)
-            return false;
-    return true;
+// The record whose geometry the write keeps: the one a cut factory write on this detector read
+// before its memory test, when its journal is there, else the one read at attach.
+TDeviceInfo RecordToKeep(const TFactoryEnv& env, std::optional<TOperationJournal>& earlier) {
+    earlier = FindFactoryJournal(env.JournalFolder, env.Read.SerialNo, !GeometryPlausible(env.Read));
+    if (earlier && earlier->Identity.size() == size_t(TDeviceInfo::Size)) {
+        TDeviceInfo kept = TDeviceInfo::FromBytes(earlier->Identity.data());
+        if (GeometryPlausible(kept))
+            return kept;
+    }
+    return env.Read;
 }
 
 // Ends the exchange when the write stops before it is complete.
 class TFactoryExchange {
 public:
-    explicit TFactoryExchange(TUSBConnection& usb) : Usb(usb) { SendBeginExchange(usb); }
-    ~TFactoryExchange() {
-        if (Open) {
-            try {
-                SendEndExchange(Usb);
-            } catch (...) {
-                // Gone: the detector starts without an exchange.
-            }
+    explicit TFactoryExchange(TUSBConnection& usb) : Usb(usb) {
+        try {
+            SendBeginExchange(usb);
+        } catch (const TDeviceError&) {
+            // It may have heard the command although its answer was lost.
+            Close();
+            throw;
         }
+    }
+    ~TFactoryExchange() {
+        if (Open)
+            Close();
     }
     TFactoryExchange(const TFactoryExchange&) = delete;
     TFactoryExchange& operator=(const TFactoryExchange&) = delete;
@@ -62,6 +71,13 @@ public:
     void Completed() { Open = false; }
 
 private:
+    void Close() noexcept {
+        try {
+            SendEndExchange(Usb);
+        } catch (...) {
+            // Gone: the detector starts without an exchange.
+        }
+    }
     TUSBConnection& Usb;
     bool Open = true;
 };
@@ -75,7 +91,7 @@ TDeviceInfo FactoryIdentity(const TDeviceInfo& read, const TFactoryFields& field
     fresh.Flags = 0x0012;
     SetSerialNumber(fresh, fields.Serial);
     SetManufactureDate(fresh, fields.Day, fields.Month, fields.Year);
-    fresh.VersionA = fields.HardwareVersion;
+    fresh.VersionA = read.VersionA; // the loader's version, which this write does not change
     SetHardwareVersion(fresh, fields.HardwareVersion);
     fresh.PageSize = read.PageSize;
     fresh.FlashSize = read.FlashSize;
@@ -116,8 +132,11 @@ bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields
         env.Prompter.ShowError(TMessage("IDS_FactoryFileMissing", {"загрузчика", path}));
         return false;
     }
-    const TDeviceInfo& read = env.Read;
-    if (!GeometryKnown(read)) {
+    std::optional<TOperationJournal> earlier;
+    const TDeviceInfo read = RecordToKeep(env, earlier);
+    // The memory test needs its 4 kB in each memory.
+    if (!GeometryPlausible(read) || read.FlashSize[0] < uint32_t(MemoryTestBytes) ||
+        read.FlashSize[1] < uint32_t(MemoryTestBytes)) {
         env.Prompter.ShowError(TMessage("IDS_NoIdentity", {}, "the detector reports no page or flash sizes"));
         return false;
     }
@@ -149,13 +168,33 @@ bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields
     }
     uint32_t loaderAddress = LoaderDataAddress(record.Bytes, uint32_t(systemAddress));
 
-    if (!TestMemories(env.Usb, env.Prompter))
+    // Before the test overwrites it: the record read is what a repeated write needs.
+    TOperationJournal note;
+    note.Operation = TJournalOperation::FactoryWrite;
+    note.Serial = earlier ? earlier->Serial : read.SerialNo;
+    note.NewSerial = fields.Serial;
+    note.ProgramId = package.Header.ProgramId;
+    note.Version = package.Header.Version;
+    note.NameRu = note.NameEn = std::filesystem::path(path).filename().string();
+    note.Source = path;
+    note.RecordsToWrite = uint32_t(package.Streams.size());
+    note.BytesToWrite = uint64_t(package.TotalSize());
+    const auto readBytes = read.Bytes();
+    note.Identity.assign(readBytes.begin(), readBytes.end());
+    const bool journal = !env.JournalFolder.empty();
+    if (journal)
+        BeginJournal(env.JournalFolder, note);
+
+    if (!TestMemories(env.Usb, env.Prompter)) {
+        // The test put back what it overwrote: the detector is as it was.
+        if (journal)
+            EndJournal(env.JournalFolder, note.Serial);
         return false;
+    }
 
     package.StampHeader();
     TDeviceInfo identity = FactoryIdentity(read, fields);
-    auto identityBytes = identity.Bytes();
-    WriteVerified(memory0, 0, TByteVec(identityBytes.begin(), identityBytes.end()), env.Verify);
+    WriteDeviceInfoVerified(env.Usb, identity);
     TProgressJob job{TMessage("IDS_PackageSink"), path, package.TotalSize()};
     env.Prompter.RunWithProgress(job, [&] {
         TProgress item = ItemProgress(env.Prompter);
@@ -174,8 +213,10 @@ bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields
     // The system counts as present only now that all of it is in place.
     WriteLoaderDataAddress(memory0, loaderAddress, env.Verify);
     identity.LoaderDataAddr = loaderAddress;
-    SendSystemUpdated(env.Usb);
+    SendNotice(env.Usb, SendSystemUpdated);
     exchange.Completed();
+    if (journal)
+        EndJournal(env.JournalFolder, note.Serial);
     if (written)
         *written = identity;
     return true;

@@ -6,7 +6,10 @@
 // Order of the writes: after the test, the identity record goes first with LoaderDataAddr 0, the
 // records follow, and LoaderDataAddr is written last. A write cut off part way therefore leaves a
 // detector with its identity and geometry that reports no system program, which the factory
-// write can simply be run on again.
+// write can simply be run on again. The memory test overwrites the identity, so a write cut off
+// between the test and the identity's read-back leaves a record without plausible geometry: the
+// record read before the test is kept in the operation journal (written before the test), and a
+// repeated write takes its geometry from there.
 #include "DeviceInfo.h"
 #include "Prompter.h"
 
@@ -26,8 +29,9 @@ struct TFactoryFields {
 
 // The identity record a complete write puts at address 0 of memory 0: a fresh record (Reserved0
 // 0xFFFFFFFF, Flags 0x0012, the serial, the manufacture date at midnight, the hardware version in
-// both version fields) keeping the page sizes, flash sizes, FPGA version and loader address of the
-// record read from the detector: without them the detector would report no memory at all.
+// VersionB where the identity writes keep it) keeping the page sizes, flash sizes, loader version,
+// FPGA version and loader address of the record read from the detector: without them the
+// detector would report no memory at all.
 TDeviceInfo FactoryIdentity(const TDeviceInfo& read, const TFactoryFields& fields);
 
 // Bytes the memory test covers at the start of each memory.
@@ -44,12 +48,18 @@ struct TFactoryEnv {
     TDeviceInfo Read; // the identity record read from the detector at attach
     TPrompter& Prompter;
     bool Verify = true;
+    // Where the write keeps its journal; empty: none kept, and a cut write's record read before
+    // its test cannot be found again.
+    std::string JournalFolder = {};
 };
 
 // The whole factory write of the package at path (already resolved). Begins the exchange and
 // ends it when it stops early; after a complete write CmdSystemUpdated closes it instead. A
 // missing file, a package that is invalid or does not fit the memories and a detector without
-// geometry are refused before anything is written. True when the system was written; written then
-// holds the identity record as it now stands in memory 0.
+// plausible geometry (and no journal of a cut factory write to take it from) are refused before
+// anything is written. The journal is written before the memory test and removed when the write
+// is complete or the test failed and put its bytes back; any other failure leaves it for the next
+// attach. True when the system was written; written then holds the identity record as it now
+// stands in memory 0.
 bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields& fields,
                  TDeviceInfo* written = nullptr);

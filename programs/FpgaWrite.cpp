@@ -73,6 +73,9 @@ int FindFpgaSlot(TArchive& store) {
 }
 
 TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::string& path) {
+    // Every caller, not only the pages that grey out their buttons: the list's views are used below.
+    if (!env.Programs.Loaded())
+        throw TKestaError(TMessage("IDS_NoProgramList"));
     TPackItems package;
     package.LoadImageRecord(std::move(record), env.PageSize1);
     TArchive& store = *env.Programs.StoreView;
@@ -170,7 +173,7 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
 
 bool RunFpgaWrite(TInstallEnv& env, const std::string& path, uint16_t version) {
     // Converted or checked before anything is sent.
-    TByteVec record = LoadFpgaFile(path, version);
+    TByteVec record = LoadFpgaFile(path, version, env.BackupFolder, &env.Prompter);
     TFpgaExchange exchange(env.Usb);
     if (WriteFpgaRecord(env, std::move(record), path) != TFpgaOutcome::Written)
         return false;

@@ -27,7 +27,8 @@ enum class TFpgaOutcome {
 // a detector that never had one) the record is written as a new one once the user agrees
 // (IDS_FpgaWriteNew). The journal stays after any failure until a write completes. Throws on a device or
 // backup error; then the records it wrote are taken back, CmdProgramsChanged goes out when memory 1 changed,
-// and the user is told where the backup of the old record is.
+// and the user is told where the backup of the old record is. Without a read program list it throws
+// TKestaError (IDS_NoProgramList) before anything is sent.
 TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::string& path);
 
 // The operation as the production page and kestactl run it. The file becomes a record before

@@ -195,6 +195,9 @@ void DefragmentAndReload(TInstallEnv& env) {
 }
 
 TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
+    // Every caller, not only the pages that grey out their buttons: the list's views are used below.
+    if (!env.Programs.Loaded())
+        throw TKestaError(TMessage("IDS_NoProgramList"));
     if (!std::filesystem::is_regular_file(path)) {
         env.Prompter.ShowError(TMessage("IDS_FileNotFound", {path}));
         return TInstallOutcome::Refused;

@@ -61,7 +61,8 @@ void WriteStreams(TInstallEnv& env, TPackItems& package, TChainWriter& writer, c
 // One package file through the version rules, carry-over, space tests and the write; sends
 // CmdProgramsChanged and reloads after a write. The caller brackets the exchange. When it fails
 // part way, the records it wrote are taken back, CmdProgramsChanged still goes out when memory 1
-// may have changed, and the user is told where the backup of removed records is.
+// may have changed, and the user is told where the backup of removed records is. Without a read
+// program list it throws TKestaError (IDS_NoProgramList) before anything is sent.
 TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path);
 
 // Asks, then removes program number index. False when declined or there is nothing to remove.

@@ -49,6 +49,12 @@ std::string HoldingText(const TProgramHolding& now) {
 }
 
 TMessage InterruptedMessage(const TOperationJournal& j, const TProgramHolding& now, TLanguageId language) {
+    // These write no program of the list: what counts is what was written, and the way out.
+    if (j.Operation == TJournalOperation::FactoryWrite)
+        return TMessage("IDS_FactoryWriteCut", {j.Source, j.Started, j.File});
+    if (j.Operation == TJournalOperation::ProgramImage)
+        return TMessage("IDS_ImageWriteCut",
+                        {j.Source, std::to_string(j.MemID), FormatHex(j.Address), j.Started, j.File});
     std::string name = language == TLanguageId::Russian ? j.NameRu : j.NameEn;
     if (name.empty())
         name = language == TLanguageId::Russian ? j.NameEn : j.NameRu;

@@ -21,10 +21,13 @@ struct TProgramHolding {
 // The versions of programId in the loaded list. Reads the headers of the listed programs.
 TProgramHolding DescribeHolding(TProgramList& list, uint16_t programId);
 
-// IDS_InterruptedOperation: the operation (its kestactl verb), the program's name in the language with its
-// versions, when it started, the versions held now ("—" for none, "?" when unknown) and the backup file ("—"
-// for none). A system update or an FPGA write gives IDS_InterruptedSystemWrite with the same
-// arguments and the file to run it again with.
+// A factory write (IDS_FactoryWriteCut) or a program image (IDS_ImageWriteCut): what was being
+// written, when it started and the journal, for the user to run it again.
+// A system update or an FPGA write: IDS_InterruptedSystemWrite, with the arguments below and the file
+// to run it again with.
+// Otherwise IDS_InterruptedOperation: the operation (its kestactl verb), the program's name in the language
+// with its versions, when it started, the versions held now ("—" for none, "?" when unknown) and the backup
+// file ("—" for none).
 TMessage InterruptedMessage(const TOperationJournal& journal, const TProgramHolding& now,
                             TLanguageId language);
 

@@ -52,9 +52,28 @@ bool IsFpgaBitstream(const std::string& path) {
     return std::filesystem::path(path).extension().string() == ".rbf";
 }
 
-TByteVec LoadFpgaFile(const std::string& path, uint16_t version) {
-    if (IsFpgaBitstream(path))
+TByteVec LoadFpgaFile(const std::string& path, uint16_t version, const std::string& fallbackFolder,
+                      TPrompter* prompter) {
+    if (IsFpgaBitstream(path) && !prompter)
         return BuildFpgaRecord(path, version);
+    if (IsFpgaBitstream(path)) {
+        TByteVec record = MakeFpgaRecord(ReadWholeFile(path), version);
+        namespace fs = std::filesystem;
+        std::string beside = fs::path(path).replace_extension(".arc").string();
+        if (SaveFileWhole(record, beside))
+            return record;
+        if (!fallbackFolder.empty()) {
+            std::error_code ec;
+            fs::create_directories(fallbackFolder, ec);
+            std::string elsewhere = (fs::path(fallbackFolder) / fs::path(beside).filename()).string();
+            if (SaveFileWhole(record, elsewhere)) {
+                prompter->ShowInfo(TMessage("IDS_FpgaCopyElsewhere", {beside, elsewhere}));
+                return record;
+            }
+        }
+        prompter->ShowInfo(TMessage("IDS_FpgaCopyNotSaved", {beside}));
+        return record;
+    }
     TArcStream record(ReadWholeFile(path));
     std::string why;
     if (!CheckImageRecord(record, why))

@@ -3,6 +3,7 @@
 // bitstream, the choice between a bitstream and a ready record, and the loader taken out of a
 // system package.
 #include "ByteVec.h"
+#include "Prompter.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,13 @@ bool IsFpgaBitstream(const std::string& path);
 // The record an FPGA file stands for: built from a bitstream (and saved beside it), or the ready
 // record's bytes. A ready record with a Length below 8 or beyond the file, or without items 0
 // and 1, throws TKestaError (IDS_InvalidPackage), so nothing is sent for it.
-TByteVec LoadFpgaFile(const std::string& path, uint16_t version);
+// A bitstream in a folder that cannot be written (a read-only medium, another user's folder) has
+// its record saved into fallbackFolder instead (IDS_FpgaCopyElsewhere), or, when that fails too,
+// the write goes on without a copy (IDS_FpgaCopyNotSaved): the copy is for later use, the
+// record itself is in memory. Without a prompter to tell, an unsaved copy throws as
+// BuildFpgaRecord does.
+TByteVec LoadFpgaFile(const std::string& path, uint16_t version, const std::string& fallbackFolder = {},
+                      TPrompter* prompter = nullptr);
 
 // The data of item 1 (the loader) of the record at offset 0 of a system package, inflated when
 // compressed; empty when the record has no item 1. The package is not validated otherwise. An

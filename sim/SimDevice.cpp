@@ -145,8 +145,12 @@ int TSimDevice::BulkWrite(const uint8_t* data, int size) {
         if (DataIn.size() >= want) {
             ExpectData = false;
             DataIn.resize(want);
-            if (CorruptAt < DataIn.size())
+            if (CorruptAt < DataIn.size()) {
+                // A memory test whose pattern the flash fails to keep is still a memory test.
+                if (Pending.MemID == 1 && Pending.Addr == 0 && IsTestPattern(DataIn.data(), uint32_t(want)))
+                    FactoryRewrite = true;
                 FailToProgram(Pending.MemID, Pending.Addr, DataIn);
+            }
             CorruptAt = SIZE_MAX;
             WriteMemory(Pending.MemID, Pending.Addr, DataIn.data(), uint32_t(want));
             Answer(TSimBytes(PacketSize, 0));

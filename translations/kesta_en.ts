@@ -611,6 +611,46 @@ To complete it, run the same operation again with the file %s: it is accepted wh
         <source>Образ размером %s байт по адресу %s выходит за конец памяти %s (%s байт). Ничего не записано.</source>
         <translation>An image of %s bytes at address %s runs past the end of memory %s (%s bytes). Nothing was written.</translation>
     </message>
+    <message id="IDS_ImageOutsideArea">
+        <source>Адрес %s, который прибор сообщил для программы с ID %s, лежит вне области её образа. Ничего не записано.</source>
+        <translation>The address %s the detector gave for program ID %s lies outside that program's image area. Nothing was written.</translation>
+    </message>
+    <message id="IDS_ImageAreaTooSmall">
+        <source>Образ размером %s байт больше области образа программы с ID %s (%s байт от адреса %s). Ничего не записано.</source>
+        <translation>An image of %s bytes is larger than the image area of program ID %s (%s bytes from address %s). Nothing was written.</translation>
+    </message>
+    <message id="IDS_ImageOverSystem">
+        <source>Образ размером %s байт по адресу %s памяти 0 задел бы запись информации о приборе или заголовок системной записи. Ничего не записано.</source>
+        <translation>An image of %s bytes at address %s of memory 0 would overwrite the detector information record or the system record's header. Nothing was written.</translation>
+    </message>
+    <message id="IDS_ImageWriteCut">
+        <source>Запись образа %s в память %s по адресу %s (начата %s) не была завершена: область образа может содержать его часть.
+Журнал: %s
+Запишите образ снова.</source>
+        <translation>The write of the image %s to memory %s at address %s (started %s) did not finish: the image area may hold part of it.
+Journal: %s
+Write the image again.</translation>
+    </message>
+    <message id="IDS_FactoryWriteCut">
+        <source>Заводская запись системы из %s (начата %s) не была завершена.
+Журнал: %s
+Запустите её снова (кнопка «Прошить файловый менеджер» на странице «Производство» или kestactl flash-system): размеры памяти будут взяты из журнала.</source>
+        <translation>The factory system write from %s (started %s) did not finish.
+Journal: %s
+Run it again (the button “Прошить файловый менеджер” on the production page, or kestactl flash-system): the memory sizes are taken from the journal.</translation>
+    </message>
+    <message id="IDS_IdentityImplausible">
+        <source>Информация о приборе не содержит правдоподобных размеров памяти (страницы %s и %s байт, объёмы %s и %s байт): память прибора недоступна. Журнал прерванной заводской записи: %s</source>
+        <translation>The detector information record holds no plausible memory sizes (pages of %s and %s bytes, %s and %s bytes in all): the detector's memory cannot be used. Journal of the cut-off factory write: %s</translation>
+    </message>
+    <message id="IDS_FpgaCopyElsewhere">
+        <source>Копию образа FPGA нельзя сохранить рядом с файлом прошивки (%s); она сохранена в %s.</source>
+        <translation>The FPGA image's copy could not be saved beside the bitstream (%s); it was saved to %s.</translation>
+    </message>
+    <message id="IDS_FpgaCopyNotSaved">
+        <source>Копию образа FPGA нельзя сохранить (%s): образ записывается в прибор без копии.</source>
+        <translation>The FPGA image's copy could not be saved (%s): the image is written to the detector without a copy.</translation>
+    </message>
     <message id="IDS_ImageWritten">
         <source>Образ записан в память %s по адресу %s.</source>
         <translation>The image was written to memory %s at address %s.</translation>

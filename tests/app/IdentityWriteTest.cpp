@@ -2,10 +2,12 @@
 #include "CmdHeader.h"
 #include "LittleEndian.h"
 #include "MessageBoxes.h"
+#include "OperationJournal.h"
 #include "Station.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -134,4 +136,39 @@ TEST_F(IdentityWrite, AFailedWriteIsReportedAndTheWindowKeepsTheOldRecord) {
     EXPECT_TRUE(boxes.Texts[0].contains("Ошибка обмена с прибором")) << boxes.Texts[0].toStdString();
     EXPECT_EQ(f.Detector().DevInfo.SerialNo, 42u);
     EXPECT_EQ(Field(0x0A), 42u);
+}
+
+// A factory write cut off between its memory test and the identity's read-back: the attach says
+// the identity holds no plausible geometry and names the journal, and the production page offers
+// the write again as it was started, with the identity writes that would send the broken record
+// back greyed out.
+TEST_F(IdentityWrite, ACutFactoryWriteIsReportedAndOfferedAgain) {
+    TMainForm& f = S.Form();
+    TDetector& d = S.Ws->Detector;
+    ASSERT_FALSE(d.JournalFolder.empty());
+    TOperationJournal cut;
+    cut.Operation = TJournalOperation::FactoryWrite;
+    cut.Serial = 42;
+    cut.NewSerial = 777;
+    cut.Source = "/factory/system.spg";
+    cut.Identity.assign(S.Device().Memory[0].begin(), S.Device().Memory[0].begin() + 82);
+    BeginJournal(d.JournalFolder, cut);
+    for (size_t i = 0; i < 41; ++i)
+        PutU16(S.Device().Memory[0].data() + 2 * i, uint16_t(i)); // the memory test's pattern
+
+    TMessageBoxes boxes;
+    Replug();
+    const QString journal = QString::fromStdString(JournalPath(d.JournalFolder, 42));
+    bool named = false;
+    for (const QString& text : boxes.Texts)
+        named = named || text.contains(journal);
+    EXPECT_TRUE(named) << boxes.Texts.join("\n").toStdString();
+    EXPECT_EQ(d.AttachError().Id, "IDS_IdentityImplausible");
+    TProductionPage& page = *f.DeveloperSheet;
+    EXPECT_FALSE(page.RepeatLabel->isHidden());
+    EXPECT_EQ(page.PackageFileEdit->text(), "/factory/system.spg");
+    EXPECT_EQ(page.DeviceSNEdit->text(), "00777");
+    EXPECT_TRUE(page.CreateSystemBut->isEnabled());
+    EXPECT_FALSE(page.UpdateSNBut->isEnabled());
+    EXPECT_EQ(Writes(), 0u);
 }

@@ -228,3 +228,77 @@ TEST_F(OperationJournal, NamesComeFromTheNamesItem) {
         EXPECT_EQ(j.NameEn, c.En);
     }
 }
+
+// The factory write keeps the identity record it read before its memory test; journals written
+// before these keys existed read as they did, and a damaged record reads as none rather than as
+// a record of other bytes.
+TEST_F(OperationJournal, AFactoryWriteKeepsTheRecordItReadAndOlderJournalsReadAsBefore) {
+    TOperationJournal factory;
+    factory.Operation = TJournalOperation::FactoryWrite;
+    factory.Serial = 42;
+    factory.NewSerial = 12345;
+    factory.Source = "/p/system.spg";
+    for (int i = 0; i < 82; ++i)
+        factory.Identity.push_back(uint8_t(i * 37));
+    TOperationJournal back = ParseJournal(JournalText(factory));
+    EXPECT_EQ(back.Operation, TJournalOperation::FactoryWrite);
+    EXPECT_EQ(back.NewSerial, 12345u);
+    EXPECT_EQ(back.Identity, factory.Identity);
+    ExpectSame(back, factory);
+
+    TOperationJournal image;
+    image.Operation = TJournalOperation::ProgramImage;
+    image.ProgramId = 33;
+    image.MemID = 1;
+    image.Address = 0x12A38;
+    back = ParseJournal(JournalText(image));
+    EXPECT_EQ(OperationName(back.Operation), std::string("flash-program"));
+    EXPECT_EQ(back.MemID, 1);
+    EXPECT_EQ(back.Address, 0x12A38u);
+
+    // An update's text has none of the new keys: it is what an older workstation wrote and reads.
+    std::string older = JournalText(Update());
+    for (const char* key : {"identity=", "new-serial=", "memory=", "address="})
+        EXPECT_EQ(older.find(key), std::string::npos) << key;
+    ExpectSame(ParseJournal(older), Update());
+
+    for (const char* damaged : {"identity=0a1", "identity=0a1g", "identity=0x0a"}) {
+        SCOPED_TRACE(damaged);
+        EXPECT_TRUE(ParseJournal(std::string("operation=flash-system\n") + damaged + "\n").Identity.empty());
+    }
+}
+
+// A cut factory write leaves the detector with its old serial, the new one, or none to trust: the
+// journal is found by either serial, and by none only when the identity cannot be trusted.
+TEST_F(OperationJournal, AFactoryJournalIsFoundByEitherSerialOrAnyWhenTheIdentityCannotBeTrusted) {
+    auto write = [&](TJournalOperation operation, uint32_t serial, uint32_t newSerial, const char* started) {
+        TOperationJournal j;
+        j.Operation = operation;
+        j.Serial = serial;
+        j.NewSerial = newSerial;
+        j.Started = started;
+        BeginJournal(Folder(), j);
+    };
+    write(TJournalOperation::FactoryWrite, 42, 12345, "2026-12-13 08:00:00");
+    write(TJournalOperation::FactoryWrite, 7, 8, "2026-12-13 09:00:00");
+    write(TJournalOperation::Update, 900, 0, "2026-12-13 10:00:00");
+    std::ofstream(Dir / "settings" / "operation-x.journal") << "operation=flash-system\n";
+    const struct {
+        uint32_t Serial;
+        bool AnySerial;
+        uint32_t Found; // the serial its file is named by; 0 for none
+    } cases[] = {
+        {42, false, 42}, {12345, false, 42}, {8, false, 7}, {7, true, 7},
+        {900, false, 0}, {99, false, 0},     {99, true, 7}, {900, true, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Serial) + (c.AnySerial ? " untrusted" : ""));
+        auto found = FindFactoryJournal(Folder(), c.Serial, c.AnySerial);
+        ASSERT_EQ(bool(found), c.Found != 0);
+        if (!found)
+            continue;
+        EXPECT_EQ(found->Serial, c.Found);
+        EXPECT_EQ(found->File, JournalPath(Folder(), c.Found));
+    }
+    EXPECT_FALSE(FindFactoryJournal((Dir / "none").string(), 42, true));
+}

@@ -109,3 +109,33 @@ TEST(Identity, FactoryEditsPackTheDateAndCutEachField) {
 }
 
 } // namespace
+
+// The geometry a detector can have; a record cut off in its write (test pattern words in the
+// size fields, a bit left set by a failed write) has none.
+TEST(DeviceInfo, GeometryIsPlausibleOnlyInPowersOfTwoAndWholePages) {
+    const struct {
+        const char* What;
+        uint32_t Page0, Page1, Flash0, Flash1;
+        bool Plausible;
+    } cases[] = {
+        {"the simulator's", 256, 256, 1u << 20, 1u << 22, true},
+        {"smallest pages, one page each", 16, 16, 16, 16, true},
+        {"largest pages", 0x10000, 0x10000, 0x10000, 0x7FFF0000, true},
+        {"page size 0", 0, 256, 1u << 20, 1u << 22, false},
+        {"page size 8", 8, 256, 1u << 20, 1u << 22, false},
+        {"page above 64 kB", 256, 0x20000, 1u << 20, 1u << 22, false},
+        {"page not a power of two", 257, 256, 1u << 20, 1u << 22, false},
+        {"test pattern words", 0x000C000B, 256, 1u << 20, 1u << 22, false},
+        {"flash one byte over whole pages", 256, 256, 8388609, 1u << 22, false},
+        {"flash below one page", 256, 256, 128, 1u << 22, false},
+        {"flash of 2 GB", 256, 256, 1u << 20, 0x80000000u, false},
+        {"erased record", 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDeviceInfo info;
+        info.PageSize = {c.Page0, c.Page1};
+        info.FlashSize = {c.Flash0, c.Flash1};
+        EXPECT_EQ(GeometryPlausible(info), c.Plausible);
+    }
+}

@@ -8,11 +8,13 @@
 #include "Detector.h"
 #include "DeviceCommands.h"
 #include "Error.h"
+#include "FactoryWrite.h"
 #include "Format.h"
 #include "FpgaWrite.h"
 #include "Installer.h"
 #include "InstantDefragWaiter.h"
 #include "OperationJournal.h"
+#include "ProgramImageWrite.h"
 #include "RecordBackup.h"
 #include "ScriptedPrompter.h"
 #include "SimChain.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -505,6 +508,183 @@ TEST_F(FaultMatrix, SystemWritesCutAnywhereAreReportedAndRunAgain) {
     }
 }
 
+// A write outside the program chain's own discipline: the factory's complete system write, which
+// overwrites both memories' first pages with the memory test before it writes the identity, and
+// a developer's program image. Each is run once without a fault; then with every fault at every
+// transfer, attached afresh, and run again as the user would.
+struct TWriteRow {
+    const char* Name;
+    const char* Preset;
+    std::function<bool(TBench&)> Run;
+    TJournalOperation Journal; // what the next attach must report when the write was cut
+    uint32_t Serial;           // the serial number the write gives the detector
+};
+
+TSimBytes Memory0(const TSimDevice& d) {
+    return WithoutSystemLoadTime(d.Memory[0]);
+}
+TSimBytes Memory1(const TSimDevice& d) {
+    return WithoutLoadTimes(d.Memory[1]);
+}
+
+TAttachState Reattach(TBench& b) {
+    b.Dev.Unplug();
+    b.Usb.CheckConnection();
+    b.Dev.Plug();
+    b.Usb.CheckConnection();
+    return b.State.Attach();
+}
+
+TEST_F(FaultMatrix, EveryFaultAtEveryTransferOfAFactoryOrImageWrite) {
+    const std::string data = KESTA_TEST_DATA;
+    const std::string image = (Dir / "image.ldr").string();
+    {
+        std::ofstream out(image, std::ios::binary);
+        for (int i = 0; i < 700; ++i)
+            out.put(char(i * 13 + 5));
+    }
+    const TFactoryFields fields{12345, 3, 4, 2021, 205};
+    auto factory = [&](TBench& b) {
+        TFactoryEnv env{b.Usb, b.State.DevInfo, b.Prompter, true, b.State.JournalFolder};
+        return FlashSystem(env, data + "/system.spg", fields);
+    };
+    auto programImage = [&](uint16_t id) {
+        return [&, id](TBench& b) {
+            TDetector& d = b.State;
+            return RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo, b.Prompter, id, image,
+                                        true, {d.JournalFolder, d.DevInfo.SerialNo, {}})
+                .has_value();
+        };
+    };
+    const TWriteRow rows[] = {
+        {"factory write on a fresh detector", "factory-fresh", factory, TJournalOperation::FactoryWrite,
+         12345},
+        {"factory write over a detector in use", "demo", factory, TJournalOperation::FactoryWrite, 12345},
+        {"program image into a program's area", "demo", programImage(33), TJournalOperation::ProgramImage,
+         42},
+        {"loader image at the identity's loader address", "demo", programImage(0),
+         TJournalOperation::ProgramImage, 42},
+    };
+    const struct {
+        TSimFaultKind Kind;
+        const char* Name;
+    } kinds[] = {{TSimFaultKind::Timeout, "timeout"},
+                 {TSimFaultKind::ShortAnswer, "short answer"},
+                 {TSimFaultKind::Unplug, "unplug"},
+                 {TSimFaultKind::CorruptWrite, "corrupt write"}};
+    // Every journal is synced to the disk; thousands of them cost nothing on a memory file system.
+    const fs::path shm = "/dev/shm";
+    const std::string journals =
+        ((fs::is_directory(shm) ? shm : Dir) / ("kesta-fault-journals-" + std::to_string(getpid()))).string();
+    struct TRemove {
+        std::string Path;
+        ~TRemove() { fs::remove_all(Path); }
+    } cleanup{journals};
+
+    for (const TWriteRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TSimDevice base;
+        std::string error;
+        ASSERT_TRUE(ApplySimPreset(base, row.Preset, error)) << error;
+        uint64_t transfers = 0;
+        TSimBytes finished0, finished1;
+        TDeviceInfo before;
+        {
+            fs::remove_all(journals);
+            TBench b(base, (Dir / "clean").string());
+            b.State.JournalFolder = journals;
+            b.State.Attach();
+            before = b.State.DevInfo;
+            uint64_t start = b.Dev.TransferCount();
+            bool done = false;
+            ASSERT_NO_THROW(done = row.Run(b));
+            ASSERT_TRUE(done);
+            transfers = b.Dev.TransferCount() - start;
+            finished0 = Memory0(b.Dev);
+            finished1 = Memory1(b.Dev);
+            ASSERT_TRUE(b.Dev.Violations.empty()) << b.Dev.Violations.front();
+            ASSERT_FALSE(b.Dev.InExchange());
+            ASSERT_EQ(Reattach(b), TAttachState::Ready);
+            ASSERT_FALSE(b.State.Interrupted) << "a complete write leaves no journal";
+        }
+        ASSERT_GT(transfers, 20u);
+
+        std::map<std::string, int> failures;
+        for (const auto& kind : kinds) {
+            for (uint64_t at = 1; at <= transfers; at += KESTA_MATRIX_STRIDE) {
+                fs::remove_all(journals);
+                TBench b(base, (Dir / "backups").string());
+                b.State.JournalFolder = journals;
+                b.State.Attach();
+                b.Dev.Faults.push_back({kind.Kind, b.Dev.TransferCount() + at});
+                std::string where = std::string(kind.Name) + " at transfer " + std::to_string(at);
+                std::vector<std::string> broken;
+                bool failed = false;
+                try {
+                    failed = !row.Run(b);
+                    if (failed && b.Prompter.Errors.empty())
+                        broken.push_back("ended without success and without an error");
+                } catch (const TKestaError&) {
+                    failed = true;
+                } catch (const std::exception& e) {
+                    failed = true;
+                    broken.push_back(std::string("not a reported error: ") + e.what());
+                }
+                bool changed = b.Dev.Memory[0] != base.Memory[0] || b.Dev.Memory[1] != base.Memory[1];
+                if (!failed && (Memory0(b.Dev) != finished0 || Memory1(b.Dev) != finished1))
+                    broken.push_back("reported success with other memories");
+                if (!b.Dev.Violations.empty())
+                    broken.push_back("flash discipline: " + b.Dev.Violations.front());
+                if (b.Dev.Settings.Plugged && b.Dev.InExchange())
+                    broken.push_back("the exchange was left open");
+
+                TAttachState state = Reattach(b);
+                const TDeviceInfo& now = b.State.DevInfo;
+                if (GeometryPlausible(now)) {
+                    if (now.PageSize != before.PageSize || now.FlashSize != before.FlashSize)
+                        broken.push_back("the identity came back with another geometry");
+                    if (now.SerialNo != before.SerialNo && now.SerialNo != row.Serial)
+                        broken.push_back("the identity came back with serial " +
+                                         std::to_string(now.SerialNo));
+                } else if (b.State.AttachError().Id != "IDS_IdentityImplausible" || !b.State.Interrupted ||
+                           b.State.AttachError().Args.at(4) != b.State.Interrupted->File) {
+                    broken.push_back(
+                        "an identity without plausible geometry was not reported with its journal");
+                }
+                if (state == TAttachState::Ready &&
+                    (!b.State.Programs.Loaded() ||
+                     SimWalkChain(b.Dev.Memory[1], 0, uint32_t(b.Dev.Memory[1].size())).Corrupt))
+                    broken.push_back("a detector with a system program has no walkable chain");
+                if (failed && changed &&
+                    (!b.State.Interrupted || b.State.Interrupted->Operation != row.Journal))
+                    broken.push_back("the next attach does not report the cut write");
+
+                // The same command again, without a fault.
+                b.Prompter.Errors.clear();
+                bool again = false;
+                try {
+                    again = row.Run(b);
+                } catch (const TKestaError& e) {
+                    broken.push_back("running it again failed: " + e.Message.Id);
+                }
+                if (again && (Memory0(b.Dev) != finished0 || Memory1(b.Dev) != finished1))
+                    broken.push_back("running it again left other memories than a run without a fault");
+                else if (!again && broken.empty())
+                    broken.push_back("running it again did not complete");
+                if (Reattach(b) != TAttachState::Ready || b.State.Interrupted)
+                    broken.push_back("after running it again the attach is not clean");
+                if (!broken.empty()) {
+                    ++failures[kind.Name];
+                    ADD_FAILURE() << where << ": " << broken.front()
+                                  << (broken.size() > 1 ? " (and more)" : "");
+                }
+            }
+        }
+        for (const auto& [kind, count] : failures)
+            ADD_FAILURE() << row.Name << ", " << kind << ": " << count << " runs broke a rule";
+    }
+}
+
 // The identity record written by the production page: whatever fault hits whichever transfer,
 // the write is reported failed or the detector holds exactly the new record; the memory
 // geometry always comes back unchanged at the next attach.
@@ -545,12 +725,18 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransferOfAnIdentityWrite) {
             } catch (const TKestaError&) {
                 failed = true;
             }
-            if (failed)
+            if (failed) {
                 EXPECT_EQ(b.State.DevInfo.SerialNo, before.SerialNo)
                     << "the window took a record that failed";
-            else
+            }
+            // One write the memory takes wrongly is mended by the rewrite: nothing to report.
+            if (kind.Kind == TSimFaultKind::CorruptWrite) {
+                EXPECT_FALSE(failed) << "a single corrupt write was not rewritten";
+            }
+            if (!failed) {
                 EXPECT_TRUE(std::equal(written.begin(), written.end(), b.Dev.Memory[0].begin()))
                     << "reported success with another record";
+            }
             ASSERT_TRUE(b.Replug());
             EXPECT_EQ(b.State.DevInfo.PageSize[0], before.PageSize[0]);
             EXPECT_EQ(b.State.DevInfo.PageSize[1], before.PageSize[1]);

@@ -4,6 +4,8 @@
 #include "DeviceCommands.h"
 #include "Error.h"
 #include "FactoryWrite.h"
+#include "FpgaWrite.h"
+#include "Installer.h"
 #include "InstantDefragWaiter.h"
 #include "Items.h"
 #include "LittleEndian.h"
@@ -685,8 +687,8 @@ TEST_F(SystemWrites, FactoryWritePlacesSystemAndRecordsFromTheStart) {
     EXPECT_EQ(info.Flags, 0x0012);
     EXPECT_EQ(info.SerialNo, 12345u);
     EXPECT_EQ(info.MadeAt.DateText(), "03.04.2021");
-    EXPECT_EQ(info.VersionA, 205u);
-    EXPECT_EQ(info.VersionB, 205u);
+    EXPECT_EQ(info.VersionA, 113u) << "the loader version stays the loader's";
+    EXPECT_EQ(info.VersionB, 205u) << "the hardware version goes where the identity writes keep it";
     // Page sizes, loader address and flash sizes as they were. The FPGA field was kept too, but the
     // detector's restart shows the version of the FPGA image the package brought.
     EXPECT_TRUE(std::equal(before0.begin() + 0x16, before0.begin() + 0x1E, s.Dev.Memory[0].begin() + 0x16));
@@ -777,6 +779,76 @@ TEST_F(SystemWrites, FailedMemoryTestStopsAndPutsBackWhatItOverwrote) {
     EXPECT_EQ(messages, (std::vector<std::string>{"IDS_ArcFlashIsInvalid", "IDS_UsbTestFailed"}));
 }
 
+// A detector whose identity a cut factory write left as test pattern: the journal of that write
+// holds the record read before its memory test, and the write run again takes its geometry from
+// there; without the journal nothing can be known and nothing is written.
+TEST_F(SystemWrites, ARepeatedFactoryWriteTakesTheGeometryFromTheCutWritesJournal) {
+    for (bool journal : {true, false}) {
+        SCOPED_TRACE(journal ? "with the journal" : "without it");
+        const std::string folder = Backups() + "/journal";
+        fs::remove_all(folder);
+        TStand s("factory-fresh", Backups());
+        const TDeviceInfo read = s.State.DevInfo;
+        if (journal) {
+            TOperationJournal cut;
+            cut.Operation = TJournalOperation::FactoryWrite;
+            cut.Serial = read.SerialNo;
+            cut.NewSerial = 12345;
+            auto bytes = read.Bytes();
+            cut.Identity.assign(bytes.begin(), bytes.end());
+            BeginJournal(folder, cut);
+        }
+        // The first words of the memory test's pattern, where the identity was.
+        for (int i = 0; i < 41; ++i)
+            PutU16(&s.Dev.Memory[0][size_t(2 * i)], uint16_t(i));
+        s.State.JournalFolder = folder;
+        ASSERT_EQ(s.State.Attach(), TAttachState::NoSystem);
+        EXPECT_EQ(s.State.AttachError().Id, "IDS_IdentityImplausible");
+        ASSERT_EQ(bool(s.State.Interrupted), journal);
+        EXPECT_EQ(s.State.AttachError().Args.at(4), journal ? JournalPath(folder, read.SerialNo) : "—");
+        EXPECT_THROW(s.State.WriteIdentity([](TDeviceInfo& i) { i.SerialNo = 1; }), TKestaError)
+            << "a record without geometry is not written back";
+        const TSimBytes before0 = s.Dev.Memory[0];
+        s.Dev.CommandLog.clear();
+
+        TFactoryEnv env{s.State.Usb, s.State.DevInfo, s.Prompter, true, folder};
+        EXPECT_EQ(FlashSystem(env, Data + "/system.spg", {12345, 3, 4, 2021, 205}), journal);
+        if (!journal) {
+            EXPECT_EQ(s.ErrorIds(), std::vector<std::string>{"IDS_NoIdentity"});
+            EXPECT_EQ(s.Count(CmdWriteMem), 0u);
+            EXPECT_TRUE(s.Dev.Memory[0] == before0);
+            continue;
+        }
+        ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
+        EXPECT_EQ(s.State.DevInfo.PageSize, read.PageSize);
+        EXPECT_EQ(s.State.DevInfo.FlashSize, read.FlashSize);
+        EXPECT_EQ(s.State.DevInfo.LoaderAddr, read.LoaderAddr);
+        EXPECT_EQ(s.State.DevInfo.SerialNo, 12345u);
+        EXPECT_FALSE(s.State.Interrupted) << "the completed write removed its journal";
+    }
+}
+
+// The writes that use the program list check it was read, whoever calls them: a detector whose
+// chain could not be read gets a clear refusal and not a single write.
+TEST_F(SystemWrites, WritesIntoTheListRefuseWhenItWasNotRead) {
+    TStand s("demo", Backups());
+    s.State.Programs.Clear();
+    ASSERT_FALSE(s.State.Programs.Loaded());
+    TInstallEnv env = s.Env();
+    auto error = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const TKestaError& e) {
+            return e.Message.Id;
+        }
+        return std::string("none");
+    };
+    EXPECT_EQ(error([&] { InstallPackage(env, Data + "/eddy-110.pkg"); }), "IDS_NoProgramList");
+    EXPECT_EQ(error([&] { WriteFpgaRecord(env, LoadFpgaFile(Data + "/fpga-102.arc", 0), "fpga-102.arc"); }),
+              "IDS_NoProgramList");
+    EXPECT_EQ(s.Count(CmdWriteMem), 0u);
+}
+
 // The fresh record keeps the geometry whatever the fields say.
 TEST(FactoryIdentity, KeepsGeometryOfTheRecordRead) {
     TDeviceInfo read;
@@ -798,7 +870,7 @@ TEST(FactoryIdentity, KeepsGeometryOfTheRecordRead) {
     EXPECT_EQ(fresh.Flags, 0x0012);
     EXPECT_EQ(fresh.SerialNo, 42u);
     EXPECT_EQ(fresh.MadeAt.Value, 0x21500000u);
-    EXPECT_EQ(fresh.VersionA, 300u);
+    EXPECT_EQ(fresh.VersionA, 113u);
     EXPECT_EQ(fresh.VersionB, 300u);
     EXPECT_EQ(fresh.PageSize, read.PageSize);
     EXPECT_EQ(fresh.FlashSize, read.FlashSize);

@@ -472,3 +472,157 @@ TEST_F(SystemWrite, ProgramImagesThatCannotGoWhereTheyPointAreRefusedBeforeAnyWr
         EXPECT_EQ(Prompter.Asked.size(), accepted ? 1u : 0u) << "refused before the question";
     }
 }
+
+// An image goes only where it fits: into its program's image area in memory 1 (the data of item 1
+// of its record), and in memory 0 never over the identity record or the system record's header.
+TEST_F(SystemWrite, AnImageMustFitItsAreaAndLeaveTheIdentityAndSystemHeaderAlone) {
+    std::vector<TSimRecord> p33 = Live(Dev.Memory[1], 3, 33);
+    ASSERT_EQ(p33.size(), 1u);
+    TSimItem body;
+    ASSERT_TRUE(SimFindItem(Dev.Memory[1], p33[0], 1, body));
+    const uint32_t area = body.Length - 8;
+    const uint32_t system = 256, header = SystemHeaderBytes; // pages of 256 bytes
+    const struct {
+        const char* What;
+        uint16_t Id;
+        uint32_t LoaderAddr; // for id 0
+        uint32_t Size;
+        const char* Error;
+    } cases[] = {
+        {"the whole area", 33, 0, area, "none"},
+        {"one byte more than the area", 33, 0, area + 1, "IDS_ImageAreaTooSmall"},
+        {"a loader address left 0", 0, 0, 16, "IDS_ImageOverSystem"},
+        {"the identity's last byte", 0, 81, 16, "IDS_ImageOverSystem"},
+        {"the gap behind the identity", 0, 82, system - 82, "none"},
+        {"one byte into the system header", 0, 82, system - 82 + 1, "IDS_ImageOverSystem"},
+        {"the header's last byte", 0, system + header - 1, 16, "IDS_ImageOverSystem"},
+        {"right behind the header", 0, system + header, 16, "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string error;
+        ASSERT_TRUE(ApplySimPreset(Dev, "demo", error)) << error;
+        SimPut32(Dev.Memory[0], 0x22, c.LoaderAddr);
+        Attach();
+        const TSimBytes before0 = Dev.Memory[0], before1 = Dev.Memory[1];
+        Prompter.Asked.clear();
+        std::string path = File("image.ldr", Noise(c.Size, c.Size));
+        EXPECT_EQ(ErrorId([&] {
+                      RunProgramImageWrite(Usb, State.Programs.StoreView.get(), State.DevInfo, Prompter, c.Id,
+                                           path, true);
+                  }),
+                  c.Error);
+        bool accepted = std::string(c.Error) == "none";
+        EXPECT_EQ(Count(Commands(Dev), CmdWriteMem) > 0, accepted);
+        EXPECT_EQ(Prompter.Asked.size(), accepted ? 1u : 0u) << "refused before the question";
+        if (!accepted) {
+            EXPECT_TRUE(Dev.Memory[0] == before0);
+            EXPECT_TRUE(Dev.Memory[1] == before1);
+        }
+        // The chain and the identity stay readable whatever was written.
+        EXPECT_EQ(State.Attach(), TAttachState::Ready);
+        EXPECT_EQ(State.DevInfo.PageSize[0], 256u);
+    }
+}
+
+// The detector's answer is where memory 1 is written: one outside the program's image area lands
+// in the chain (headers, other programs, archives) and is refused.
+TEST(ImageTarget, AnAddressInMemoryOneMustLieInTheProgramsArea) {
+    const TImageArea area{1000, 2000};
+    const struct {
+        uint32_t Address;
+        uint64_t Size;
+        const char* Error;
+    } cases[] = {
+        {1000, 1000, "none"},
+        {1999, 1, "none"},
+        {999, 1, "IDS_ImageOutsideArea"},
+        {2000, 1, "IDS_ImageOutsideArea"},
+        {1999, 2, "IDS_ImageAreaTooSmall"},
+        {1000, 1001, "IDS_ImageAreaTooSmall"},
+        {NoImageAddress, 1, "IDS_ImageNoTarget"},
+        {1000, 0, "IDS_ImageEmpty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Address) + " + " + std::to_string(c.Size));
+        std::string error = "none";
+        try {
+            CheckImageTarget({1, c.Address}, area, c.Size, 256, 33, "x.ldr");
+        } catch (const TKestaError& e) {
+            error = e.Message.Id;
+        }
+        EXPECT_EQ(error, c.Error);
+    }
+    // No program record with the id known to the workstation: no area at all.
+    EXPECT_THROW(CheckImageTarget({1, 1000}, TImageArea{}, 1, 256, 33, "x.ldr"), TKestaError);
+}
+
+// A write cut off part way leaves the journal, whether the detector is gone or still there: its
+// image area holds part of an image. The next attach names it; a complete write removes it.
+TEST_F(SystemWrite, ACutImageWriteIsReportedAtTheNextAttach) {
+    State.JournalFolder = (Dir / "journal").string();
+    std::string path = File("eddy.ldr", Noise(700, 12));
+    Prompter.FaultInWrite = [this] {
+        Dev.Faults.push_back({TSimFaultKind::Timeout, Dev.TransferCount() + 3});
+    };
+    TJournalPlace place{State.JournalFolder, State.DevInfo.SerialNo, {}};
+    EXPECT_THROW(RunProgramImageWrite(Usb, State.Programs.StoreView.get(), State.DevInfo, Prompter, 33, path,
+                                      true, place),
+                 TDeviceError);
+    ASSERT_TRUE(Dev.Settings.Plugged);
+    Attach();
+    ASSERT_TRUE(State.Interrupted);
+    TMessage report = State.InterruptedReport(TLanguageId::English);
+    EXPECT_EQ(report.Id, "IDS_ImageWriteCut");
+    ASSERT_EQ(report.Args.size(), 5u);
+    EXPECT_EQ(report.Args[0], path);
+    EXPECT_EQ(report.Args[1], "1");
+    EXPECT_EQ(report.Args[4], JournalPath(State.JournalFolder, 42));
+
+    Prompter.FaultInWrite = {};
+    ASSERT_TRUE(RunProgramImageWrite(Usb, State.Programs.StoreView.get(), State.DevInfo, Prompter, 33, path,
+                                     true, place));
+    Attach();
+    EXPECT_FALSE(State.Interrupted);
+}
+
+// A bitstream whose folder cannot take the ".arc" copy is still written: the copy goes to the
+// fallback folder, or, when that cannot be written either, is skipped with a word to the user.
+TEST_F(SystemWrite, TheFpgaCopyGoesElsewhereOrIsSkippedWhenItCannotBeSavedBesideTheBitstream) {
+    const struct {
+        const char* What;
+        bool FallbackWritable;
+        const char* Info;
+    } cases[] = {
+        {"fallback folder", true, "IDS_FpgaCopyElsewhere"},
+        {"no copy", false, "IDS_FpgaCopyNotSaved"},
+    };
+    uint16_t version = 101;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string rbf = File("cyclone.rbf", Noise(3000, version));
+        // A folder where the copy's name is taken cannot get the copy, whoever runs the test.
+        fs::remove_all(Dir / "cyclone.arc");
+        fs::create_directories(Dir / "cyclone.arc" / "x");
+        fs::path fallback = Dir / "data";
+        fs::remove_all(fallback);
+        if (!c.FallbackWritable)
+            fs::create_directories(fallback / "cyclone.arc" / "x");
+        Prompter.Infos.clear();
+        TInstallEnv env = Env();
+        env.BackupFolder = fallback.string();
+        ASSERT_TRUE(RunFpgaWrite(env, rbf, version));
+        std::vector<std::string> infos;
+        for (const TMessage& m : Prompter.Infos)
+            infos.push_back(m.Id);
+        EXPECT_NE(std::find(infos.begin(), infos.end(), c.Info), infos.end());
+        if (c.FallbackWritable) {
+            TArcStream copy;
+            EXPECT_GT(AppendFile(copy, (fallback / "cyclone.arc").string()), 0);
+            EXPECT_EQ(copy.Bytes, BuildFpgaRecord(rbf, version, (Dir / "expected.arc").string()));
+        }
+        Attach();
+        EXPECT_EQ(State.DevInfo.FPGAVersion, version);
+        ++version;
+    }
+}
