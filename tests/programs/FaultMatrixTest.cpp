@@ -150,7 +150,11 @@ bool Remove(TBench& b) {
 class FaultMatrix : public ::testing::Test {
 protected:
     void SetUp() override {
-        Dir = fs::temp_directory_path() / ("kesta-fault-matrix-" + std::to_string(getpid()));
+        // Every journal and backup is synced to the disk; thousands of them cost nothing on a memory
+        // file system.
+        const fs::path shm = "/dev/shm";
+        Dir = (fs::is_directory(shm) ? shm : fs::temp_directory_path()) /
+              ("kesta-fault-matrix-" + std::to_string(getpid()));
         fs::remove_all(Dir);
         fs::create_directories(Dir);
     }
@@ -572,14 +576,7 @@ TEST_F(FaultMatrix, EveryFaultAtEveryTransferOfAFactoryOrImageWrite) {
                  {TSimFaultKind::ShortAnswer, "short answer"},
                  {TSimFaultKind::Unplug, "unplug"},
                  {TSimFaultKind::CorruptWrite, "corrupt write"}};
-    // Every journal is synced to the disk; thousands of them cost nothing on a memory file system.
-    const fs::path shm = "/dev/shm";
-    const std::string journals =
-        ((fs::is_directory(shm) ? shm : Dir) / ("kesta-fault-journals-" + std::to_string(getpid()))).string();
-    struct TRemove {
-        std::string Path;
-        ~TRemove() { fs::remove_all(Path); }
-    } cleanup{journals};
+    const std::string journals = (Dir / "journals").string();
 
     for (const TWriteRow& row : rows) {
         SCOPED_TRACE(row.Name);
