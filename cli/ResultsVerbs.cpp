@@ -1,7 +1,9 @@
-// kestactl sync, results, conclude and delete-row: the results pages of the window.
+// kestactl sync, results, export-csv, conclude and delete-row: the results pages of the window.
 #include "ArcDefs.h"
 #include "ArchiveSync.h"
 #include "Json.h"
+#include "ResultsCsv.h"
+#include "ResultsFilterOptions.h"
 #include "ResultsSession.h"
 #include "TerminalPrompter.h"
 
@@ -135,19 +137,32 @@ int SyncVerb(TCliContext& ctx, const TArgs& input) {
 }
 
 int ResultsVerb(TCliContext& ctx, const TArgs& input) {
-    const char* usage = "results --program impedance|eddy";
+    const std::string usage = std::string("results --program impedance|eddy ") + ResultsFilterUsage;
     TArgs args = input;
-    std::string program;
-    if (!TakeOption(args, "--program", program) || program.empty() || !args.empty())
-        return ctx.Usage("results takes --program", usage);
+    std::string program, why;
+    TResultsFilterOptions chosen;
+    std::vector<TVerbOption> options = {{"--program", "impedance|eddy", &program, nullptr}};
+    chosen.AddTo(options);
+    if (!TakeVerbOptions(args, options, why))
+        return ctx.Usage(why, usage);
+    if (program.empty() || !args.empty())
+        return ctx.Usage("results takes --program and the filter options", usage);
+    TResultsFilter filter;
+    TResultsSort sort;
+    if (!chosen.Make(filter, sort, why))
+        return ctx.Usage(why, usage);
     TResultsSession results;
     int code;
-    TResultsTable* table = results.OpenTable(ctx, program, usage, false, code);
+    TResultsTable* table = results.OpenTable(ctx, program, usage.c_str(), false, code);
     if (!table)
         return code;
-    std::vector<TResultRow> rows = table->Rows(ctx.Json);
+    const int64_t total = table->RowCount();
+    std::vector<TResultRow> rows = table->FindRows(filter, sort, ctx.Json);
     if (!ctx.Json) {
-        std::cout << table->Name().toStdString() << ": " << rows.size() << " rows\n";
+        std::cout << table->Name().toStdString() << ": ";
+        if (!filter.Empty())
+            std::cout << rows.size() << " of ";
+        std::cout << total << " rows\n";
         for (const TResultRow& r : rows)
             std::cout << Field(r.Number) << "\t" << Field(r.Name) << "\t" << Field(r.DeviceNumber) << "\t"
                       << Field(r.ProbeName) << "\t" << Field(r.SliderNum) << "\t" << Field(r.DateTime) << "\t"
@@ -173,7 +188,39 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
                  QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex().toStdString());
         list += (list.empty() ? "" : ",") + o.Text();
     }
-    std::cout << "{\"table\":" << JsonString(table->Name().toStdString()) << ",\"rows\":[" << list << "]}\n";
+    std::cout << "{\"table\":" << JsonString(table->Name().toStdString()) << ",\"rows\":[" << list
+              << "],\"matching\":" << rows.size() << ",\"total\":" << total << "}\n";
+    return ExitDone;
+}
+
+int ExportCsvVerb(TCliContext& ctx, const TArgs& input) {
+    const std::string usage =
+        std::string("export-csv --program impedance|eddy ") + ResultsFilterUsage + " -o FILE.csv";
+    TArgs args = input;
+    std::string program, out, why;
+    TResultsFilterOptions chosen;
+    std::vector<TVerbOption> options = {{"--program", "impedance|eddy", &program, nullptr},
+                                        {"-o", "FILE.csv", &out, nullptr}};
+    chosen.AddTo(options);
+    if (!TakeVerbOptions(args, options, why))
+        return ctx.Usage(why, usage);
+    if (program.empty() || out.empty() || !args.empty())
+        return ctx.Usage("export-csv takes --program, -o and the filter options", usage);
+    TResultsFilter filter;
+    TResultsSort sort;
+    if (!chosen.Make(filter, sort, why))
+        return ctx.Usage(why, usage);
+    TResultsSession results;
+    int code;
+    TResultsTable* table = results.OpenTable(ctx, program, usage.c_str(), false, code);
+    if (!table)
+        return code;
+    int64_t rows = WriteResultsCsv(*table, filter, sort, QString::fromLocal8Bit(out.c_str()));
+    if (ctx.Json)
+        std::cout << "{\"table\":" << JsonString(table->Name().toStdString())
+                  << ",\"file\":" << JsonString(out) << ",\"rows\":" << rows << "}\n";
+    else
+        std::cout << table->Name().toStdString() << ": " << rows << " rows written to " << out << "\n";
     return ExitDone;
 }
 

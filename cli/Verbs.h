@@ -23,6 +23,7 @@ int ReportVerb(TCliContext& ctx, const TArgs& args);
 int ConcludeVerb(TCliContext& ctx, const TArgs& args);
 int DeleteRowVerb(TCliContext& ctx, const TArgs& args);
 int ImportParadoxVerb(TCliContext& ctx, const TArgs& args);
+int ExportCsvVerb(TCliContext& ctx, const TArgs& args);
 int ResultsVerb(TCliContext& ctx, const TArgs& args);
 int SyncVerb(TCliContext& ctx, const TArgs& args);
 int DefragVerb(TCliContext& ctx, const TArgs& args);

@@ -25,6 +25,13 @@ QString BlobTypeOf(TResultsEngine engine) {
     return engine == TResultsEngine::Postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
 }
 
+QString DigitsAsNumber(TResultsEngine engine, const QString& column) {
+    if (engine == TResultsEngine::Postgres)
+        return "(CASE WHEN " + column + " ~ '^[0-9]{1,18}$' THEN CAST(" + column + " AS BIGINT) END)";
+    return "(CASE WHEN " + column + " <> '' AND " + column + " NOT GLOB '*[^0-9]*' AND LENGTH(" + column +
+           ") <= 18 THEN CAST(" + column + " AS INTEGER) END)";
+}
+
 QSqlRecord TableColumns(const QSqlDatabase& db, const QString& table) {
     return db.record(EngineOf(db) == TResultsEngine::Postgres ? table.toLower() : table);
 }

@@ -22,6 +22,10 @@ TResultsEngine EngineOf(const QSqlDatabase& db);
 // The type of the Image column.
 QString BlobTypeOf(TResultsEngine engine);
 
+// A text column of digits as a number to sort by; NULL for any other text (empty, letters, too
+// long), which a server would refuse to cast and SQLite would read as 0.
+QString DigitsAsNumber(TResultsEngine engine, const QString& column);
+
 // The columns of a table as the engine keeps them. Qt asks PostgreSQL for the name exactly as
 // given, while the server stores unquoted names folded to lower case.
 QSqlRecord TableColumns(const QSqlDatabase& db, const QString& table);

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "ResultsDatabase.h"
 #include "ResultsEngine.h"
+#include "ResultsFilter.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -85,13 +86,27 @@ QString TResultsTable::CreateSql(const QString& table) const {
     return "CREATE TABLE " + table +
            " (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), Image " + Blob +
            ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion VARCHAR(50), "
-           "ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL)";
+           "ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL, SearchText "
+           "TEXT, "
+           "ConclusionFolded TEXT, InspectedAt VARCHAR(19))";
 }
 
 void TResultsTable::MakeIndexes(const QString& table) {
     for (const QString& sql : {"CREATE UNIQUE INDEX " + table + "_RecordKey ON " + table + " (RecordKey)",
                                "CREATE UNIQUE INDEX " + table + "_Seq ON " + table + " (Seq)",
                                "CREATE INDEX " + table + "_ID ON " + table + " (ID)"}) {
+        QSqlQuery q(Db);
+        if (!q.exec(sql))
+            Fail(Db, TableName, sql, q.lastError());
+    }
+}
+
+void TResultsTable::MakeFindIndexes() {
+    // The date range and the device are matched and sorted through these; the free search looks
+    // inside the texts, where no index helps.
+    for (const QString& sql :
+         {"CREATE INDEX IF NOT EXISTS " + TableName + "_InspectedAt ON " + TableName + " (InspectedAt)",
+          "CREATE INDEX IF NOT EXISTS " + TableName + "_DeviceNumber ON " + TableName + " (DeviceNumber)"}) {
         QSqlQuery q(Db);
         if (!q.exec(sql))
             Fail(Db, TableName, sql, q.lastError());
@@ -130,6 +145,7 @@ void TResultsTable::Create() {
     if (!q.exec(CreateSql(TableName)))
         Fail(Db, TableName, "CREATE TABLE " + TableName, q.lastError());
     MakeIndexes(TableName);
+    MakeFindIndexes();
     StoreVersion(SchemaVersion);
 }
 
@@ -195,6 +211,51 @@ void TResultsTable::RebuildWithKeys() {
     MakeIndexes(TableName);
 }
 
+void TResultsTable::AddFindColumns() {
+    QSqlRecord columns = TableColumns(Db, TableName);
+    for (const auto& [column, type] : {std::pair<QString, QString>{"SearchText", "TEXT"},
+                                       {"ConclusionFolded", "TEXT"},
+                                       {"InspectedAt", "VARCHAR(19)"}}) {
+        if (columns.indexOf(column) >= 0)
+            continue;
+        QSqlQuery q(Db);
+        QString sql = "ALTER TABLE " + TableName + " ADD " + column + " " + type;
+        if (!q.exec(sql))
+            Fail(Db, TableName, sql, q.lastError());
+    }
+}
+
+void TResultsTable::FillFindColumns() {
+    struct TTexts {
+        qlonglong Seq;
+        QString Name, Probe, Conclusion, DateTime;
+    };
+    // Read whole first: a server's forward-only result would be given up by the updates.
+    std::vector<TTexts> rows;
+    {
+        QSqlQuery read(Db);
+        read.setForwardOnly(true);
+        if (!read.exec("SELECT Seq, Name, ProbeName, Conclusion, DateTime FROM " + TableName))
+            Fail(Db, TableName, "SELECT texts", read.lastError());
+        while (read.next())
+            rows.push_back({read.value(0).toLongLong(), read.value(1).toString(), read.value(2).toString(),
+                            read.value(3).toString(), read.value(4).toString()});
+        // A row left unread would never be found.
+        Finished(Db, read, TableName, "SELECT texts");
+    }
+    QSqlQuery write = Prepared(
+        Db, TableName,
+        "UPDATE " + TableName + " SET SearchText = ?, ConclusionFolded = ?, InspectedAt = ? WHERE Seq = ?");
+    for (const TTexts& r : rows) {
+        write.addBindValue(SearchTextOf(r.Name, r.Probe));
+        write.addBindValue(FoldForSearch(r.Conclusion));
+        QString at = InspectedAtOf(r.DateTime);
+        write.addBindValue(at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at));
+        write.addBindValue(r.Seq);
+        Exec(Db, write, TableName);
+    }
+}
+
 int TResultsTable::VersionOnDisk() {
     QSqlRecord columns = TableColumns(Db, TableName);
     for (const QString& c : FirstColumns)
@@ -219,6 +280,11 @@ void TResultsTable::ChangeSchema() {
             AddProbeAndSlider();
         if (version < 3 && TableColumns(Db, TableName).indexOf("Seq") < 0)
             RebuildWithKeys();
+        if (version < 4) {
+            AddFindColumns();
+            FillFindColumns();
+            MakeFindIndexes();
+        }
         if (version < SchemaVersion)
             StoreVersion(SchemaVersion);
     }
@@ -230,6 +296,7 @@ void TResultsTable::Open() {
     ProblemText.clear();
     Trouble = TMessage();
     Missing = false;
+    FindColumns = true;
     CurrentState = TTableState::Unavailable;
     try {
         // Asked before anything is written: a table that cannot take a conclusion is shown
@@ -258,6 +325,12 @@ void TResultsTable::Open() {
             CurrentState = TTableState::ReadOnly;
             ProblemText = "the table has schema version " + QString::number(version) +
                           "; this program knows " + QString::number(SchemaVersion);
+            return;
+        }
+        if (version == 3 && ReaderOnly) {
+            // Everything but finding rows reads as before; a synchronisation brings it up to date.
+            FindColumns = false;
+            CurrentState = TTableState::ReadOnly;
             return;
         }
         if (version < SchemaVersion) {
@@ -338,6 +411,124 @@ std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
     return rows;
 }
 
+QString TResultsTable::Where(const TResultsFilter& filter, std::vector<QVariant>& values) const {
+    QStringList terms;
+    if (!filter.Search.isEmpty()) {
+        // Both sides folded by us (see the header); the escapes keep a typed % or _ literal.
+        QString words = FoldForSearch(filter.Search);
+        words.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+        QString pattern = "%" + words + "%";
+        terms << "(SearchText LIKE ? ESCAPE '\\' OR ConclusionFolded LIKE ? ESCAPE '\\')";
+        values.emplace_back(pattern);
+        values.emplace_back(pattern);
+    }
+    // InspectedAt is NULL where DateTime is not a real date: no comparison lets such a row in.
+    if (!filter.From.isNull()) {
+        terms << "InspectedAt >= ?";
+        values.emplace_back(filter.From.toString("yyyy-MM-dd"));
+    }
+    if (!filter.To.isNull()) {
+        // Any time of the last day: below the day after.
+        terms << "InspectedAt < ?";
+        values.emplace_back(filter.To.addDays(1).toString("yyyy-MM-dd"));
+    }
+    if (filter.Device >= 0) {
+        // Synchronised rows keep the serial as five digits; an imported one may not.
+        terms << "DeviceNumber IN (?, ?)";
+        values.emplace_back(QStringLiteral("%1").arg(filter.Device, 5, 10, QChar('0')));
+        values.emplace_back(QString::number(filter.Device));
+    }
+    if (filter.NoConclusion)
+        terms << "(Conclusion IS NULL OR TRIM(Conclusion) = '' OR TRIM(Conclusion) = '_')";
+    return terms.isEmpty() ? QString() : " WHERE " + terms.join(" AND ");
+}
+
+QString TResultsTable::OrderBy(const TResultsSort& sort) const {
+    QString dir = sort.Descending ? " DESC" : "";
+    if (sort.Column.isEmpty())
+        return " ORDER BY Seq" + dir;
+    TResultsEngine engine = EngineOf(Db);
+    QString key = sort.Column == "DateTime" ? QStringLiteral("InspectedAt")
+                  : sort.Column == "Number" || sort.Column == "DeviceNumber"
+                      ? DigitsAsNumber(engine, sort.Column)
+                  : sort.Column == "ID" ? QStringLiteral("COALESCE(RecordKey, ID)")
+                                        : sort.Column;
+    // Rows without a value (not a real date, not a number) come last either way, as the engines
+    // would place NULLs differently; then the text, then table order.
+    QString order = " ORDER BY CASE WHEN " + key + " IS NULL THEN 1 ELSE 0 END, " + key + dir;
+    if (key != sort.Column)
+        order += ", " + sort.Column + dir;
+    return order + ", Seq" + dir;
+}
+
+void TResultsTable::VisitRows(const TResultsFilter& filter, const TResultsSort& sort, bool withImages,
+                              const std::function<void(const TResultRow&)>& visit, int64_t limit) {
+    if (Missing || limit == 0)
+        return;
+    if (!FindColumns && (!filter.Empty() || sort.Column == "DateTime"))
+        throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
+                                   "the table has an older layout, which only a synchronisation brings up "
+                                   "to date"));
+    std::vector<QVariant> values;
+    QString sql = "SELECT Seq, RecordKey, ID, Number, Name, DateTime, " +
+                  QString(withImages ? "Image" : "NULL") +
+                  ", Width, Height, Step, DeviceNumber, Conclusion, ProbeName, SliderNum FROM " + TableName +
+                  Where(filter, values) + OrderBy(sort);
+    if (limit > 0)
+        sql += " LIMIT " + QString::number(limit);
+    QSqlQuery q = Prepared(Db, TableName, sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    Exec(Db, q, TableName);
+    TResultRow r;
+    while (q.next()) {
+        r.Seq = q.value(0).toLongLong();
+        r.RecordKey = q.value(1).toString();
+        r.ID = q.value(2).toString();
+        r.Number = q.value(3).toString();
+        r.Name = q.value(4).toString();
+        r.DateTime = q.value(5).toString();
+        r.Image = q.value(6).toByteArray();
+        r.Width = q.value(7).toInt();
+        r.Height = q.value(8).toInt();
+        r.Step = q.value(9).toInt();
+        r.DeviceNumber = q.value(10).toString();
+        r.Conclusion = q.value(11).toString();
+        r.ProbeName = q.value(12).toString();
+        r.SliderNum = q.value(13).toString();
+        visit(r);
+    }
+    // A read that failed halfway must not pass for the end of the rows.
+    Finished(Db, q, TableName, "SELECT rows");
+}
+
+std::vector<TResultRow> TResultsTable::FindRows(const TResultsFilter& filter, const TResultsSort& sort,
+                                                bool withImages, int64_t limit) {
+    std::vector<TResultRow> rows;
+    VisitRows(
+        filter, sort, withImages, [&](const TResultRow& r) { rows.push_back(r); }, limit);
+    return rows;
+}
+
+int64_t TResultsTable::CountRows(const TResultsFilter& filter) {
+    if (filter.Empty())
+        return RowCount();
+    if (Missing)
+        return 0;
+    if (!FindColumns)
+        throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
+                                   "the table has an older layout, which only a synchronisation brings up "
+                                   "to date"));
+    std::vector<QVariant> values;
+    QSqlQuery q = Prepared(Db, TableName, "SELECT COUNT(*) FROM " + TableName + Where(filter, values));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    Exec(Db, q, TableName);
+    if (!q.next())
+        Fail(Db, TableName, "SELECT COUNT(*)", q.lastError());
+    return q.value(0).toLongLong();
+}
+
 QByteArray TResultsTable::Image(int64_t seq) {
     if (Missing)
         return {};
@@ -360,13 +551,25 @@ bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const 
 }
 
 bool TResultsTable::SetConclusion(const QString& number, const QString& text) {
-    return ChangeRows("UPDATE " + TableName + " SET Conclusion = ? WHERE Number = ?",
-                      Cut(text, ConclusionSize), number);
+    QString cut = Cut(text, ConclusionSize);
+    QSqlQuery q = Prepared(
+        Db, TableName, "UPDATE " + TableName + " SET Conclusion = ?, ConclusionFolded = ? WHERE Number = ?");
+    q.addBindValue(cut);
+    q.addBindValue(FoldForSearch(cut));
+    q.addBindValue(number);
+    Exec(Db, q, TableName);
+    return q.numRowsAffected() > 0;
 }
 
 bool TResultsTable::SetConclusionBySeq(int64_t seq, const QString& text) {
-    return ChangeRows("UPDATE " + TableName + " SET Conclusion = ? WHERE Seq = ?", Cut(text, ConclusionSize),
-                      QVariant::fromValue<qlonglong>(seq));
+    QString cut = Cut(text, ConclusionSize);
+    QSqlQuery q = Prepared(Db, TableName,
+                           "UPDATE " + TableName + " SET Conclusion = ?, ConclusionFolded = ? WHERE Seq = ?");
+    q.addBindValue(cut);
+    q.addBindValue(FoldForSearch(cut));
+    q.addBindValue(QVariant::fromValue<qlonglong>(seq));
+    Exec(Db, q, TableName);
+    return q.numRowsAffected() > 0;
 }
 
 bool TResultsTable::DeleteRow(const QString& number) {
@@ -428,7 +631,9 @@ bool TResultsTable::Append(const TResultRow& row) {
         Insert =
             "INSERT INTO " + TableName +
             " (ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
-            "SliderNum, RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "SliderNum, RecordKey, Seq, SearchText, ConclusionFolded, InspectedAt) VALUES (?, ?, ?, ?, ?, ?, "
+            "?, "
+            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
             "ON CONFLICT (RecordKey) DO NOTHING";
     if (!InsertQuery) {
         InsertQuery = std::make_unique<QSqlQuery>(Prepared(Db, TableName, Insert));
@@ -449,6 +654,10 @@ bool TResultsTable::Append(const TResultRow& row) {
     q.addBindValue(row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                            : QVariant(row.RecordKey));
     q.addBindValue(QVariant::fromValue<qlonglong>(row.Seq));
+    q.addBindValue(SearchTextOf(Cut(row.Name, NameSize), Cut(row.ProbeName, ProbeNameSize)));
+    q.addBindValue(FoldForSearch(Cut(row.Conclusion, ConclusionSize)));
+    QString at = InspectedAtOf(Cut(row.DateTime, DateTimeSize));
+    q.addBindValue(at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at));
     Exec(Db, q, TableName);
     return q.numRowsAffected() > 0;
 }

@@ -6,14 +6,24 @@
 // order in which rows were appended. Both carry unique indexes.
 //
 // Schema versions: 1 the first ten columns; 2 with ProbeName and SliderNum; 3 with RecordKey, Seq
-// and the indexes.
+// and the indexes; 4 with what finding rows needs: SearchText (Name and ProbeName case-folded),
+// ConclusionFolded and InspectedAt (DateTime as yyyy-MM-dd hh:mm:ss, NULL when not a real date),
+// all written with the row, and indexes on InspectedAt and DeviceNumber.
+//
+// The texts are folded here rather than by the engine: SQLite's LOWER, UPPER and LIKE fold only
+// ASCII letters, so "ЗАМЕЧАНИЕ" would never meet "замечание", and a function registered with
+// SQLite would exist only in our own connections (another program's queries or the sqlite3 shell
+// would fail on it). A stored column gives both engines the same answer from one statement.
 #include "Message.h"
+#include "ResultsFilter.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,7 +62,7 @@ struct TTableKeys {
 
 class TResultsTable {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
     static constexpr int IdSize = 50, NumberSize = 6, NameSize = 32, DateTimeSize = 20, DeviceNumberSize = 5,
                          ConclusionSize = 50, ProbeNameSize = 50, SliderNumSize = 50;
     // The twelve columns in their order.
@@ -87,6 +97,16 @@ public:
     int64_t RowCount();
     // In table order; Image only when asked for.
     std::vector<TResultRow> Rows(bool withImages = true);
+    // The rows the filter lets through, in the sort's order (table order for ties and without a
+    // column), each handed to visit as it is read, so that a whole table never has to be held;
+    // at most limit rows when limit >= 0. Throws TKestaError when the engine refuses or the
+    // filter needs columns the table does not have yet.
+    void VisitRows(const TResultsFilter& filter, const TResultsSort& sort, bool withImages,
+                   const std::function<void(const TResultRow&)>& visit, int64_t limit = -1);
+    std::vector<TResultRow> FindRows(const TResultsFilter& filter, const TResultsSort& sort,
+                                     bool withImages = false, int64_t limit = -1);
+    // How many rows the filter lets through.
+    int64_t CountRows(const TResultsFilter& filter);
     // The C-scan bytes of one row; empty when the row has gone.
     QByteArray Image(int64_t seq);
     // Throws TKestaError when the table refuses; false when no row has that Number.
@@ -120,8 +140,9 @@ private:
     QString ProblemText;
     TMessage Trouble;
     bool ReaderOnly = false;
-    bool SchemaKept = true; // the database has its KestaSchema table
-    bool Missing = false;   // a reader's table that was never made
+    bool SchemaKept = true;  // the database has its KestaSchema table
+    bool Missing = false;    // a reader's table that was never made
+    bool FindColumns = true; // false for a reader's table of version 3, read as it is
     QString Insert;
     std::unique_ptr<QSqlQuery> InsertQuery; // prepared once for a run of appends
 
@@ -134,7 +155,14 @@ private:
     int VersionOnDisk();
     void AddProbeAndSlider();
     void RebuildWithKeys();
+    void AddFindColumns();
+    // Fills the version 4 columns of every row from the row's own texts.
+    void FillFindColumns();
+    // The WHERE clause of a filter (empty for none) with its values to bind, in order.
+    QString Where(const TResultsFilter& filter, std::vector<QVariant>& values) const;
+    QString OrderBy(const TResultsSort& sort) const;
     void MakeIndexes(const QString& table);
+    void MakeFindIndexes();
     QString CreateSql(const QString& table) const;
     bool Exists();
     void ReadOnlyBecause(const TMessage& why);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -224,4 +225,114 @@ TEST_F(ResultsVerbs, ADatabaseAnotherProgramHoldsIsNamedInOneMessage) {
     TCommandRun after = Run("results --program impedance");
     EXPECT_EQ(after.Exit, 0) << after.Output;
     EXPECT_NE(after.Output.find("Impedance2: 6 rows"), std::string::npos) << after.Output;
+}
+
+// The filter options find and order the rows in the database; the heading says how many of all.
+TEST_F(ResultsVerbs, FilterOptionsChooseAndOrderTheRows) {
+    ASSERT_EQ(Run("sync --yes").Exit, 0);
+    ASSERT_EQ(Run("conclude --program impedance --row 2 'ТРЕЩИНА у края'").Exit, 0);
+    struct TCase {
+        const char* Args;
+        const char* Heading;
+        std::vector<std::string> Numbers;
+    };
+    const std::vector<TCase> cases = {
+        {"--search лонжерон", "Impedance2: 2 of 6 rows\n", {"3", "6"}},
+        {"--search 'трещина У'", "Impedance2: 1 of 6 rows\n", {"2"}},
+        {"--search ip-8 --sort Number:desc", "Impedance2: 2 of 6 rows\n", {"5", "4"}},
+        {"--from 2010-03-16 --to 2010-04-02", "Impedance2: 3 of 6 rows\n", {"3", "4", "5"}},
+        {"--to=2010-03-15", "Impedance2: 2 of 6 rows\n", {"1", "2"}},
+        {"--no-conclusion --sort DateTime:desc", "Impedance2: 5 of 6 rows\n", {"6", "5", "4", "3", "1"}},
+        {"--device 42 --search трещ", "Impedance2: 1 of 6 rows\n", {"2"}},
+        {"--device 43", "Impedance2: 0 of 6 rows\n", {}},
+        {"--sort SliderNum", "Impedance2: 6 rows\n", {"4", "5", "1", "2", "3", "6"}},
+    };
+    for (const TCase& c : cases) {
+        TCommandRun r = Run(std::string("results --program impedance ") + c.Args);
+        ASSERT_EQ(r.Exit, 0) << c.Args << ": " << r.Output;
+        EXPECT_EQ(r.Output.rfind(c.Heading, 0), 0u) << c.Args << ": " << r.Output;
+        std::vector<std::string> numbers;
+        for (size_t at = r.Output.find('\n'); at + 1 < r.Output.size(); at = r.Output.find('\n', at + 1))
+            numbers.push_back(r.Output.substr(at + 1, r.Output.find('\t', at) - at - 1));
+        EXPECT_EQ(numbers, c.Numbers) << c.Args << ": " << r.Output;
+    }
+    TCommandRun json = Run("--json results --program impedance --search лонжерон");
+    EXPECT_NE(json.Output.find("],\"matching\":2,\"total\":6}"), std::string::npos) << json.Output;
+
+    const std::vector<std::pair<const char*, const char*>> refused = {
+        {"--from 2010-02-30", "--from is a date as YYYY-MM-DD"},
+        {"--from 15.03.2010", "--from is a date as YYYY-MM-DD"},
+        {"--from 2010-04-02 --to 2010-03-16", "--to 2010-03-16 is before --from 2010-04-02"},
+        {"--device 4x", "--device is a serial number"},
+        {"--sort Image", "--sort: \"Image\" is not a column"},
+        {"--sort Name:up", "--sort: the order after the column is asc or desc"},
+        {"--search", "--search needs a value"},
+        {"--search a --search b", "--search is given twice"},
+        {"--no-conclusion=yes", "--no-conclusion takes no value"},
+        {"--colour red", "results takes --program and the filter options"},
+    };
+    for (const auto& [args, message] : refused) {
+        TCommandRun r = Run(std::string("results --program impedance ") + args);
+        EXPECT_EQ(r.Exit, 2) << args << ": " << r.Output;
+        EXPECT_NE(r.Output.find(message), std::string::npos) << args << ": " << r.Output;
+    }
+}
+
+// The export read back by a CSV reader that is not ours: every row, its texts with quotes, commas
+// and line breaks whole, the C-scan as the size and digest kestactl results gives.
+TEST_F(ResultsVerbs, ExportCsvReadsBackWithAnotherReader) {
+    ASSERT_EQ(Run("sync --yes").Exit, 0);
+    ASSERT_EQ(Run("conclude --program impedance --row 1 'Трещина, \"глубокая\"\nвторая строка'").Exit, 0);
+    ASSERT_EQ(Run("conclude --program impedance --row 4 'say \"no\", twice'").Exit, 0);
+    const std::string csv = (Root / "out.csv").string(), script = (Root / "read.py").string();
+    {
+        std::ofstream py(script);
+        py << "import csv, json, sys\n"
+              "with open(sys.argv[1], encoding='utf-8', newline='') as f:\n"
+              "    rows = list(csv.reader(f, strict=True))\n"
+              "print(json.dumps(rows, ensure_ascii=True))\n";
+    }
+    auto read = [&](const std::string& file) {
+        TCommandRun r = RunCommand("python3 " + script + " " + file);
+        EXPECT_EQ(r.Exit, 0) << r.Output;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.Output)).array();
+    };
+    TCommandRun exported = Run("export-csv --program impedance -o " + csv);
+    ASSERT_EQ(exported.Exit, 0) << exported.Output;
+    EXPECT_NE(exported.Output.find("Impedance2: 6 rows written to " + csv), std::string::npos)
+        << exported.Output;
+    QJsonArray rows = read(csv);
+    ASSERT_EQ(rows.size(), 7) << "the header and six rows";
+    EXPECT_EQ(rows[0].toArray().toVariantList(),
+              QVariantList({"Number", "ID", "Name", "DateTime", "Width", "Height", "Step", "DeviceNumber",
+                            "Conclusion", "ProbeName", "SliderNum", "ImageSize", "ImageSHA256"}));
+    TCommandRun json = Run("--json results --program impedance");
+    QJsonArray stored =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.Output)).object()["rows"].toArray();
+    ASSERT_EQ(stored.size(), 6) << json.Output;
+    const QStringList fields = {"Number",    "ID",        "Name",         "DateTime",   "Width",
+                                "Height",    "Step",      "DeviceNumber", "Conclusion", "ProbeName",
+                                "SliderNum", "imageSize", "imageSha256"};
+    for (int i = 0; i < 6; ++i) {
+        QJsonArray got = rows[i + 1].toArray();
+        QJsonObject want = stored[i].toObject();
+        ASSERT_EQ(got.size(), fields.size()) << i;
+        for (int k = 0; k < fields.size(); ++k)
+            EXPECT_EQ(got[k].toString(), want[fields[k]].toVariant().toString())
+                << "row " << i + 1 << " " << fields[k].toStdString();
+    }
+    EXPECT_EQ(rows[1].toArray()[8].toString(), "Трещина, \"глубокая\"\nвторая строка");
+    EXPECT_EQ(rows[1].toArray()[2].toString(), "Обшивка крыла, панель 3");
+
+    // The filter options choose the rows as for results.
+    ASSERT_EQ(Run("export-csv --program impedance --search 'ТРЕЩИНА' --sort Number:desc -o " + csv).Exit, 0);
+    rows = read(csv);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), "1");
+
+    // Nothing is written where the folder is missing, and the failure says so.
+    TCommandRun missing = Run("export-csv --program impedance -o " + (Root / "no" / "out.csv").string());
+    EXPECT_EQ(missing.Exit, 1) << missing.Output;
+    EXPECT_NE(missing.Output.find((Root / "no" / "out.csv").string()), std::string::npos) << missing.Output;
+    EXPECT_EQ(Run("export-csv --program impedance").Exit, 2);
 }

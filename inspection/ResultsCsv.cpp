@@ -1,0 +1,71 @@
+#include "ResultsCsv.h"
+
+#include "Error.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+[[noreturn]] void WriteFailed(const QString& path, const QString& why) {
+    std::string where = QDir::toNativeSeparators(path).toStdString();
+    throw TKestaError(TMessage("IDS_FileWriteFailed", {where}, where + ": " + why.toStdString()));
+}
+
+} // namespace
+
+const QStringList& ResultsCsvColumns() {
+    static const QStringList columns = {"Number",    "ID",        "Name",         "DateTime",   "Width",
+                                        "Height",    "Step",      "DeviceNumber", "Conclusion", "ProbeName",
+                                        "SliderNum", "ImageSize", "ImageSHA256"};
+    return columns;
+}
+
+QString CsvField(const QString& text) {
+    if (!text.contains('"') && !text.contains(',') && !text.contains('\n') && !text.contains('\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+int64_t WriteResultsCsv(TResultsTable& table, const TResultsFilter& filter, const TResultsSort& sort,
+                        const QString& path) {
+    // QSaveFile writes beside the target and renames over it at commit: a cut export never
+    // leaves a half file under the name asked for, and an older export stays whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        WriteFailed(path, file.errorString());
+    QByteArray chunk;
+    auto flush = [&](bool always) {
+        if (!always && chunk.size() < (1 << 16))
+            return;
+        if (file.write(chunk) != chunk.size())
+            WriteFailed(path, file.errorString());
+        chunk.clear();
+    };
+    auto record = [&](const QStringList& fields) {
+        QStringList out;
+        out.reserve(fields.size());
+        for (const QString& f : fields)
+            out << CsvField(f);
+        chunk += out.join(',').toUtf8();
+        chunk += "\r\n";
+        flush(false);
+    };
+    record(ResultsCsvColumns());
+    int64_t rows = 0;
+    table.VisitRows(filter, sort, true, [&](const TResultRow& r) {
+        record({r.Number, r.RecordKey.isEmpty() ? r.ID : r.RecordKey, r.Name, r.DateTime,
+                QString::number(r.Width), QString::number(r.Height), QString::number(r.Step), r.DeviceNumber,
+                r.Conclusion, r.ProbeName, r.SliderNum, QString::number(r.Image.size()),
+                QString::fromLatin1(QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex())});
+        ++rows;
+    });
+    flush(true);
+    if (!file.commit())
+        WriteFailed(path, file.errorString());
+    return rows;
+}

@@ -1,0 +1,302 @@
+// Finding result rows in the database: free text whatever the letter case (Cyrillic included),
+// the inspection date range, the device, rows without a conclusion, and the order numbers and
+// dates sort in; the same on both engines. Also older tables brought up to date for it, and the
+// CSV export of what was found.
+#include "Error.h"
+#include "ResultsCsv.h"
+#include "ResultsFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRowSpec {
+    const char* Name;
+    const char* DateTime;
+    const char* Device;
+    const char* Conclusion;
+    const char* Probe = "ВТП-1, 00001";
+    const char* Number = nullptr; // Seq when not given
+    int Width = 1;
+};
+
+// Names tell the rows apart; each has a reason to be here.
+const std::vector<TRowSpec> Fixture = {
+    {"Обшивка крыла", "15.03.2010 10:20:00", "00042", "ТРЕЩИНА у заклёпки"},
+    {"ЛОПАТКА 7", "31.03.2010 23:59:59", "00042", "_", "ИП-12, 01201"},
+    {"Диск, обод", "01.04.2010 00:00:00", "00007", ""},
+    {"Wing skin", "28.02.2010 12:00:00", "00042", "Fit"},
+    {"Невозможная дата", "31.02.2010 10:00:00", "00042", "_"},
+    {"Без даты", "", "00007", " _ "},
+    {"Износ 50%", "01.03.2010 00:00:00", "12345", "годен"},
+    {"Износ 501", "20.12.2009 08:00:00", "12345", "Годен, но"},
+    {"a_b", "05.01.2011 09:00:00", "7", "x"},
+    {"axb", "15.03.2010 25:61:00", "00042", "y"},
+};
+
+TResultRow Make(int64_t seq, const TRowSpec& s) {
+    TResultRow r;
+    r.Seq = seq;
+    r.RecordKey = QString("key%1").arg(seq);
+    r.ID = r.RecordKey;
+    r.Number = s.Number ? QString::fromUtf8(s.Number) : QString::number(seq);
+    r.Name = QString::fromUtf8(s.Name);
+    r.DateTime = QString::fromUtf8(s.DateTime);
+    r.Image = QByteArray(int(seq), char(seq));
+    r.Width = s.Width;
+    r.Height = 1;
+    r.Step = 1;
+    r.DeviceNumber = QString::fromUtf8(s.Device);
+    r.Conclusion = QString::fromUtf8(s.Conclusion);
+    r.ProbeName = QString::fromUtf8(s.Probe);
+    r.SliderNum = "00002";
+    return r;
+}
+
+void Fill(TResultsTable& t, const std::vector<TRowSpec>& specs) {
+    TResultsTransaction tx(t.Connection());
+    int64_t seq = 0;
+    for (const TRowSpec& s : specs)
+        ASSERT_TRUE(t.Append(Make(++seq, s)));
+    tx.Commit();
+}
+
+QStringList Names(const std::vector<TResultRow>& rows) {
+    QStringList names;
+    for (const TResultRow& r : rows)
+        names << r.Name;
+    return names;
+}
+
+QDate Day(const char* iso) {
+    return QDate::fromString(iso, "yyyy-MM-dd");
+}
+
+class ResultsFind : public ::testing::TestWithParam<TTestEngine> {
+protected:
+    void SetUp() override {
+        if (!f.Available())
+            GTEST_SKIP() << TResultsFixture::SkipReason();
+    }
+    TResultsFixture f{GetParam()};
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Engines, ResultsFind, ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres),
+                         EngineName);
+
+TEST_P(ResultsFind, EachFilterFindsItsRowsAndCountsThem) {
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    ASSERT_EQ(t.State(), TTableState::Ready) << t.Problem().toStdString();
+    Fill(t, Fixture);
+    auto search = [](const char* text) {
+        TResultsFilter filter;
+        filter.Search = QString::fromUtf8(text);
+        return filter;
+    };
+    auto range = [](const char* from, const char* to) {
+        TResultsFilter filter;
+        filter.From = from ? Day(from) : QDate();
+        filter.To = to ? Day(to) : QDate();
+        return filter;
+    };
+    TResultsFilter device42, device7, device0, without, several = range("2010-03-01", "2010-03-31");
+    device42.Device = 42;
+    device7.Device = 7;
+    device0.Device = 0;
+    without.NoConclusion = true;
+    several.Device = 42;
+    several.NoConclusion = true;
+    struct TCase {
+        const char* What;
+        TResultsFilter Filter;
+        QStringList Names;
+    };
+    const std::vector<TCase> cases = {
+        {"no filter", TResultsFilter(), Names(t.Rows(false))},
+        {"lower case finds upper-case Cyrillic in a conclusion", search("трещина"), {"Обшивка крыла"}},
+        {"upper case finds lower-case Cyrillic in a name", search("ОБШИВКА"), {"Обшивка крыла"}},
+        {"ё is its own letter, found in any case", search("ЗАКЛЁПКИ"), {"Обшивка крыла"}},
+        {"the probe is searched too", search("ип-12"), {"ЛОПАТКА 7"}},
+        {"Latin letters fold too", search("WING"), {"Wing skin"}},
+        {"both conclusions that say it", search("ГОДЕН"), {"Износ 50%", "Износ 501"}},
+        {"a typed % is a percent sign", search("50%"), {"Износ 50%"}},
+        {"a typed _ is an underscore", search("a_b"), {"a_b"}},
+        {"no match across name and probe", search("крыла ВТП"), {}},
+        {"March, both ends included",
+         range("2010-03-01", "2010-03-31"),
+         {"Обшивка крыла", "ЛОПАТКА 7", "Износ 50%", "axb"}},
+        {"from a day on", range("2010-04-01", nullptr), {"Диск, обод", "a_b"}},
+        {"up to a day", range(nullptr, "2010-02-28"), {"Wing skin", "Износ 501"}},
+        {"a single day", range("2010-03-15", "2010-03-15"), {"Обшивка крыла", "axb"}},
+        {"the device as stored with five digits or without", device7, {"Диск, обод", "Без даты", "a_b"}},
+        {"a device with no rows", device0, {}},
+        {"without conclusion: _ or empty",
+         without,
+         {"ЛОПАТКА 7", "Диск, обод", "Невозможная дата", "Без даты"}},
+        {"all together", several, {"ЛОПАТКА 7"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Names(t.FindRows(c.Filter, TResultsSort())), c.Names);
+        EXPECT_EQ(t.CountRows(c.Filter), c.Names.size());
+    }
+    EXPECT_EQ(t.CountRows(TResultsFilter()), int64_t(Fixture.size()));
+    EXPECT_EQ(Names(t.FindRows(search("годен"), TResultsSort(), false, 1)), QStringList({"Износ 50%"}))
+        << "a limit gives the first screen only";
+}
+
+TEST_P(ResultsFind, NumbersAndDatesSortAsNumbersAndDates) {
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    Fill(t, {{"ten", "05.01.2011 09:00:00", "00042", "_", "p", "10", 10},
+             {"two", "20.12.2010 08:00:00", "00042", "_", "p", "2", 2},
+             {"bad date", "31.02.2010 10:00:00", "00042", "_", "p", "x", 3},
+             {"one", "01.01.2010 23:00:00", "00042", "_", "p", "1", 100},
+             {"same day later", "01.01.2010 23:30:00", "00042", "_", "p", "1", 1}});
+    struct TCase {
+        const char* Sort;
+        QStringList Names;
+    };
+    const std::vector<TCase> cases = {
+        {"Number", {"one", "same day later", "two", "ten", "bad date"}},
+        {"number:desc", {"ten", "two", "same day later", "one", "bad date"}},
+        {"DateTime", {"one", "same day later", "two", "ten", "bad date"}},
+        {"DateTime:desc", {"ten", "two", "same day later", "one", "bad date"}},
+        {"Width", {"same day later", "two", "bad date", "ten", "one"}},
+        {"Name:asc", {"bad date", "one", "same day later", "ten", "two"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sort);
+        TResultsSort sort;
+        QString why;
+        ASSERT_TRUE(ParseResultsSort(c.Sort, sort, why)) << why.toStdString();
+        EXPECT_EQ(Names(t.FindRows(TResultsFilter(), sort)), c.Names);
+    }
+    for (const char* bad : {"Image", "Seq", "Number:down", ""}) {
+        TResultsSort sort;
+        QString why;
+        EXPECT_FALSE(ParseResultsSort(bad, sort, why)) << bad;
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+TEST_P(ResultsFind, AChangedConclusionIsFoundByItsNewWords) {
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    Fill(t, Fixture);
+    TResultsFilter filter;
+    filter.Search = "брак";
+    ASSERT_TRUE(t.SetConclusion("3", "БРАК: расслоение"));
+    ASSERT_TRUE(t.SetConclusionBySeq(4, "Брак"));
+    EXPECT_EQ(Names(t.FindRows(filter, TResultsSort())), QStringList({"Диск, обод", "Wing skin"}));
+    filter.Search = "";
+    filter.NoConclusion = true;
+    EXPECT_EQ(t.CountRows(filter), 3) << "the row concluded no longer counts as without conclusion";
+}
+
+// A table of the previous layout (what this morning's workstation made) gains the columns and
+// every row is found by them, its conclusions kept; a reader that may not change it still lists it.
+TEST_P(ResultsFind, APreviousTableIsFilledForFindingWithItsConclusionsKept) {
+    f.Exec({"CREATE TABLE KestaSchema (TableName VARCHAR(64), Version INTEGER)",
+            "INSERT INTO KestaSchema VALUES ('Impedance2', 3)",
+            "CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
+            "VARCHAR(20), "
+            "Image " +
+                f.Blob() +
+                ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+                "VARCHAR(50), "
+                "ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL)",
+            "INSERT INTO Impedance2 VALUES ('k1', '1', 'ОБШИВКА', '15.03.2010 10:20:00', " + f.Bytes("01") +
+                ", 1, 1, 1, '00042', 'Трещина', 'ИП-12', '1', 'k1', 1)",
+            "INSERT INTO Impedance2 VALUES ('k2', '2', 'Диск', '31.02.2010 10:20:00', " + f.Bytes("02") +
+                ", 1, 1, 1, '00042', '_', 'ВТП', '1', 'k2', 2)"});
+    TResultsFilter march;
+    march.From = Day("2010-03-01");
+    march.To = Day("2010-03-31");
+    {
+        TResultsOptions o = f.Options();
+        o.Reader = true;
+        TResultsDatabase reader(o);
+        ASSERT_TRUE(reader.Open());
+        TResultsTable& t = reader.OpenTable("Impedance2");
+        EXPECT_EQ(t.State(), TTableState::ReadOnly) << t.Problem().toStdString();
+        EXPECT_EQ(Names(t.Rows(false)), QStringList({"ОБШИВКА", "Диск"}));
+        EXPECT_EQ(Names(t.FindRows(TResultsFilter(), TResultsSort())), QStringList({"ОБШИВКА", "Диск"}));
+        try {
+            t.CountRows(march);
+            ADD_FAILURE() << "a filter on columns the table lacks must not pass for no rows";
+        } catch (const TKestaError& e) {
+            EXPECT_NE(e.Message.Detail.find("only a synchronisation brings up to date"), std::string::npos);
+        }
+        // Whatever the reader asked, it changed nothing.
+        EXPECT_EQ(TResultsFixture::Lower(TResultsFixture::ColumnNames(reader, "Impedance2"))
+                      .contains("inspectedat"),
+                  false);
+    }
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    ASSERT_EQ(t.State(), TTableState::Ready) << t.Problem().toStdString();
+    TResultsFilter words;
+    words.Search = "ТРЕЩИНА";
+    EXPECT_EQ(Names(t.FindRows(words, TResultsSort())), QStringList({"ОБШИВКА"}));
+    words.Search = "обшивка";
+    EXPECT_EQ(t.CountRows(words), 1);
+    EXPECT_EQ(Names(t.FindRows(march, TResultsSort())), QStringList({"ОБШИВКА"}));
+    std::vector<TResultRow> rows = t.Rows(true);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Conclusion, "Трещина");
+    EXPECT_EQ(rows[1].Conclusion, "_");
+    EXPECT_EQ(rows[1].Image, QByteArray("\x02", 1));
+}
+
+// A failed export (here: the table cannot answer the filter) leaves an earlier file whole and no
+// half-written file beside it.
+TEST_P(ResultsFind, AFailedExportLeavesTheEarlierFileAsItWas) {
+    f.Exec({"CREATE TABLE KestaSchema (TableName VARCHAR(64), Version INTEGER)",
+            "INSERT INTO KestaSchema VALUES ('Impedance2', 3)",
+            "CREATE TABLE Impedance2 (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime "
+            "VARCHAR(20), "
+            "Image " +
+                f.Blob() +
+                ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+                "VARCHAR(50), "
+                "ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL)"});
+    QTemporaryDir out;
+    QString path = out.filePath("results.csv");
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\r\n");
+    }
+    TResultsOptions o = f.Options();
+    o.Reader = true;
+    TResultsDatabase reader(o);
+    ASSERT_TRUE(reader.Open());
+    TResultsFilter filter;
+    filter.Search = "x";
+    EXPECT_THROW(WriteResultsCsv(reader.OpenTable("Impedance2"), filter, TResultsSort(), path), TKestaError);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier export\r\n"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"results.csv"}));
+}
+
+TEST(ResultsCsvFields, QuotedOnlyWhereTheTextNeedsIt) {
+    struct TCase {
+        QString Text, Field;
+    };
+    for (const TCase& c : std::vector<TCase>{{"plain", "plain"},
+                                             {"", ""},
+                                             {"a,b", "\"a,b\""},
+                                             {"say \"fit\"", "\"say \"\"fit\"\"\""},
+                                             {"two\nlines", "\"two\nlines\""},
+                                             {"cr\r", "\"cr\r\""},
+                                             {"Годен", "Годен"}})
+        EXPECT_EQ(CsvField(c.Text), c.Field) << c.Text.toStdString();
+}
