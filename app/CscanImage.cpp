@@ -45,7 +45,9 @@ TCscanPlot TCscanImage::Plot() const {
     for (int v = 0; v < 4; ++v)
         texts.Key[v] = Tr(keys[v]);
     TCscanPlot plot(font(), texts);
-    plot.Place(rect(), Cscan.DataRect().Width(), Cscan.DataRect().Height(), Cscan.Step);
+    // Below the key: room for the height caption the panel puts there.
+    plot.Place(rect().adjusted(0, 0, 0, -CaptionRoom), Cscan.DataRect().Width(), Cscan.DataRect().Height(),
+               Cscan.Step);
     return plot;
 }
 

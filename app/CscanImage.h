@@ -14,6 +14,7 @@ struct TResultRow;
 class TCscanImage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int CaptionRoom = 15;
     explicit TCscanImage(QWidget* parent = nullptr);
 
     // Loads the row's sizes, step and cells (image read separately when the row holds none) and

@@ -60,12 +60,11 @@ TResultPanel::TResultPanel(QWidget* parent)
     CaptYLabel->setObjectName("CaptYLabel");
     CaptYLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     CaptYLabel->setFixedSize(82, 13);
+    // The captions follow the map as it scales: they are placed, not laid out.
     auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->setSpacing(6);
-    rightLayout->addWidget(CaptXLabel, 0, Qt::AlignRight);
+    rightLayout->setContentsMargins(0, CscanTop, 0, 0);
     rightLayout->addWidget(CscanImage, 1);
-    rightLayout->addWidget(CaptYLabel, 0, Qt::AlignLeft);
+    CscanImage->installEventFilter(this);
     right->setMinimumWidth(PanelWidth - CscanLeft);
     connect(CscanImage, &TCscanImage::CaptionsChanged, this, [this](const QString& x, const QString& y) {
         CaptXLabel->setText(x);
@@ -74,6 +73,8 @@ TResultPanel::TResultPanel(QWidget* parent)
     connect(CscanImage, &TCscanImage::PointerReadout, this, &TResultPanel::PointerReadout);
     CaptXLabel->setText(CscanImage->View().CaptX());
     CaptYLabel->setText(CscanImage->View().CaptY());
+    CaptXLabel->raise();
+    CaptYLabel->raise();
 
     // Both sides grow with the window, in the proportion the user left the splitter in.
     Splitter->setObjectName("ResultSplitter");
@@ -158,10 +159,21 @@ void TResultPanel::Reload() {
     emit RowsChanged(RowCount());
 }
 
+void TResultPanel::PlaceCaptions() {
+    // Width caption right-aligned above the map's right end, height caption below its left end
+    // (under the key).
+    const TCscanPlot plot = CscanImage->Plot();
+    const QPoint origin = CscanImage->pos();
+    const int right = origin.x() + plot.Map().right() + 1;
+    CaptXLabel->move(std::max(0, right - CaptXLabel->width()), 0);
+    CaptYLabel->move(origin.x() + plot.Map().left(), origin.y() + plot.Key().bottom() + 1);
+}
+
 void TResultPanel::ShowCurrentCscan() {
     const TResultRow* row = CurrentRow();
     // The grid's rows leave the cells out; they are read for the one row drawn.
     CscanImage->ShowCurrentCscan(row, row && row->Image.isEmpty() ? CurrentImage() : QByteArray());
+    PlaceCaptions();
     CscanTable = row ? Table() : nullptr;
     CscanSeq = row ? row->Seq : -1;
 }
@@ -287,6 +299,8 @@ void TResultPanel::DeleteCurrentRow() {
 }
 
 bool TResultPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CscanImage && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceCaptions();
     // Moving through the rows with the keyboard shows the picture once the key is let go.
     if (watched == DBGrid1 && event->type() == QEvent::KeyRelease && Model->columnCount() > 0)
         ShowCurrentCscan();

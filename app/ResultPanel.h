@@ -24,6 +24,8 @@ public:
     static constexpr int ConclusionHeight = 99;
     // The smallest picture column: the 305-pixel picture's width and its caption's right end.
     static constexpr int CscanLeft = 465;
+    // Room above the picture for the width caption.
+    static constexpr int CscanTop = 19;
     static constexpr int PanelWidth = 770;
 
     explicit TResultPanel(QWidget* parent = nullptr);
@@ -89,6 +91,7 @@ private:
     void LimitConclusion();
     // Widens the columns whose titles the active language would cut.
     void FitHeaders();
+    void PlaceCaptions();
 
     TResultsModel* Model;
     TResultsSortModel* Sorted;

@@ -140,14 +140,16 @@ TEST_F(ResultProtocol, ThePictureAndCaptionsSitAtTheirPlacesBesideTheGrid) {
     auto at = [panel](QWidget* w) { return QRect(w->mapTo(panel, QPoint(0, 0)), w->size()); };
     // The grid on the left, the picture to its right with the width caption right-aligned above
     // its right end and the height caption below its left end.
-    const QRect picture = at(P().CscanImage);
-    EXPECT_LT(at(P().DBGrid1).right(), picture.left());
+    const QRect image = at(P().CscanImage);
+    const QRect picture = P().CscanImage->Plot().Map().translated(image.topLeft());
+    EXPECT_LT(at(P().DBGrid1).right(), image.left());
     EXPECT_EQ(at(P().CaptXLabel).size(), QSize(72, 13));
     EXPECT_EQ(at(P().CaptXLabel).right(), picture.right());
     EXPECT_LE(at(P().CaptXLabel).bottom(), picture.top());
     EXPECT_EQ(at(P().CaptYLabel).size(), QSize(82, 13));
     EXPECT_EQ(at(P().CaptYLabel).left(), picture.left());
     EXPECT_GE(at(P().CaptYLabel).top(), picture.bottom());
+    EXPECT_LE(at(P().CaptYLabel).bottom(), image.bottom()) << "inside the panel";
     EXPECT_TRUE(P().CaptXLabel->alignment() & Qt::AlignRight);
     EXPECT_TRUE(P().CscanImage->isVisible());
     EXPECT_EQ(P().CscanImage->Picture().size(), QSize(305, 305));
