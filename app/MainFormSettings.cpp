@@ -8,6 +8,7 @@
 #include "Language.h"
 #include "ProductionPage.h"
 #include "ResultPages.h"
+#include "ResultPanel.h"
 #include "Texts.h"
 #include "UsbConnection.h"
 #include "WidgetHelpers.h"
@@ -75,6 +76,7 @@ void TMainForm::RestoreSettings() {
     Settings->endGroup();
     ApplyLanguage(numeric ? language : TLanguage::Russian);
     Results->Session.Where = ReadDatabaseSettings(*Settings);
+    Panel3->RestoreLayout(*Settings);
 
     for (QLineEdit* e : findChildren<QLineEdit*>())
         if (Persisted(e))
@@ -115,6 +117,7 @@ void TMainForm::SaveSettings() {
         if (Persisted(c))
             Settings->setValue("Checked/" + c->objectName(), c->isChecked());
     SaveWindowPlace(*this, *Settings);
+    Panel3->SaveLayout(*Settings);
     Settings->sync();
     if (Settings->status() != QSettings::NoError)
         Ctx.Prompter.ShowErrorText(TrFormat("IDS_SettingsWriteError", {Settings->fileName()}));

@@ -53,13 +53,13 @@ TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPag
         page->addAction(RefreshAction);
         page->RefreshButton->setDefaultAction(RefreshAction);
     }
-    impedance->layout()->addWidget(Panel3);
-    static_cast<QVBoxLayout*>(impedance->layout())->setAlignment(Panel3, Qt::AlignLeft);
+    static_cast<QVBoxLayout*>(impedance->layout())->addWidget(Panel3, 1);
     // Rows come and go with a synchronisation, an import or a deletion as well as a page change.
     connect(Panel3, &TResultPanel::RowsChanged, this, [this](int rows) {
         if (OnResultsPage)
             emit ProtocolAvailable(rows > 0);
     });
+    connect(Panel3, &TResultPanel::PointerReadout, &ctx, &TPageContext::StatusMessage);
 }
 
 TResultPages::~TResultPages() {
@@ -116,10 +116,8 @@ int TResultPages::PageChange(QWidget* widget) {
         emit ProtocolAvailable(false);
         return 0;
     }
-    if (Panel3->parentWidget() != page) {
-        page->layout()->addWidget(Panel3);
-        static_cast<QVBoxLayout*>(page->layout())->setAlignment(Panel3, Qt::AlignLeft);
-    }
+    if (Panel3->parentWidget() != page)
+        static_cast<QVBoxLayout*>(page->layout())->addWidget(Panel3, 1);
     ShowTable(page);
     Panel3->show();
     Panel3->ShowCurrentCscan();
@@ -158,8 +156,5 @@ void TResultPages::RefreshResults() {
     }
     ShowProblems();
     ShowTable(Active);
-    auto* model = qobject_cast<TResultsModel*>(Panel3->DBGrid1->model());
-    int row = model ? model->RowOf(seq) : -1;
-    if (row >= 0)
-        Panel3->DBGrid1->setCurrentIndex(model->index(row, 0));
+    Panel3->SelectSeq(seq);
 }

@@ -10,18 +10,23 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 TResultPanel::TResultPanel(QWidget* parent)
     : QWidget(parent), DBGrid1(new QTableView), ConclusionBox(new QGroupBox), DBMemo1(new QPlainTextEdit),
-      Model(new TResultsModel(this)) {
-    setFixedWidth(PanelWidth);
+      Splitter(new QSplitter(Qt::Horizontal)), Model(new TResultsModel(this)),
+      Sorted(new TResultsSortModel(Model, this)) {
     DBGrid1->setObjectName("DBGrid1");
-    DBGrid1->setModel(Model);
+    DBGrid1->setModel(Sorted);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The table's order until a header is clicked.
+    DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    DBGrid1->setSortingEnabled(true);
     DBGrid1->verticalHeader()->setVisible(true);
     DBGrid1->installEventFilter(this);
     const int widths[] = {34, 170, -1, 93, 51, 145};
@@ -35,40 +40,53 @@ TResultPanel::TResultPanel(QWidget* parent)
     auto* boxLayout = new QVBoxLayout(ConclusionBox);
     boxLayout->addWidget(DBMemo1);
 
-    // Grid and conclusion in a column of the grid's width; the picture's column has its fixed
-    // places and stays at the top as the panel grows.
-    auto* left = new QWidget(this);
-    left->setFixedWidth(GridWidth);
+    // Grid and conclusion in one column; the grid takes the height the box leaves.
+    auto* left = new QWidget;
+    left->setObjectName("GridColumn");
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(DBGrid1, 1);
     leftLayout->addWidget(ConclusionBox);
 
-    auto* right = new QWidget(this);
+    // The picture with the width caption above its right end and the height caption below its left.
+    auto* right = new QWidget;
     right->setObjectName("CscanColumn");
     CscanImage = new TCscanImage(right);
-    CscanImage->move(0, CscanTop);
     CaptXLabel = new QLabel(right);
     CaptXLabel->setObjectName("CaptXLabel");
     CaptXLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    CaptXLabel->setGeometry(698 - CscanLeft, 0, 72, 13);
+    CaptXLabel->setFixedSize(72, 13);
     CaptYLabel = new QLabel(right);
     CaptYLabel->setObjectName("CaptYLabel");
     CaptYLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    CaptYLabel->setGeometry(0, 330, 82, 13);
-    right->setFixedSize(PanelWidth - CscanLeft, 343);
+    CaptYLabel->setFixedSize(82, 13);
+    // The captions follow the map as it scales: they are placed, not laid out.
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, CscanTop, 0, 0);
+    rightLayout->addWidget(CscanImage, 1);
+    CscanImage->installEventFilter(this);
+    right->setMinimumWidth(PanelWidth - CscanLeft);
     connect(CscanImage, &TCscanImage::CaptionsChanged, this, [this](const QString& x, const QString& y) {
         CaptXLabel->setText(x);
         CaptYLabel->setText(y);
     });
+    connect(CscanImage, &TCscanImage::PointerReadout, this, &TResultPanel::PointerReadout);
     CaptXLabel->setText(CscanImage->View().CaptX());
     CaptYLabel->setText(CscanImage->View().CaptY());
+    CaptXLabel->raise();
+    CaptYLabel->raise();
 
+    // Both sides grow with the window, in the proportion the user left the splitter in.
+    Splitter->setObjectName("ResultSplitter");
+    Splitter->addWidget(left);
+    Splitter->addWidget(right);
+    Splitter->setChildrenCollapsible(false);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({GridWidth, PanelWidth - GridWidth});
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(CscanLeft - GridWidth);
-    layout->addWidget(left);
-    layout->addWidget(right, 0, Qt::AlignTop);
+    layout->addWidget(Splitter);
 
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex&) { ShowCurrentCscan(); });
 
@@ -79,10 +97,10 @@ TResultPanel::TResultPanel(QWidget* parent)
                 if (!Save()) {
                     // The conclusion the table refused stays in the box with its own row current,
                     // so it is neither lost nor put on another row.
-                    int back = Model->RowOf(EditedSeq);
-                    if (back >= 0 && back != current.row()) {
+                    QModelIndex back = ViewIndex(Model->RowOf(EditedSeq));
+                    if (back.isValid() && back.row() != current.row()) {
                         Returning = true;
-                        DBGrid1->setCurrentIndex(Model->index(back, 0));
+                        DBGrid1->setCurrentIndex(back);
                         Returning = false;
                     }
                     return;
@@ -102,6 +120,14 @@ TResultPanel::TResultPanel(QWidget* parent)
 void TResultPanel::ApplyTexts() {
     ConclusionBox->setTitle(Tr("IDS_ConclusionBox"));
     Model->RetranslateHeaders();
+    FitHeaders();
+}
+
+void TResultPanel::FitHeaders() {
+    // The set widths are the least; a title with the sort mark that needs more gets more.
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    for (int c = 0; c < TResultsModel::ColumnCount; ++c)
+        header->resizeSection(c, std::max(header->sectionSize(c), header->sectionSizeHint(c)));
 }
 
 void TResultPanel::changeEvent(QEvent* event) {
@@ -127,14 +153,27 @@ void TResultPanel::Bind(TResultsTable* table) {
 void TResultPanel::Reload() {
     Save();
     Model->Load(Model->Table());
-    SelectRow(RowCount() - 1);
+    // The newest row, wherever the sort puts it.
+    QModelIndex last = ViewIndex(Model->rowCount() - 1);
+    SelectRow(last.isValid() ? last.row() : -1);
     emit RowsChanged(RowCount());
+}
+
+void TResultPanel::PlaceCaptions() {
+    // Width caption right-aligned above the map's right end, height caption below its left end
+    // (under the key).
+    const TCscanPlot plot = CscanImage->Plot();
+    const QPoint origin = CscanImage->pos();
+    const int right = origin.x() + plot.Map().right() + 1;
+    CaptXLabel->move(std::max(0, right - CaptXLabel->width()), 0);
+    CaptYLabel->move(origin.x() + plot.Map().left(), origin.y() + plot.Key().bottom() + 1);
 }
 
 void TResultPanel::ShowCurrentCscan() {
     const TResultRow* row = CurrentRow();
     // The grid's rows leave the cells out; they are read for the one row drawn.
     CscanImage->ShowCurrentCscan(row, row && row->Image.isEmpty() ? CurrentImage() : QByteArray());
+    PlaceCaptions();
     CscanTable = row ? Table() : nullptr;
     CscanSeq = row ? row->Seq : -1;
 }
@@ -146,15 +185,48 @@ QImage TResultPanel::CurrentRowPicture() const {
     return CscanImage->Picture();
 }
 
+QModelIndex TResultPanel::ViewIndex(int modelRow) const {
+    return modelRow >= 0 ? Sorted->mapFromSource(Model->index(modelRow, 0)) : QModelIndex();
+}
+
+bool TResultPanel::SelectSeq(int64_t seq) {
+    QModelIndex at = ViewIndex(Model->RowOf(seq));
+    if (!at.isValid())
+        return false;
+    DBGrid1->setCurrentIndex(at);
+    return true;
+}
+
+void TResultPanel::RestoreLayout(const QSettings& settings) {
+    const QStringList values = settings.value("ResultsPage/Splitter").toStringList();
+    QList<int> sizes;
+    for (const QString& v : values) {
+        bool ok = false;
+        int size = v.trimmed().toInt(&ok);
+        if (!ok || size <= 0)
+            return;
+        sizes << size;
+    }
+    if (sizes.size() == Splitter->count())
+        Splitter->setSizes(sizes);
+}
+
+void TResultPanel::SaveLayout(QSettings& settings) const {
+    QStringList values;
+    for (int size : Splitter->sizes())
+        values << QString::number(size);
+    settings.setValue("ResultsPage/Splitter", values);
+}
+
 void TResultPanel::SelectRow(int row) {
     if (row >= 0 && row < RowCount())
-        DBGrid1->setCurrentIndex(Model->index(row, 0));
+        DBGrid1->setCurrentIndex(Sorted->index(row, 0));
     ShowConclusion();
     emit CurrentRowChanged();
 }
 
 const TResultRow* TResultPanel::CurrentRow() const {
-    QModelIndex current = DBGrid1->currentIndex();
+    QModelIndex current = Sorted->mapToSource(DBGrid1->currentIndex());
     return current.isValid() ? Model->Row(current.row()) : nullptr;
 }
 
@@ -227,6 +299,8 @@ void TResultPanel::DeleteCurrentRow() {
 }
 
 bool TResultPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == CscanImage && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceCaptions();
     // Moving through the rows with the keyboard shows the picture once the key is let go.
     if (watched == DBGrid1 && event->type() == QEvent::KeyRelease && Model->columnCount() > 0)
         ShowCurrentCscan();

@@ -12,16 +12,19 @@
 #include <QWidget>
 
 class QLabel;
+class QSettings;
+class QSplitter;
 class TCscanImage;
 
 class TResultPanel : public QWidget {
     Q_OBJECT
 public:
+    // The grid's column at the panel's first showing; the splitter moves it.
     static constexpr int GridWidth = 459;
     static constexpr int ConclusionHeight = 99;
-    // The picture's column: picture at (465, 19), width caption right-aligned above its right end,
-    // height caption below its left end.
+    // The smallest picture column: the 305-pixel picture's width and its caption's right end.
     static constexpr int CscanLeft = 465;
+    // Room above the picture for the width caption.
     static constexpr int CscanTop = 19;
     static constexpr int PanelWidth = 770;
 
@@ -50,6 +53,13 @@ public:
     void ShowCurrentCscan();
     // The C-scan picture as last drawn, when it shows the current row; a null image otherwise.
     QImage CurrentRowPicture() const;
+    // Makes the row holding seq current; false when no row shown holds it.
+    bool SelectSeq(int64_t seq);
+
+    // The splitter's sizes in the settings file ([ResultsPage] Splitter); sizes that are not two
+    // positive widths are left alone.
+    void RestoreLayout(const QSettings& settings);
+    void SaveLayout(QSettings& settings) const;
 
     QTableView* DBGrid1;
     QGroupBox* ConclusionBox;
@@ -57,12 +67,15 @@ public:
     TCscanImage* CscanImage;
     QLabel* CaptXLabel;
     QLabel* CaptYLabel;
+    QSplitter* Splitter;
 
 signals:
     // Another row became current (or none).
     void CurrentRowChanged();
     // The grid shows another set of rows (bound, reloaded or a row deleted).
     void RowsChanged(int count);
+    // What lies under the pointer on the C-scan, for the status bar; empty when it left.
+    void PointerReadout(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,11 +84,17 @@ protected:
 
 private:
     void ApplyTexts();
+    // row counts in the grid's order, as the user sees it.
     void SelectRow(int row);
+    QModelIndex ViewIndex(int modelRow) const;
     void ShowConclusion();
     void LimitConclusion();
+    // Widens the columns whose titles the active language would cut.
+    void FitHeaders();
+    void PlaceCaptions();
 
     TResultsModel* Model;
+    TResultsSortModel* Sorted;
     int64_t EditedSeq = -1; // the row whose conclusion the memo holds
     // The row the picture was drawn for: the protocol copies the picture only while it is current.
     const TResultsTable* CscanTable = nullptr;

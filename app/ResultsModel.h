@@ -4,6 +4,7 @@
 #include "ResultsTable.h"
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 
 #include <vector>
 
@@ -34,8 +35,30 @@ public:
     // Titles follow the active language.
     void RetranslateHeaders();
 
+    // Whether row a comes before row b in column: numbers and dates by their value, text as the
+    // user's language orders it. A value that cannot be read as its column's kind (an empty
+    // number, a date that is no date) is below every readable one: first going up, last going
+    // down, and such rows stay together.
+    static bool SortLess(const TResultRow& a, const TResultRow& b, int column);
+    // Seconds of "dd.mm.yyyy hh:mm:ss" from the start of the Julian day count; false when the text
+    // is not such a date.
+    static bool DateKey(const QString& text, int64_t& key);
+
 private:
     TResultsTable* Source = nullptr;
     std::vector<TResultRow> Rows;
     TMessage Failed;
+};
+
+// The grid's rows in the order of the header clicked last; the table's order until then.
+class TResultsSortModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit TResultsSortModel(TResultsModel* source, QObject* parent = nullptr);
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    TResultsModel* Source;
 };

@@ -143,3 +143,11 @@ QImage TCscanView::Picture() {
     Draw(image);
     return image;
 }
+
+QImage TCscanView::Picture(const QSize& size) {
+    const TCscanRect kept = View;
+    View = {0, 0, std::max(size.width(), 1), std::max(size.height(), 1)};
+    QImage image = Picture();
+    View = kept;
+    return image;
+}

@@ -37,6 +37,8 @@ public:
     void Draw(QImage& image);
     // A fresh picture of ViewRect's size, drawn.
     QImage Picture();
+    // The same cells drawn on a picture of another size; ViewRect stays as it was.
+    QImage Picture(const QSize& size);
 
     // Pixel column where map column k starts, and pixel row where map row j starts. Indexes are
     // not limited to 16 bits: a map wider than 32767 cells is drawn whole, not cut.

@@ -867,5 +867,25 @@ Run it again (the button “Прошить файловый менеджер” 
         <source>Заключение</source>
         <translation>Conclusion</translation>
     </message>
+    <message id="IDS_CscanKey0">
+        <source>0 — пусто</source>
+        <translation>0 — empty</translation>
+    </message>
+    <message id="IDS_CscanKey1">
+        <source>1 — отметка 1-го рода</source>
+        <translation>1 — mark of kind 1</translation>
+    </message>
+    <message id="IDS_CscanKey2">
+        <source>2 — отметка 2-го рода</source>
+        <translation>2 — mark of kind 2</translation>
+    </message>
+    <message id="IDS_CscanKey3">
+        <source>3 и выше — иное значение</source>
+        <translation>3 and above — other value</translation>
+    </message>
+    <message id="IDS_CscanPointer">
+        <source>Столбец %s, строка %s: x %s–%s мм, y %s–%s мм; значение %s</source>
+        <translation>Column %s, row %s: x %s–%s mm, y %s–%s mm; value %s</translation>
+    </message>
 </context>
 </TS>

@@ -867,5 +867,25 @@
         <source>Заключение</source>
         <translation>Заключение</translation>
     </message>
+    <message id="IDS_CscanKey0">
+        <source>0 — пусто</source>
+        <translation>0 — пусто</translation>
+    </message>
+    <message id="IDS_CscanKey1">
+        <source>1 — отметка 1-го рода</source>
+        <translation>1 — отметка 1-го рода</translation>
+    </message>
+    <message id="IDS_CscanKey2">
+        <source>2 — отметка 2-го рода</source>
+        <translation>2 — отметка 2-го рода</translation>
+    </message>
+    <message id="IDS_CscanKey3">
+        <source>3 и выше — иное значение</source>
+        <translation>3 и выше — иное значение</translation>
+    </message>
+    <message id="IDS_CscanPointer">
+        <source>Столбец %s, строка %s: x %s–%s мм, y %s–%s мм; значение %s</source>
+        <translation>Столбец %s, строка %s: x %s–%s мм, y %s–%s мм; значение %s</translation>
+    </message>
 </context>
 </TS>

@@ -57,7 +57,8 @@ TEST(CscanImage, ShowsThePaintersPictureAndFollowsTheRowAndTheLanguage) {
     TLanguage language;
     language.Apply(TLanguage::English);
     TCscanImage image;
-    EXPECT_EQ(image.size(), QSize(305, 305));
+    image.resize(420, 380);
+    EXPECT_EQ(image.Picture().size(), QSize(305, 305)) << "the picture the protocol copies";
     std::vector<std::pair<QString, QString>> captions;
     QObject::connect(&image, &TCscanImage::CaptionsChanged, [&captions](const QString& x, const QString& y) {
         captions.push_back({x, y});
@@ -68,7 +69,11 @@ TEST(CscanImage, ShowsThePaintersPictureAndFollowsTheRowAndTheLanguage) {
     TCscanView view;
     view.Load(20, 10, 2, row.Image);
     EXPECT_TRUE(image.Picture() == view.Picture());
-    EXPECT_TRUE(image.grab().toImage().convertToFormat(QImage::Format_RGB32) == view.Picture());
+    // On the screen the same cells at the map's size, the part's proportions kept.
+    const QRect map = image.Plot().Map();
+    EXPECT_NEAR(double(map.width()) / map.height(), 2.0, 0.02);
+    EXPECT_TRUE(image.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(map) ==
+                view.Picture(map.size()));
     ASSERT_EQ(captions.size(), 1);
     EXPECT_EQ(captions.back().first, "40 mm");
     EXPECT_EQ(captions.back().second, "20 mm");

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -55,6 +56,26 @@ protected:
 
     void SelectRow(int row) { Panel.DBGrid1->setCurrentIndex(Panel.DBGrid1->model()->index(row, 1)); }
 
+    // A click on the middle of a column's title, as the user sorts.
+    void ClickHeader(int column) {
+        QHeaderView* header = Panel.DBGrid1->horizontalHeader();
+        QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                  header->height() / 2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, header->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &event);
+        }
+    }
+
+    QStringList Names() const {
+        QStringList names;
+        for (int r = 0; r < Panel.RowCount(); ++r)
+            names << Cell(r, 1);
+        return names;
+    }
+
     void PressDelete() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(Panel.DBGrid1, &press);
@@ -79,12 +100,20 @@ TEST_F(ResultPanel, ShowsTheSixColumnsOfTheBoundTable) {
     for (int c = 0; c < m->columnCount(); ++c)
         titles << m->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, QStringList({"#", "Name", "Device SN", "Probe", "Slider", "Control date"}));
+    // The set widths are the least; no title is cut, with its sort mark, in either language.
     const int widths[] = {34, 170, -1, 93, 51, 145};
-    for (int c = 0; c < 6; ++c) {
-        if (widths[c] > 0) {
-            EXPECT_EQ(Panel.DBGrid1->columnWidth(c), widths[c]) << c;
+    for (int language : {TLanguage::English, TLanguage::Russian}) {
+        Language.Apply(language);
+        QCoreApplication::sendPostedEvents();
+        QHeaderView* header = Panel.DBGrid1->horizontalHeader();
+        for (int c = 0; c < 6; ++c) {
+            EXPECT_GE(Panel.DBGrid1->columnWidth(c), widths[c]) << c;
+            EXPECT_GE(Panel.DBGrid1->columnWidth(c), header->sectionSizeHint(c))
+                << language << " " << m->headerData(c, Qt::Horizontal).toString().toStdString();
         }
     }
+    Language.Apply(TLanguage::English);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Cell(0, 0), "1");
     EXPECT_EQ(Cell(0, 1), "Обшивка крыла, панель 1");
     EXPECT_EQ(Cell(0, 2), "00042");
@@ -247,4 +276,62 @@ TEST_F(ResultPanel, ThePictureFollowsTheRowCurrentAfterADeletion) {
         EXPECT_EQ(Panel.CurrentRow()->Number, c.Current);
         EXPECT_FALSE(Panel.CurrentRowPicture().isNull()) << "drawn for the row now current";
     }
+}
+
+// A header click sorts by that column's value: numbers as numbers and dates as dates, not as
+// text; a value that is not one (a damaged date, an empty number) stays below every real one.
+// The second click turns the order round; the row made current is the row the user sees.
+TEST_F(ResultPanel, AHeaderClickSortsNumbersAndDatesByValue) {
+    TResultsTable& table = Db->OpenTable("Sorted2");
+    struct TFixtureRow {
+        const char *Name, *Number, *Device, *Slider, *Date;
+    } rows[] = {
+        {"A", "2", "00042", "00003", "05.01.2026 10:00:00"},
+        {"B", "10", "7", "12", "28.12.2025 09:00:00"},
+        {"C", "1", "00100", "", "31.02.2026 08:00:00"}, // no such day
+        {"D", "9", "", "4", "05.01.2026 09:59:59"},
+    };
+    int64_t seq = 0;
+    for (const TFixtureRow& f : rows) {
+        TResultRow r;
+        r.Seq = ++seq;
+        r.RecordKey = f.Name;
+        r.ID = f.Name;
+        r.Name = f.Name;
+        r.Number = f.Number;
+        r.DeviceNumber = f.Device;
+        r.SliderNum = f.Slider;
+        r.DateTime = f.Date;
+        r.Conclusion = QString("_") + f.Name;
+        ASSERT_TRUE(table.Append(r));
+    }
+    Panel.Bind(&table);
+    ASSERT_EQ(Names(), QStringList({"A", "B", "C", "D"})) << "the table's order before any click";
+    struct TCase {
+        int Column;
+        QStringList Upwards; // after one click; the second click gives the reverse
+    } cases[] = {
+        {TResultsModel::ColNumber, {"C", "A", "D", "B"}}, // as text: 1, 10, 2, 9
+        {TResultsModel::ColDevice, {"D", "B", "A", "C"}}, // as text: "", 00042, 00100, 7
+        {TResultsModel::ColSlider, {"C", "A", "D", "B"}}, // as text: "", 00003, 12, 4
+        {TResultsModel::ColDate, {"C", "B", "D", "A"}},   // as text: 05.01 09:59, 05.01 10:00, 28.12, 31.02
+        {TResultsModel::ColName, {"A", "B", "C", "D"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Column);
+        ClickHeader(c.Column);
+        EXPECT_EQ(Names(), c.Upwards);
+        ClickHeader(c.Column);
+        QStringList downwards(c.Upwards.rbegin(), c.Upwards.rend());
+        EXPECT_EQ(Names(), downwards);
+        // The row the user picks is the row whose conclusion the box shows.
+        SelectRow(1);
+        ASSERT_NE(Panel.CurrentRow(), nullptr);
+        EXPECT_EQ(Panel.CurrentRow()->Name, downwards[1]);
+        EXPECT_EQ(Panel.DBMemo1->toPlainText(), "_" + downwards[1]);
+    }
+    // A reload keeps the order and makes the newest row current wherever it stands.
+    Panel.Reload();
+    EXPECT_EQ(Names(), QStringList({"D", "C", "B", "A"}));
+    EXPECT_EQ(Panel.CurrentRow()->Name, "D");
 }

@@ -116,7 +116,12 @@ protected:
     void ExpectShows(const TResultRow& row) {
         TExpected e = Expected(row);
         EXPECT_TRUE(P().CscanImage->Picture() == e.Picture) << row.Name.toStdString();
-        EXPECT_TRUE(P().CscanImage->grab().toImage().convertToFormat(QImage::Format_RGB32) == e.Picture);
+        // On the screen the same painter draws the row's cells at the map's size.
+        const QRect map = P().CscanImage->Plot().Map();
+        TCscanView scaled;
+        scaled.Load(row.Width, row.Height, row.Step, row.Image);
+        EXPECT_TRUE(P().CscanImage->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(map) ==
+                    scaled.Picture(map.size()));
         EXPECT_EQ(P().CaptXLabel->text().toStdString(), e.CaptX.toStdString());
         EXPECT_EQ(P().CaptYLabel->text().toStdString(), e.CaptY.toStdString());
     }
@@ -133,12 +138,21 @@ TEST_F(ResultProtocol, ThePictureAndCaptionsSitAtTheirPlacesBesideTheGrid) {
     ShowPage(F().ImpedanceSheet);
     QWidget* panel = &P();
     auto at = [panel](QWidget* w) { return QRect(w->mapTo(panel, QPoint(0, 0)), w->size()); };
-    EXPECT_EQ(at(P().CscanImage), QRect(465, 19, 305, 305));
-    EXPECT_EQ(at(P().CaptXLabel), QRect(698, 0, 72, 13));
-    EXPECT_EQ(at(P().CaptYLabel), QRect(465, 330, 82, 13));
+    // The grid on the left, the picture to its right with the width caption right-aligned above
+    // its right end and the height caption below its left end.
+    const QRect image = at(P().CscanImage);
+    const QRect picture = P().CscanImage->Plot().Map().translated(image.topLeft());
+    EXPECT_LT(at(P().DBGrid1).right(), image.left());
+    EXPECT_EQ(at(P().CaptXLabel).size(), QSize(72, 13));
+    EXPECT_EQ(at(P().CaptXLabel).right(), picture.right());
+    EXPECT_LE(at(P().CaptXLabel).bottom(), picture.top());
+    EXPECT_EQ(at(P().CaptYLabel).size(), QSize(82, 13));
+    EXPECT_EQ(at(P().CaptYLabel).left(), picture.left());
+    EXPECT_GE(at(P().CaptYLabel).top(), picture.bottom());
+    EXPECT_LE(at(P().CaptYLabel).bottom(), image.bottom()) << "inside the panel";
     EXPECT_TRUE(P().CaptXLabel->alignment() & Qt::AlignRight);
-    EXPECT_EQ(P().DBGrid1->width(), TResultPanel::GridWidth);
     EXPECT_TRUE(P().CscanImage->isVisible());
+    EXPECT_EQ(P().CscanImage->Picture().size(), QSize(305, 305));
     // An empty table: background and grid, and sizes of nothing.
     EXPECT_EQ(P().CaptXLabel->text(), QStringLiteral("0 мм"));
     EXPECT_EQ(P().CaptYLabel->text(), QStringLiteral("0 мм"));

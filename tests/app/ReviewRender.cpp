@@ -9,6 +9,7 @@
 #include "ScreenShForm.h"
 #include "Station.h"
 
+#include "CscanImage.h"
 #include "Texts.h"
 #include "UpdateProgForm.h"
 #include <QTableWidget>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
@@ -116,6 +118,39 @@ int main(int argc, char** argv) {
              QModelIndex row = grid->model()->index(std::min(3, grid->model()->rowCount() - 1), 1);
              grid->setCurrentIndex(row);
              emit grid->clicked(row);
+         }},
+        {"results-page-full", "demo", Demo,
+         [](TStation& s) {
+             // The window over the whole screen, the grid sorted by date newest first, the
+             // pointer on a marked cell of the C-scan.
+             TMessageBoxes boxes;
+             s.Form().SyncToolBut->click();
+             TStation::Settle();
+             QWidget& w = s.Form();
+             const QRect frame = w.frameGeometry(), client = w.geometry();
+             w.setGeometry(w.screen()->availableGeometry().marginsRemoved(
+                 QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                          frame.right() - client.right(), frame.bottom() - client.bottom())));
+             s.Form().ProgramPages->setCurrentWidget(s.Form().ImpedanceSheet);
+             TStation::Settle();
+             TResultPanel& panel = *s.Form().Panel3;
+             panel.DBGrid1->sortByColumn(TResultsModel::ColDate, Qt::DescendingOrder);
+             QModelIndex row = panel.DBGrid1->model()->index(std::min(2, panel.RowCount() - 1), 1);
+             panel.DBGrid1->setCurrentIndex(row);
+             emit panel.DBGrid1->clicked(row);
+             TStation::Settle();
+             const TResultRow* current = panel.CurrentRow();
+             const QByteArray cells = panel.CurrentImage();
+             const int marked = current ? int(cells.indexOf(char(2))) : -1;
+             if (marked >= 0) {
+                 const QRect map = panel.CscanImage->Plot().Map();
+                 const int k = marked % current->Width, j = marked / current->Width;
+                 const QPoint at(map.left() + map.width() * (2 * k + 1) / (2 * current->Width),
+                                 map.top() + map.height() * (2 * j + 1) / (2 * current->Height));
+                 QMouseEvent move(QEvent::MouseMove, at, panel.CscanImage->mapToGlobal(QPointF(at)),
+                                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                 QApplication::sendEvent(panel.CscanImage, &move);
+             }
          }},
     };
     bool ok = true;
