@@ -108,13 +108,47 @@ std::vector<int64_t> RecordPlaces(const std::string& name, const THead& h, const
     return places;
 }
 
+// pxlib frees part of a document itself when it fails to read a damaged header, and PX_delete then
+// frees the same block again. A document's memory therefore comes from an arena of its own: a block
+// is freed once however often pxlib lets go of it, and whatever is left goes with the arena, so a
+// document that failed to open is simply not handed back to pxlib.
+struct TPxArena {
+    std::set<void*> Live;
+    TPxArena* Outer = nullptr;
+    TPxArena();
+    ~TPxArena();
+};
+// The arena of the document being read on this thread; pxlib's allocation calls carry no data of ours.
+thread_local TPxArena* CurrentArena = nullptr;
+
+TPxArena::TPxArena() : Outer(CurrentArena) {
+    CurrentArena = this;
+}
+TPxArena::~TPxArena() {
+    CurrentArena = Outer;
+    for (void* p : Live)
+        std::free(p);
+}
+
 void* Allocate(pxdoc_t*, size_t size, const char*) {
-    return std::calloc(1, size);
+    void* p = std::calloc(1, size);
+    if (p && CurrentArena)
+        CurrentArena->Live.insert(p);
+    return p;
 }
 void* Reallocate(pxdoc_t*, void* p, size_t size, const char*) {
-    return std::realloc(p, size);
+    if (p && CurrentArena && !CurrentArena->Live.count(p))
+        return nullptr; // already freed: nothing to grow
+    void* q = std::realloc(p, size);
+    if (q && CurrentArena) {
+        CurrentArena->Live.erase(p);
+        CurrentArena->Live.insert(q);
+    }
+    return q;
 }
 void Release(pxdoc_t*, void* p) {
+    if (!p || (CurrentArena && CurrentArena->Live.erase(p) == 0))
+        return;
     std::free(p);
 }
 void Quiet(pxdoc_t*, int, const char*, void*) {}
@@ -158,6 +192,7 @@ std::vector<TField> ReadColumns(const std::string& name, const THead& h, const Q
     std::FILE* stream = fmemopen(head.data(), size_t(head.size()), "rb");
     if (!stream)
         Refuse("IDS_ParadoxRefused", {name});
+    TPxArena arena;
     pxdoc_t* doc = PX_new3(Quiet, Allocate, Reallocate, Release, nullptr);
     std::vector<TField> fields;
     std::string refusal;
@@ -165,6 +200,7 @@ std::vector<TField> ReadColumns(const std::string& name, const THead& h, const Q
     if (!doc || PX_open_fp(doc, stream) < 0) {
         refusal = "IDS_ParadoxRefused";
         args = {name};
+        doc = nullptr; // half torn down by pxlib: the arena frees what is left
     } else {
         pxfield_t* f = PX_get_fields(doc);
         int count = PX_get_num_fields(doc);
