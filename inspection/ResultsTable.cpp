@@ -51,6 +51,27 @@ std::string Utf8(const QString& s) {
     return s.toUtf8().toStdString();
 }
 
+// A row of "SELECT Seq, RecordKey, ID, Number, Name, DateTime, Image, Width, Height, Step,
+// DeviceNumber, Conclusion, ProbeName, SliderNum": the column order both row reads use.
+TResultRow RowAt(const QSqlQuery& q) {
+    TResultRow r;
+    r.Seq = q.value(0).toLongLong();
+    r.RecordKey = q.value(1).toString();
+    r.ID = q.value(2).toString();
+    r.Number = q.value(3).toString();
+    r.Name = q.value(4).toString();
+    r.DateTime = q.value(5).toString();
+    r.Image = q.value(6).toByteArray();
+    r.Width = q.value(7).toInt();
+    r.Height = q.value(8).toInt();
+    r.Step = q.value(9).toInt();
+    r.DeviceNumber = q.value(10).toString();
+    r.Conclusion = q.value(11).toString();
+    r.ProbeName = q.value(12).toString();
+    r.SliderNum = q.value(13).toString();
+    return r;
+}
+
 } // namespace
 
 void ExecResults(QSqlQuery& query, const QString& what) {
@@ -389,24 +410,8 @@ std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
                 " ORDER BY Seq"))
         Fail(Db, TableName, "SELECT rows", q.lastError());
     std::vector<TResultRow> rows;
-    while (q.next()) {
-        TResultRow r;
-        r.Seq = q.value(0).toLongLong();
-        r.RecordKey = q.value(1).toString();
-        r.ID = q.value(2).toString();
-        r.Number = q.value(3).toString();
-        r.Name = q.value(4).toString();
-        r.DateTime = q.value(5).toString();
-        r.Image = q.value(6).toByteArray();
-        r.Width = q.value(7).toInt();
-        r.Height = q.value(8).toInt();
-        r.Step = q.value(9).toInt();
-        r.DeviceNumber = q.value(10).toString();
-        r.Conclusion = q.value(11).toString();
-        r.ProbeName = q.value(12).toString();
-        r.SliderNum = q.value(13).toString();
-        rows.push_back(std::move(r));
-    }
+    while (q.next())
+        rows.push_back(RowAt(q));
     Finished(Db, q, TableName, "SELECT rows");
     return rows;
 }
@@ -480,24 +485,8 @@ void TResultsTable::VisitRows(const TResultsFilter& filter, const TResultsSort& 
     for (const QVariant& v : values)
         q.addBindValue(v);
     Exec(Db, q, TableName);
-    TResultRow r;
-    while (q.next()) {
-        r.Seq = q.value(0).toLongLong();
-        r.RecordKey = q.value(1).toString();
-        r.ID = q.value(2).toString();
-        r.Number = q.value(3).toString();
-        r.Name = q.value(4).toString();
-        r.DateTime = q.value(5).toString();
-        r.Image = q.value(6).toByteArray();
-        r.Width = q.value(7).toInt();
-        r.Height = q.value(8).toInt();
-        r.Step = q.value(9).toInt();
-        r.DeviceNumber = q.value(10).toString();
-        r.Conclusion = q.value(11).toString();
-        r.ProbeName = q.value(12).toString();
-        r.SliderNum = q.value(13).toString();
-        visit(r);
-    }
+    while (q.next())
+        visit(RowAt(q));
     // A read that failed halfway must not pass for the end of the rows.
     Finished(Db, q, TableName, "SELECT rows");
 }
