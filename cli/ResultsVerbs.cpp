@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -49,6 +50,28 @@ std::string Field(const QString& text) {
         }
     }
     return out;
+}
+
+// The options of a verb that finds rows: its own table, then the filter options. Every one of
+// `required` must be given and nothing else may be left. Empty when they were taken and made into a
+// filter and a sort; otherwise the usage exit code.
+std::optional<int> TakeFindOptions(TCliContext& ctx, const TArgs& input, std::vector<TVerbOption> options,
+                                   const std::vector<const std::string*>& required, const char* needs,
+                                   const std::string& usage, TResultsFilter& filter, TResultsSort& sort) {
+    TArgs args = input;
+    std::string why;
+    TResultsFilterOptions chosen;
+    chosen.AddTo(options);
+    if (!TakeVerbOptions(args, options, why))
+        return ctx.Usage(why, usage);
+    for (const std::string* given : required)
+        if (given->empty())
+            return ctx.Usage(needs, usage);
+    if (!args.empty())
+        return ctx.Usage(needs, usage);
+    if (!chosen.Make(filter, sort, why))
+        return ctx.Usage(why, usage);
+    return std::nullopt;
 }
 
 } // namespace
@@ -138,19 +161,13 @@ int SyncVerb(TCliContext& ctx, const TArgs& input) {
 
 int ResultsVerb(TCliContext& ctx, const TArgs& input) {
     const std::string usage = std::string("results --program impedance|eddy ") + ResultsFilterUsage;
-    TArgs args = input;
-    std::string program, why;
-    TResultsFilterOptions chosen;
-    std::vector<TVerbOption> options = {{"--program", "impedance|eddy", &program, nullptr}};
-    chosen.AddTo(options);
-    if (!TakeVerbOptions(args, options, why))
-        return ctx.Usage(why, usage);
-    if (program.empty() || !args.empty())
-        return ctx.Usage("results takes --program and the filter options", usage);
+    std::string program;
     TResultsFilter filter;
     TResultsSort sort;
-    if (!chosen.Make(filter, sort, why))
-        return ctx.Usage(why, usage);
+    if (std::optional<int> refused =
+            TakeFindOptions(ctx, input, {{"--program", "impedance|eddy", &program, nullptr}}, {&program},
+                            "results takes --program and the filter options", usage, filter, sort))
+        return *refused;
     TResultsSession results;
     int code;
     TResultsTable* table = results.OpenTable(ctx, program, usage.c_str(), false, code);
@@ -196,20 +213,14 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
 int ExportCsvVerb(TCliContext& ctx, const TArgs& input) {
     const std::string usage =
         std::string("export-csv --program impedance|eddy ") + ResultsFilterUsage + " -o FILE.csv";
-    TArgs args = input;
-    std::string program, out, why;
-    TResultsFilterOptions chosen;
-    std::vector<TVerbOption> options = {{"--program", "impedance|eddy", &program, nullptr},
-                                        {"-o", "FILE.csv", &out, nullptr}};
-    chosen.AddTo(options);
-    if (!TakeVerbOptions(args, options, why))
-        return ctx.Usage(why, usage);
-    if (program.empty() || out.empty() || !args.empty())
-        return ctx.Usage("export-csv takes --program, -o and the filter options", usage);
+    std::string program, out;
     TResultsFilter filter;
     TResultsSort sort;
-    if (!chosen.Make(filter, sort, why))
-        return ctx.Usage(why, usage);
+    if (std::optional<int> refused = TakeFindOptions(
+            ctx, input,
+            {{"--program", "impedance|eddy", &program, nullptr}, {"-o", "FILE.csv", &out, nullptr}},
+            {&program, &out}, "export-csv takes --program, -o and the filter options", usage, filter, sort))
+        return *refused;
     TResultsSession results;
     int code;
     TResultsTable* table = results.OpenTable(ctx, program, usage.c_str(), false, code);

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct TRowSpec {
+struct TFixtureRow {
     const char* Name;
     const char* DateTime;
     const char* Device;
@@ -24,7 +24,7 @@ struct TRowSpec {
 };
 
 // Names tell the rows apart; each has a reason to be here.
-const std::vector<TRowSpec> Fixture = {
+const std::vector<TFixtureRow> Fixture = {
     {"Обшивка крыла", "15.03.2010 10:20:00", "00042", "ТРЕЩИНА у заклёпки"},
     {"ЛОПАТКА 7", "31.03.2010 23:59:59", "00042", "_", "ИП-12, 01201"},
     {"Диск, обод", "01.04.2010 00:00:00", "00007", ""},
@@ -37,7 +37,7 @@ const std::vector<TRowSpec> Fixture = {
     {"axb", "15.03.2010 25:61:00", "00042", "y"},
 };
 
-TResultRow Make(int64_t seq, const TRowSpec& s) {
+TResultRow Make(int64_t seq, const TFixtureRow& s) {
     TResultRow r;
     r.Seq = seq;
     r.RecordKey = QString("key%1").arg(seq);
@@ -56,10 +56,10 @@ TResultRow Make(int64_t seq, const TRowSpec& s) {
     return r;
 }
 
-void Fill(TResultsTable& t, const std::vector<TRowSpec>& specs) {
+void Fill(TResultsTable& t, const std::vector<TFixtureRow>& fixtureRows) {
     TResultsTransaction tx(t.Connection());
     int64_t seq = 0;
-    for (const TRowSpec& s : specs)
+    for (const TFixtureRow& s : fixtureRows)
         ASSERT_TRUE(t.Append(Make(++seq, s)));
     tx.Commit();
 }

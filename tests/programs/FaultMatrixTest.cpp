@@ -491,7 +491,8 @@ TEST_F(FaultMatrix, SystemWritesCutAnywhereAreReportedAndRunAgain) {
                     if (again && LiveContents(b->Dev.Memory[1]) != finished)
                         broken.push_back("run again it leaves other records than the run without a fault");
                     if (again && WithoutSystemLoadTime(b->Dev.Memory[0]) != finished0)
-                        broken.push_back("run again it leaves memory 0 otherwise than the run without a fault");
+                        broken.push_back(
+                            "run again it leaves memory 0 otherwise than the run without a fault");
                     if (!b->Dev.Violations.empty())
                         broken.push_back("flash discipline: " + b->Dev.Violations.front());
                     if (!b->Replug())
