@@ -345,6 +345,11 @@ TParadoxRows ReadParadoxRows(const TParadoxFiles& files) {
     else if (head.CodePage != 1251)
         Refuse("IDS_ParadoxCodePage", {name, Num(head.CodePage)});
 
+    // A row whose C-scan cannot be read is left out and named; the others are sound on their own.
+    // Only when no row can be read is the table refused: then the blob file is the wrong one or
+    // the table is not what it claims.
+    std::optional<TMessage> firstFault;
+    std::vector<std::string> leftOut;
     const auto* bytes = reinterpret_cast<const uint8_t*>(files.Db.constData());
     for (size_t r = 0; r < places.size(); ++r) {
         const uint8_t* at = bytes + places[r];
@@ -352,6 +357,7 @@ TParadoxRows ReadParadoxRows(const TParadoxFiles& files) {
         QString text[12];
         int number[12] = {};
         QByteArray image;
+        std::optional<TMessage> fault;
         for (size_t i = 0; i < fields.size(); ++i) {
             const int len = fields[i].Length;
             if (Layout[i].Kind == Text) {
@@ -368,7 +374,8 @@ TParadoxRows ReadParadoxRows(const TParadoxFiles& files) {
                     Refuse(files.Mb ? "IDS_ParadoxEmptyBlobFile" : "IDS_ParadoxNoBlobFile",
                            {files.MbName, row});
                 case TBlob::Damaged:
-                    Refuse("IDS_ParadoxBadBlob", {files.MbName, row});
+                    fault = TMessage("IDS_ParadoxBadBlob", {files.MbName, row});
+                    break;
                 }
             }
             at += len;
@@ -389,11 +396,31 @@ TParadoxRows ReadParadoxRows(const TParadoxFiles& files) {
         if (fields[4].Type == pxfBytes) {
             const int64_t cells = int64_t(out.Width) * out.Height;
             if (out.Width < 0 || out.Height < 0 || cells > image.size())
-                Refuse("IDS_ParadoxShortImage", {name, row});
-            image.truncate(qsizetype(cells));
+                fault = TMessage("IDS_ParadoxShortImage", {name, row});
+            else
+                image.truncate(qsizetype(cells));
+        }
+        if (fault) {
+            if (!firstFault)
+                firstFault = std::move(fault);
+            leftOut.push_back(row);
+            continue;
         }
         out.Image = image;
         result.Rows.push_back(std::move(out));
+    }
+    if (result.Rows.empty() && firstFault)
+        throw TKestaError(*firstFault);
+    if (!leftOut.empty()) {
+        // The first rows by number, enough to find them; the count gives the rest.
+        constexpr size_t Named = 20;
+        std::string list;
+        for (size_t i = 0; i < leftOut.size() && i < Named; ++i)
+            list += (i ? ", " : "") + leftOut[i];
+        if (leftOut.size() > Named)
+            list += ", …";
+        result.Warnings.push_back(
+            TMessage("IDS_ParadoxRowsLeftOut", {name, Num(int64_t(leftOut.size())), list}));
     }
     return result;
 }

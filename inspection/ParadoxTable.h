@@ -27,7 +27,8 @@ struct TParadoxRows {
 
 // The rows of a table. Throws TKestaError when the file is not a table of inspection results,
 // is cut short or damaged, its header's row count disagrees with its data blocks, its code page
-// cannot be decoded, or a C-scan cannot be read from the field or the blob file.
+// cannot be decoded, the blob file is missing, or no row's C-scan can be read. A row whose C-scan
+// alone cannot be read is left out and named in a warning.
 TParadoxRows ReadParadoxRows(const TParadoxFiles& files);
 
 // The file opened for reading only ("rb"), so a write-protected table or a read-only mount can

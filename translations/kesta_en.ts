@@ -755,6 +755,10 @@ Run it again (the button “Прошить файловый менеджер” 
         <source>В таблице %s C-скан записи %s короче, чем Width × Height; ничего не импортировано.</source>
         <translation>In %s the C-scan of row %s is shorter than Width × Height; nothing was imported.</translation>
     </message>
+    <message id="IDS_ParadoxRowsLeftOut">
+        <source>В таблице %s пропущены записи, C-скан которых не читается (%s): %s; остальные записи импортированы.</source>
+        <translation>%s: %s rows were left out because their C-scans cannot be read (rows %s); the other rows were imported.</translation>
+    </message>
     <message id="IDS_ParadoxRepeatedIds">
         <source>В таблице %s повторяются ID (записей: %s); каждая запись импортирована один раз, с последним заключением.</source>
         <translation>%s repeats IDs (%s rows); each record was imported once, with its last conclusion.</translation>

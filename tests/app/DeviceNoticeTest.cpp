@@ -1,15 +1,21 @@
-// Device notices that arrive while an install runs: the install keeps what it holds, the notice is
-// handled when it ends, and the window then shows what memory 1 really holds.
+// Device notices that arrive while an install or a system write runs: the operation keeps what it
+// holds, the notice is handled when it ends, and the window then shows what the detector really holds.
+#include "AcceptUpdate.h"
 #include "Defragmentation.h"
 #include "Detector.h"
+#include "LittleEndian.h"
 #include "MessageBoxes.h"
 #include "ProgramList.h"
 #include "RamFlash.h"
+#include "SimChain.h"
 #include "SimStore.h"
 #include "Station.h"
 #include "Texts.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -156,4 +162,156 @@ TEST(DeviceNotice, AnUnplugDuringTheProductionPagesDefragmentationIsHandledAfter
     TStation::Settle();
     EXPECT_TRUE(f.Detector().Present());
     EXPECT_EQ(ProgramsShown(f), ProgramsInMemory(s.Device()));
+}
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Versions of the live FPGA image records in memory 1.
+std::vector<uint16_t> FpgaVersions(const TSimDevice& d) {
+    std::vector<uint16_t> v;
+    for (const TSimRecord& r : SimWalkChain(d.Memory[1], 0, uint32_t(d.Memory[1].size())).Records)
+        if (r.Live() && r.Kind == 2 && r.ProgramId == 1)
+            v.push_back(r.Version);
+    return v;
+}
+
+// A write keeps its journal beside the programs until it has ended.
+bool JournalLeft(TStation& s) {
+    return !QDir(s.ProgramDir).entryList({"operation-*.journal"}, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+// The detector pulled out in the middle of each of the production page's writes and of the system
+// update: the failure is reported, the window forgets the detector once the write has ended, and
+// once it is back the same button does the whole write.
+TEST(DeviceNotice, AnUnplugInTheMiddleOfASystemWriteIsHandledAfterItAndTheWriteCanBeRunAgain) {
+    constexpr size_t SystemVersionAt = 256 + 8 + 8 + 4; // item 0 comes first in the system record
+    const QByteArray image = [] {
+        QByteArray bytes(1500, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 13 + 1);
+        return bytes;
+    }();
+    struct TCase {
+        const char* Name;
+        std::function<void(TStation&)> Prepare;
+        std::function<void(TMainForm&)> Click;
+        std::function<bool(TSimDevice&)> Written; // what the whole write leaves in the detector
+    } cases[] = {
+        {"system update",
+         [](TStation& s) {
+             s.Form().Ctx.RunFileDialog = [offered = false](QFileDialog& dialog) mutable {
+                 if (std::exchange(offered, true))
+                     return false;
+                 dialog.selectFile(Data + "/system.spg");
+                 return true;
+             };
+         },
+         [](TMainForm& f) { f.ProgramsSheet->UpdateFileManagerBut->click(); },
+         [](TSimDevice& d) { return GetU16(d.Memory[0].data() + SystemVersionAt) == 114; }},
+        {"factory system write",
+         [](TStation& s) {
+             TProductionPage& p = *s.Form().DeveloperSheet;
+             p.PackageFileEdit->setText(Data + "/system.spg");
+             p.DeviceSNEdit->setText("777");
+             p.DayEdit->setText("3");
+             p.MonthEdit->setText("4");
+             p.YearEdit->setText("2021");
+             p.HWVersionEdit->setText("205");
+         },
+         [](TMainForm& f) { f.DeveloperSheet->CreateSystemBut->click(); },
+         [](TSimDevice& d) {
+             return GetU32(d.Memory[0].data() + 0x0A) == 777 &&
+                    GetU16(d.Memory[0].data() + SystemVersionAt) == 114;
+         }},
+        {"FPGA write",
+         [](TStation& s) {
+             TProductionPage& p = *s.Form().DeveloperSheet;
+             p.SetDeveloperPanelShown(true);
+             WriteFile(s.Root.filePath("cyclone.rbf"), QByteArray(40000, 'x'));
+             p.FPGAFileEdit->setText(s.Root.filePath("cyclone.rbf"));
+             p.FPGAVersionEdit->setText("101");
+         },
+         [](TMainForm& f) { f.DeveloperSheet->SinkFPGAFileBut->click(); },
+         [](TSimDevice& d) { return FpgaVersions(d) == std::vector<uint16_t>{101}; }},
+        {"program image write",
+         [&](TStation& s) {
+             TProductionPage& p = *s.Form().DeveloperSheet;
+             p.SetDeveloperPanelShown(true);
+             WriteFile(s.Root.filePath("boot.ldr"), image);
+             p.SinkFileEdit->setText(s.Root.filePath("boot.ldr"));
+             p.ProgIDEdit->setText("0");
+         },
+         [](TMainForm& f) { f.DeveloperSheet->SinkLoaderBut->click(); },
+         [&](TSimDevice& d) {
+             return QByteArray(reinterpret_cast<const char*>(d.Memory[0].data()) + 0x10000, image.size()) ==
+                    image;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // How many transfers the whole write takes, from a run of its own.
+        uint64_t span = 0;
+        {
+            TStation s("demo");
+            s.SetIni("Misc/factory", "qrsxt");
+            s.SetIni("Misc/Language", 2);
+            s.Start();
+            c.Prepare(s);
+            TAcceptUpdate update;
+            TMessageBoxes boxes;
+            const uint64_t before = s.Device().TransferCount();
+            c.Click(s.Form());
+            TStation::Settle();
+            ASSERT_TRUE(c.Written(s.Device())) << boxes.Texts.join(" | ").toStdString();
+            ASSERT_FALSE(JournalLeft(s));
+            span = s.Device().TransferCount() - before;
+        }
+        TStation s("demo");
+        s.SetIni("Misc/factory", "qrsxt");
+        s.SetIni("Misc/Language", 2);
+        s.Start();
+        TMainForm& f = s.Form();
+        c.Prepare(s);
+        // Pulled out halfway through: the notice arrives while the write still runs.
+        s.Device().Faults = {{TSimFaultKind::Unplug, s.Device().TransferCount() + span / 2}};
+        {
+            TAcceptUpdate update;
+            TMessageBoxes boxes;
+            c.Click(f);
+            TStation::Settle();
+            EXPECT_FALSE(boxes.Texts.isEmpty()) << "the cut write was not reported";
+            EXPECT_TRUE(!c.Written(s.Device()) || JournalLeft(s)) << "a cut write looks whole";
+        }
+        EXPECT_FALSE(f.Detector().Busy());
+        EXPECT_FALSE(f.Detector().Present());
+        EXPECT_FALSE(f.TabShown(f.ProgramsSheet));
+
+        // Back on the bus the detector is said to carry the cut write; the same button with the
+        // same answers then makes it whole.
+        {
+            TMessageBoxes attach;
+            s.Device().Plug();
+            TStation::Settle();
+            EXPECT_TRUE(attach.Texts.join(" | ").contains("did not finish"))
+                << attach.Texts.join(" | ").toStdString();
+        }
+        ASSERT_TRUE(f.Detector().Present());
+        c.Prepare(s);
+        TAcceptUpdate update;
+        TMessageBoxes boxes;
+        c.Click(f);
+        TStation::Settle();
+        EXPECT_TRUE(c.Written(s.Device())) << boxes.Texts.join(" | ").toStdString();
+        EXPECT_FALSE(JournalLeft(s));
+        EXPECT_TRUE(f.Detector().Present());
+        EXPECT_FALSE(f.Detector().Busy());
+    }
 }

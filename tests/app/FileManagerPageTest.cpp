@@ -1,5 +1,6 @@
 // The file manager update from the device page and the factory's system write from the production
 // page, driven through their buttons on a simulated detector with scripted dialogs.
+#include "AcceptUpdate.h"
 #include "CmdHeader.h"
 #include "LittleEndian.h"
 #include "MessageBoxes.h"
@@ -20,28 +21,6 @@ namespace {
 
 const QString Data = QStringLiteral(KESTA_TEST_DATA);
 constexpr size_t SystemVersionAt = 256 + 8 + 8 + 4; // item 0 comes first in the system record
-
-// Accepts the update dialog with its box as it stands, and keeps its texts.
-class TAcceptUpdate {
-public:
-    TAcceptUpdate() {
-        Timer.setInterval(5);
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* form = qobject_cast<TUpdateProgForm*>(w);
-                if (form && form->isVisible()) {
-                    Texts << form->Label1->text();
-                    form->OKBut->click();
-                }
-            }
-        });
-        Timer.start();
-    }
-    QStringList Texts;
-
-private:
-    QTimer Timer;
-};
 
 class FileManagerPage : public ::testing::Test {
 protected:

@@ -143,7 +143,7 @@ TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImpor
     // whose C-scans are one byte shorter, laid out the same in its blob file. And both again
     // with C-scans of a block of their own.
     const std::vector<TOldRow> rows = ManyRows(200);
-    for (const char* name : {"Cut", "Short", "Loop", "NoBlobs", "EmptyBlobs", "Swapped"})
+    for (const char* name : {"Short", "Loop", "NoBlobs", "EmptyBlobs", "Swapped"})
         WriteParadox(Path(std::string(name) + ".DB"), Layout(true), rows);
     std::vector<TOldRow> shorter = rows;
     for (TOldRow& r : shorter)
@@ -160,9 +160,6 @@ TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImpor
     WriteParadox(Path("BigSwapped.DB"), Layout(true), big);
     WriteParadox(Path("BigOther.DB"), Layout(true), bigShorter);
 
-    // The last 4 KiB block of small C-scans cut short after its index of entries.
-    const qint64 mbSize = Bytes(Path("Cut.MB")).size();
-    ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("Cut.MB")), mbSize - 4096 + 400));
     // Half of the last data block gone, as a copy cut off.
     const qint64 dbSize = Bytes(Path("Short.DB")).size();
     ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("Short.DB")), dbSize - 1024));
@@ -189,7 +186,6 @@ TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImpor
         {"Eleven.DB", "IDS_ParadoxColumnCount", "Eleven.DB"},
         {"Retyped.DB", "IDS_ParadoxColumn", "Retyped.DB"},
         {"Graphic.DB", "IDS_ParadoxColumn", "Graphic.DB"},
-        {"Cut.DB", "IDS_ParadoxBadBlob", "Cut.MB"},
         {"Short.DB", "IDS_ParadoxCutShort", "Short.DB"},
         {"Loop.DB", "IDS_ParadoxBlocksDamaged", "Loop.DB"},
         {"NoBlobs.DB", "IDS_ParadoxNoBlobFile", "NoBlobs.MB"},
@@ -209,6 +205,42 @@ TEST_F(ParadoxImport, AFileThatCannotBeReadWholeIsRefusedByNameAndNothingIsImpor
     }
     // Sound copies of the same tables import whole.
     EXPECT_EQ(ImportParadoxTable(Path("Other.DB"), *Table).Added, 200);
+}
+
+TEST_F(ParadoxImport, RowsWhoseCScanCannotBeReadAreLeftOutAndNamedAndTheRestImported) {
+    const std::vector<TOldRow> rows = ManyRows(200);
+    WriteParadox(Path("Cut.DB"), Layout(true), rows);
+    // The last 4 KiB block of small C-scans cut short after its index of entries: the rows whose
+    // C-scans were in it cannot be read, every other row can.
+    const qint64 mbSize = Bytes(Path("Cut.MB")).size();
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(Path("Cut.MB")), mbSize - 4096 + 400));
+
+    TParadoxImport done = ImportParadoxTable(Path("Cut.DB"), *Table);
+    ASSERT_EQ(done.Warnings.size(), 1u);
+    const TMessage& w = done.Warnings[0];
+    EXPECT_EQ(w.Id, "IDS_ParadoxRowsLeftOut");
+    ASSERT_EQ(w.Args.size(), 3u);
+    EXPECT_EQ(w.Args[0], Path("Cut.DB"));
+    const int leftOut = std::stoi(w.Args[1]);
+    EXPECT_GT(leftOut, 0);
+    EXPECT_LT(leftOut, 200);
+    EXPECT_EQ(done.Read, 200 - leftOut);
+    EXPECT_EQ(done.Added, 200 - leftOut);
+    // The blob file is written in row order, so the rows left out are the last ones, named from
+    // the first of them.
+    EXPECT_EQ(w.Args[2].substr(0, w.Args[2].find(',')), std::to_string(200 - leftOut + 1));
+    std::vector<TResultRow> got = Table->Rows();
+    ASSERT_EQ(got.size(), size_t(200 - leftOut));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].Name.toStdString(), rows[i].Name);
+        EXPECT_EQ(got[i].Image, QByteArray::fromStdString(rows[i].Image));
+    }
+    // Run again on the same table: nothing is added twice, the same rows are named.
+    TParadoxImport again = ImportParadoxTable(Path("Cut.DB"), *Table);
+    EXPECT_EQ(again.Added, 0);
+    ASSERT_EQ(again.Warnings.size(), 1u);
+    EXPECT_EQ(again.Warnings[0].Args, w.Args);
 }
 
 TEST_F(ParadoxImport, TheRowCountIsTakenFromTheDataBlocksAndAHeaderThatDisagreesIsRefused) {
@@ -303,14 +335,24 @@ TEST_F(ParadoxImport, AnImageColumnOfBytesHoldsTheCellsInTheField) {
     EXPECT_EQ(read.Rows[0].Image, QByteArray::fromStdString(Cells(64, 1)).left(32));
     EXPECT_EQ(read.Rows[1].Image, QByteArray::fromStdString(Cells(64, 2)));
 
-    // 10 x 10 cells do not fit in 64 bytes.
+    // 10 x 10 cells do not fit in 64 bytes: that row is left out and named, the other is read.
     std::vector<TOldRow> wide = rows;
     wide[1].Width = 10;
     wide[1].Height = 10;
     WriteParadox(Path("Wide.DB"), bytes, wide);
-    TMessage m = Refusal("Wide.DB");
+    read = ReadParadoxRows(LoadParadoxFiles(Path("Wide.DB")));
+    ASSERT_EQ(read.Rows.size(), 1u);
+    EXPECT_EQ(read.Rows[0].ID, "a");
+    ASSERT_EQ(read.Warnings.size(), 1u);
+    EXPECT_EQ(read.Warnings[0].Id, "IDS_ParadoxRowsLeftOut");
+    EXPECT_EQ(read.Warnings[0].Args, (std::vector<std::string>{Path("Wide.DB"), "1", "2"}));
+    // When no row can be read the table is refused with the first row's reason.
+    for (TOldRow& r : wide)
+        r.Width = r.Height = 10;
+    WriteParadox(Path("AllWide.DB"), bytes, wide);
+    TMessage m = Refusal("AllWide.DB");
     EXPECT_EQ(m.Id, "IDS_ParadoxShortImage");
-    EXPECT_EQ(m.Args, (std::vector<std::string>{Path("Wide.DB"), "2"}));
+    EXPECT_EQ(m.Args, (std::vector<std::string>{Path("AllWide.DB"), "1"}));
     EXPECT_EQ(Table->RowCount(), 0);
 }
 
