@@ -133,9 +133,11 @@ TEST_F(ResultBatch, TwelveSelectedRowsMakeTwelvePagesEachWithItsRowsTitleAndName
         EXPECT_TRUE(text.contains(SamePart(seq) ? QStringLiteral("Лопатка 7") : NameOf(seq)))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QString("%1.03.").arg(seq, 2, 10, QChar('0')))) << text.toStdString();
-        for (int64_t other = 1; other <= 20; ++other)
-            if (other != seq && !SamePart(other))
+        for (int64_t other = 1; other <= 20; ++other) {
+            if (other != seq && !SamePart(other)) {
                 EXPECT_FALSE(text.contains(NameOf(other))) << other;
+            }
+        }
     }
     QStringList left = QDir(S.Root.path()).entryList({"batch.pdf*"}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{"batch.pdf"}) << "no temporary file stays";

@@ -21,7 +21,7 @@ const std::vector<TNamedRow> Rows = {
     {"Лопатка 7", "31.02.2010 10:00:00", "00042"}, // no real date: last
     {"Лопатка 70", "01.01.2010 08:00:00", "00042"},
     {"Лопатка 7", "03.02.2010 09:59:59", "12345"},
-    {"O'Brien'); DROP TABLE Impedance2;--", "01.01.2010 08:00:00", "00042"},
+    {"O'Brien'); DROP TABLE Imp;--", "01.01.2010 08:00:00", "00042"},
 };
 
 class ResultsSameName : public ::testing::TestWithParam<TTestEngine> {
@@ -77,7 +77,7 @@ TEST_P(ResultsSameName, FindsEveryRowOfTheNameInDateOrderAndNoOther) {
         {"лопатка 7", {2}},
         {"Лопатка 7 ", {3}},
         {"Лопатка", {}},
-        {"O'Brien'); DROP TABLE Impedance2;--", {8}},
+        {"O'Brien'); DROP TABLE Imp;--", {8}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

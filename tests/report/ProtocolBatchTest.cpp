@@ -158,14 +158,16 @@ TEST_F(ProtocolBatchTest, ListedNumbersNameTheirRowsInTheSortOrder) {
         QString why;
         ASSERT_TRUE(ParseRowNumbers(c.List, numbers, why));
         TResultsSort sort;
-        if (*c.Sort)
+        if (*c.Sort) {
             ASSERT_TRUE(ParseResultsSort(c.Sort, sort, why));
+        }
         std::vector<int64_t> seqs;
         bool listed = ListedRowSeqs(*Table, numbers, sort, seqs, why);
         EXPECT_EQ(listed, !c.Seqs.empty()) << why.toStdString();
         EXPECT_EQ(seqs, c.Seqs);
-        if (!listed)
+        if (!listed) {
             EXPECT_NE(why.toStdString().find(c.Why), std::string::npos) << why.toStdString();
+        }
     }
 }
 
@@ -186,7 +188,8 @@ TEST_F(ProtocolBatchTest, EachRowGetsItsOwnPageInTheOrderGiven) {
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
         std::string text = PageText(pdf, page);
-        EXPECT_NE(text.find("Impedance"), std::string::npos) << text;
+        EXPECT_NE(text.find(MakeProtocolTitle(TProtocolProgram::Impedance).toStdString()), std::string::npos)
+            << text;
         for (int64_t seq = 1; seq <= 12; ++seq) {
             std::string name = QString("Part-%1-name").arg(seq, 2, 10, QChar('0')).toStdString();
             EXPECT_EQ(text.find(name) != std::string::npos, seq == seqs[size_t(page - 1)]) << name;
@@ -235,8 +238,9 @@ TEST_F(ProtocolBatchTest, AStoppedRunLeavesNoDocumentAndTheOlderFileAsItWas) {
             EXPECT_EQ(batch.WritePdf(pdf, c.Step), TBatchEnd::Cancelled);
         }
         EXPECT_EQ(Files(out.path()), c.OlderFile ? QStringList{"protocols.pdf"} : QStringList{});
-        if (c.OlderFile)
+        if (c.OlderFile) {
             EXPECT_EQ(Bytes(pdf), older);
+        }
     }
 }
 
