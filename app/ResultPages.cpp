@@ -7,13 +7,15 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 TResultPage::TResultPage(const char* name, int tag, QWidget* parent)
-    : QWidget(parent), ProblemLabel(new QLabel(this)), RefreshButton(new QToolButton(this)), PageTag(tag) {
+    : QWidget(parent), ProblemLabel(new QLabel(this)), RefreshButton(new QToolButton(this)),
+      BatchButton(new QToolButton(this)), SameObjectButton(new QToolButton(this)), PageTag(tag) {
     setObjectName(name);
     setProperty(TagProperty, tag);
     ProblemLabel->setObjectName(QString(name) + "ProblemLabel");
@@ -22,14 +24,28 @@ TResultPage::TResultPage(const char* name, int tag, QWidget* parent)
     ProblemLabel->hide();
     RefreshButton->setObjectName(QString(name) + "RefreshBut");
     RefreshButton->setAutoRaise(true);
+    BatchButton->setObjectName(QString(name) + "BatchBut");
+    SameObjectButton->setObjectName(QString(name) + "SameObjectBut");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(RefreshButton);
+    for (QToolButton* b : {BatchButton, SameObjectButton}) {
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(RefreshButton, 0, Qt::AlignLeft);
+    layout->addLayout(buttons);
     layout->addWidget(ProblemLabel);
 }
 
 void TResultPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && RefreshButton->defaultAction())
         RefreshButton->defaultAction()->setToolTip(Tr("IDS_RefreshResults"));
+    if (event->type() == QEvent::LanguageChange && BatchButton->defaultAction())
+        BatchButton->defaultAction()->setText(Tr("IDS_BatchButton"));
+    if (event->type() == QEvent::LanguageChange && SameObjectButton->defaultAction())
+        SameObjectButton->defaultAction()->setText(Tr("IDS_SameObject"));
     QWidget::changeEvent(event);
 }
 
@@ -40,6 +56,7 @@ void TResultPage::ShowProblem(const QString& text) {
 
 TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPage* eddyCurrent)
     : QObject(&ctx), Panel3(new TResultPanel(impedance)), RefreshAction(new QAction(this)),
+      BatchAction(new QAction(this)), SameObjectAction(new QAction(this)),
       Ctx(ctx), Pages{impedance, eddyCurrent} {
     Panel3->setObjectName("Panel3");
     RefreshAction->setObjectName("RefreshResultsAction");
@@ -49,9 +66,27 @@ TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPag
     RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
     RefreshAction->setShortcutContext(Qt::WindowShortcut);
     connect(RefreshAction, &QAction::triggered, this, &TResultPages::RefreshResults);
+    BatchAction->setObjectName("BatchProtocolsAction");
+    BatchAction->setText(Tr("IDS_BatchButton"));
+    SameObjectAction->setObjectName("SameObjectAction");
+    SameObjectAction->setText(Tr("IDS_SameObject"));
+    for (QAction* a : {BatchAction, SameObjectAction})
+        a->setEnabled(false);
+    connect(BatchAction, &QAction::triggered, this, &TResultPages::BatchProtocolsClick);
+    connect(SameObjectAction, &QAction::triggered, this, &TResultPages::SameObjectClick);
+    connect(this, &TResultPages::ProtocolAvailable, this, [this](bool available) {
+        BatchAction->setEnabled(available);
+        SameObjectAction->setEnabled(available);
+    });
+    // Also on the grid's context menu, for the rows under the pointer.
+    Panel3->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Panel3->DBGrid1->addAction(BatchAction);
+    Panel3->DBGrid1->addAction(SameObjectAction);
     for (TResultPage* page : Pages) {
         page->addAction(RefreshAction);
         page->RefreshButton->setDefaultAction(RefreshAction);
+        page->BatchButton->setDefaultAction(BatchAction);
+        page->SameObjectButton->setDefaultAction(SameObjectAction);
     }
     static_cast<QVBoxLayout*>(impedance->layout())->addWidget(Panel3, 1);
     // Rows come and go with a synchronisation, an import or a deletion as well as a page change.

@@ -15,7 +15,9 @@ class QLabel;
 class QToolButton;
 class TPageContext;
 struct TProtocolData;
+class TProtocolBatchDialog;
 class TResultPanel;
+class TSameObjectDialog;
 
 class TResultPage : public QWidget {
     Q_OBJECT
@@ -30,6 +32,9 @@ public:
     QLabel* ProblemLabel;
     // Reads the page's rows again (F5), for what other workstations wrote to a shared database.
     QToolButton* RefreshButton;
+    // The protocols of several rows, and the other inspections of the current row's part.
+    QToolButton* BatchButton;
+    QToolButton* SameObjectButton;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -67,14 +72,24 @@ public:
     void PrintPreviewToolButClick();
     void PrintToolButClick();
     void ExportPdfClick();
+    // The protocols of the selected rows or of every row shown, one per page: one PDF file, the
+    // default printer or the preview, with a progress window that can cancel.
+    void BatchProtocolsClick();
+    // The other rows of the current row's name, the two C-scans side by side.
+    void SameObjectClick();
 
     TResultPanel* Panel3;
     QAction* RefreshAction;
+    QAction* BatchAction;
+    QAction* SameObjectAction;
     TResultsDbSession Session;
     // Disabled while a protocol is produced; the window sets it.
     QWidget* ToolBar = nullptr;
     // The printer a protocol is printed on; tests put a missing one here.
     std::function<QPrinterInfo()> DefaultPrinter = [] { return QPrinterInfo::defaultPrinter(); };
+    // Run the dialogs modally (exec when empty); tests answer them here.
+    std::function<bool(TProtocolBatchDialog&)> RunBatchDialog;
+    std::function<void(TSameObjectDialog&)> RunSameObjectDialog;
 
 signals:
     // Whether the page shown has a current row to make a protocol of: the preview, print and

@@ -14,6 +14,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TResultPanel::TResultPanel(QWidget* parent)
     : QWidget(parent), DBGrid1(new QTableView), ConclusionBox(new QGroupBox), DBMemo1(new QPlainTextEdit),
       Splitter(new QSplitter(Qt::Horizontal)), Model(new TResultsModel(this)),
@@ -21,7 +23,8 @@ TResultPanel::TResultPanel(QWidget* parent)
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setModel(Sorted);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows may be selected for their protocols; the current row stays the one shown.
+    DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // The table's order until a header is clicked.
@@ -223,6 +226,25 @@ void TResultPanel::SelectRow(int row) {
         DBGrid1->setCurrentIndex(Sorted->index(row, 0));
     ShowConclusion();
     emit CurrentRowChanged();
+}
+
+std::vector<int64_t> TResultPanel::SelectedSeqs() const {
+    QModelIndexList rows = DBGrid1->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<int64_t> seqs;
+    for (const QModelIndex& index : rows)
+        if (const TResultRow* row = Model->Row(Sorted->mapToSource(index).row()))
+            seqs.push_back(row->Seq);
+    return seqs;
+}
+
+std::vector<int64_t> TResultPanel::ShownSeqs() const {
+    std::vector<int64_t> seqs;
+    for (int r = 0; r < Sorted->rowCount(); ++r)
+        if (const TResultRow* row = Model->Row(Sorted->mapToSource(Sorted->index(r, 0)).row()))
+            seqs.push_back(row->Seq);
+    return seqs;
 }
 
 const TResultRow* TResultPanel::CurrentRow() const {

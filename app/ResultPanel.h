@@ -55,6 +55,9 @@ public:
     QImage CurrentRowPicture() const;
     // Makes the row holding seq current; false when no row shown holds it.
     bool SelectSeq(int64_t seq);
+    // The Seq of the rows selected in the grid, and of every row it shows, in the grid's order.
+    std::vector<int64_t> SelectedSeqs() const;
+    std::vector<int64_t> ShownSeqs() const;
 
     // The splitter's sizes in the settings file ([ResultsPage] Splitter); sizes that are not two
     // positive widths are left alone.

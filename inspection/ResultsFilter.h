@@ -18,9 +18,14 @@ struct TResultsFilter {
     int64_t Device = -1;
     // Conclusion "_" (the one a synchronised row starts with) or empty.
     bool NoConclusion = false;
+    // Rows of exactly this Name (the same part inspected again); null: any.
+    QString SameName;
+    // The one row of this Seq, for reading rows one at a time; -1: any.
+    int64_t Seq = -1;
 
     bool Empty() const {
-        return Search.isEmpty() && From.isNull() && To.isNull() && Device < 0 && !NoConclusion;
+        return Search.isEmpty() && From.isNull() && To.isNull() && Device < 0 && !NoConclusion &&
+               SameName.isNull() && Seq < 0;
     }
 };
 

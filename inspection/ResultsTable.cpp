@@ -47,6 +47,14 @@ void Finished(const QSqlDatabase& db, const QSqlQuery& q, const QString& table, 
         Fail(db, table, what, q.lastError());
 }
 
+// Whether the filter reads the columns of version 4; a row's Name and Seq every table has.
+bool NeedsFindColumns(const TResultsFilter& filter) {
+    TResultsFilter rest = filter;
+    rest.SameName = QString();
+    rest.Seq = -1;
+    return !rest.Empty();
+}
+
 std::string Utf8(const QString& s) {
     return s.toUtf8().toStdString();
 }
@@ -445,6 +453,14 @@ QString TResultsTable::Where(const TResultsFilter& filter, std::vector<QVariant>
     }
     if (filter.NoConclusion)
         terms << "(Conclusion IS NULL OR TRIM(Conclusion) = '' OR TRIM(Conclusion) = '_')";
+    if (!filter.SameName.isNull()) {
+        terms << "Name = ?";
+        values.emplace_back(filter.SameName);
+    }
+    if (filter.Seq >= 0) {
+        terms << "Seq = ?";
+        values.emplace_back(QVariant::fromValue<qlonglong>(filter.Seq));
+    }
     return terms.isEmpty() ? QString() : " WHERE " + terms.join(" AND ");
 }
 
@@ -470,7 +486,7 @@ void TResultsTable::VisitRows(const TResultsFilter& filter, const TResultsSort& 
                               const std::function<void(const TResultRow&)>& visit, int64_t limit) {
     if (Missing || limit == 0)
         return;
-    if (!FindColumns && (!filter.Empty() || sort.Column == "DateTime"))
+    if (!FindColumns && (NeedsFindColumns(filter) || sort.Column == "DateTime"))
         throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
                                    "the table has an older layout, which only a synchronisation brings up "
                                    "to date"));
@@ -504,7 +520,7 @@ int64_t TResultsTable::CountRows(const TResultsFilter& filter) {
         return RowCount();
     if (Missing)
         return 0;
-    if (!FindColumns)
+    if (!FindColumns && NeedsFindColumns(filter))
         throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
                                    "the table has an older layout, which only a synchronisation brings up "
                                    "to date"));

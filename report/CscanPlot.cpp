@@ -30,7 +30,7 @@ int64_t TCscanPlot::TickStep(int64_t extent, int pixels, int label) {
         }
 }
 
-void TCscanPlot::Place(const QRect& area, int cellsX, int cellsY, int step) {
+void TCscanPlot::Place(const QRect& area, int cellsX, int cellsY, int step, double pixelsPerMm) {
     CellsX = std::max(cellsX, 0);
     CellsY = std::max(cellsY, 0);
     Step = std::max(step, 0);
@@ -59,7 +59,9 @@ void TCscanPlot::Place(const QRect& area, int cellsX, int cellsY, int step) {
     QSize size = room.size();
     if (CellsX > 0 && CellsY > 0) {
         // Square cells: the part as it is, whatever the cell counts.
-        const double scale = std::min(double(room.width()) / CellsX, double(room.height()) / CellsY);
+        double scale = std::min(double(room.width()) / CellsX, double(room.height()) / CellsY);
+        if (pixelsPerMm > 0 && Step > 0)
+            scale = std::min(scale, pixelsPerMm * Step);
         size = QSize(std::clamp(int(std::lround(CellsX * scale)), 1, room.width()),
                      std::clamp(int(std::lround(CellsY * scale)), 1, room.height()));
     } else {
@@ -69,6 +71,11 @@ void TCscanPlot::Place(const QRect& area, int cellsX, int cellsY, int step) {
     MapRect = QRect(room.topLeft(), size);
     KeyRect =
         QRect(area.left() + left, MapRect.bottom() + 1 + fm.height() / 2, area.width() - left, keyHeight);
+}
+
+double TCscanPlot::PixelsPerMm() const {
+    const int64_t extent = TCscanView::Extent(CellsX, Step);
+    return CellsY > 0 && extent > 0 ? double(MapRect.width()) / double(extent) : 0;
 }
 
 bool TCscanPlot::CellAt(const QPoint& at, int& column, int& row) const {

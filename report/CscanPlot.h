@@ -18,8 +18,11 @@ class TCscanPlot {
 public:
     TCscanPlot(const QFont& font, const TCscanPlotTexts& texts) : Font(font), Texts(texts) {}
 
-    // Lays the plot out in area for a map of cellsX x cellsY cells of step millimetres.
-    void Place(const QRect& area, int cellsX, int cellsY, int step);
+    // Lays the plot out in area for a map of cellsX x cellsY cells of step millimetres. A
+    // positive pixelsPerMm caps the map's scale there, so two plots can be drawn at one scale.
+    void Place(const QRect& area, int cellsX, int cellsY, int step, double pixelsPerMm = 0);
+    // The map's pixels per millimetre after Place; 0 for a map without cells.
+    double PixelsPerMm() const;
     // Paints rulers, key and the view's cells on the map (the view's Load gave the cells).
     void Paint(QPainter& p, TCscanView& view) const;
 

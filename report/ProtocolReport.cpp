@@ -11,6 +11,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -96,13 +97,16 @@ QString FormatPrintDate(const QDateTime& when) {
     return date + u' ' + locale.toString(local.time(), QStringLiteral("HH:mm:ss"));
 }
 
+QString MakeProtocolTitle(TProtocolProgram program) {
+    return FormatText(QStringLiteral("%s, %s, %s"),
+                      {Tr("IDS_DeviceName"),
+                       Tr(program == TProtocolProgram::Impedance ? "IDS_ImpedProgName" : "IDS_EddyProgName"),
+                       Tr("IDS_Protocol")});
+}
+
 TProtocolData MakeProtocol(TProtocolProgram program, const TResultRow& row, const QDateTime& printed) {
     TProtocolData d;
-    d.Title =
-        FormatText(QStringLiteral("%s, %s, %s"),
-                   {Tr("IDS_DeviceName"),
-                    Tr(program == TProtocolProgram::Impedance ? "IDS_ImpedProgName" : "IDS_EddyProgName"),
-                    Tr("IDS_Protocol")});
+    d.Title = MakeProtocolTitle(program);
     d.Name = u' ' + row.Name;
     d.DeviceNumber = row.DeviceNumber;
     d.DateTime = row.DateTime;
@@ -189,24 +193,29 @@ bool PrintProtocol(const TProtocolData& data, QPagedPaintDevice& device) {
 }
 
 bool WriteProtocolPdf(const TProtocolData& data, const QString& path, QString& error) {
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            error = probe.errorString();
-            return false;
-        }
+    // Written beside path and renamed over it when whole: a failure leaves an earlier file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
     }
     bool written;
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setCreator(QStringLiteral("kesta-awp"));
         writer.setTitle(data.Title);
         written = PrintProtocol(data, writer);
     }
     if (!written) {
-        error = QStringLiteral("the PDF file could not be written");
-        QFile::remove(path);
+        file.cancelWriting();
+        error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                     : QStringLiteral("the PDF file could not be written");
+        return false;
     }
-    return written;
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }

@@ -25,6 +25,8 @@ struct TProtocolData {
     QString PrintDate;
 };
 
+// The protocol's title line for a program's rows.
+QString MakeProtocolTitle(TProtocolProgram program);
 // The protocol of a row; the picture is drawn here from the row's cells.
 TProtocolData MakeProtocol(TProtocolProgram program, const TResultRow& row, const QDateTime& printed);
 // The local date in the protocol language's short format, a space and the 24-hour local time with

@@ -3,7 +3,8 @@
 # language (no detector, not ready, ready with the demo programs, production page with the
 # developer panel, a results page with a C-scan, the results page over the whole screen sorted
 # with the pointer on the C-scan, the about, progress, screenshot and flash-image windows) and the
-# inspection protocol's page (exported as PDF, rendered by pdftoppm from poppler-utils), for a look
+# inspection protocol's page (exported as PDF, rendered by pdftoppm from poppler-utils), the
+# protocols of several rows (their dialog and a three-page PDF) and "Same object", for a look
 # before release. Each on a 1024×768 screen, the smallest the window must fit, and a 1920×1080 one,
 # in OUTDIR/1024x768 and OUTDIR/1920x1080: a main window whose frame leaves the screen fails the run.
 # Usage: tools/review-window.sh [OUTDIR]   (default build/review)

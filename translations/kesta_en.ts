@@ -843,6 +843,66 @@ Run it again (the button “Прошить файловый менеджер” 
         <source>Принтер не найден. Установите принтер или сохраните протокол в PDF.</source>
         <translation>No printer was found. Install a printer or export the protocol to PDF.</translation>
     </message>
+    <message id="IDS_ProtocolRowGone">
+        <source>Строка таблицы %s удалена после того, как список строк был составлен. Повторите команду.</source>
+        <translation>A row of the table %s was deleted after the rows were listed. Run the command again.</translation>
+    </message>
+    <message id="IDS_BatchProtocols">
+        <source>Протоколы нескольких строк</source>
+        <translation>Protocols of several rows</translation>
+    </message>
+    <message id="IDS_BatchButton">
+        <source>Протоколы…</source>
+        <translation>Protocols…</translation>
+    </message>
+    <message id="IDS_BatchSelectedRows">
+        <source>Выделенные строки (%s)</source>
+        <translation>Selected rows (%s)</translation>
+    </message>
+    <message id="IDS_BatchAllRows">
+        <source>Все строки таблицы на странице (%s)</source>
+        <translation>All rows on the page (%s)</translation>
+    </message>
+    <message id="IDS_BatchToPdf">
+        <source>Сохранить в один файл PDF, по протоколу на страницу</source>
+        <translation>Save as one PDF file, one protocol per page</translation>
+    </message>
+    <message id="IDS_BatchToPrinter">
+        <source>Напечатать на принтере по умолчанию</source>
+        <translation>Print on the default printer</translation>
+    </message>
+    <message id="IDS_BatchToPreview">
+        <source>Предварительный просмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message id="IDS_BatchProgress">
+        <source>Протокол %s из %s</source>
+        <translation>Protocol %s of %s</translation>
+    </message>
+    <message id="IDS_BatchSaved">
+        <source>Протоколов сохранено: %s, файл %s</source>
+        <translation>%s protocols saved to %s</translation>
+    </message>
+    <message id="IDS_SameObject">
+        <source>Тот же объект</source>
+        <translation>Same object</translation>
+    </message>
+    <message id="IDS_SameObjectTitle">
+        <source>Тот же объект: %s</source>
+        <translation>Same object: %s</translation>
+    </message>
+    <message id="IDS_SameObjectNone">
+        <source>Других строк с именем «%s» нет.</source>
+        <translation>No other row is named &quot;%s&quot;.</translation>
+    </message>
+    <message id="IDS_SameObjectCurrent">
+        <source>Текущая строка %s, %s, прибор %s</source>
+        <translation>Current row %s, %s, device %s</translation>
+    </message>
+    <message id="IDS_SameObjectOther">
+        <source>Строка %s, %s, прибор %s</source>
+        <translation>Row %s, %s, device %s</translation>
+    </message>
     <message id="IDS_ResColNumber">
         <source>№</source>
         <translation>#</translation>

@@ -843,6 +843,66 @@
         <source>Принтер не найден. Установите принтер или сохраните протокол в PDF.</source>
         <translation>Принтер не найден. Установите принтер или сохраните протокол в PDF.</translation>
     </message>
+    <message id="IDS_ProtocolRowGone">
+        <source>Строка таблицы %s удалена после того, как список строк был составлен. Повторите команду.</source>
+        <translation>Строка таблицы %s удалена после того, как список строк был составлен. Повторите команду.</translation>
+    </message>
+    <message id="IDS_BatchProtocols">
+        <source>Протоколы нескольких строк</source>
+        <translation>Протоколы нескольких строк</translation>
+    </message>
+    <message id="IDS_BatchButton">
+        <source>Протоколы…</source>
+        <translation>Протоколы…</translation>
+    </message>
+    <message id="IDS_BatchSelectedRows">
+        <source>Выделенные строки (%s)</source>
+        <translation>Выделенные строки (%s)</translation>
+    </message>
+    <message id="IDS_BatchAllRows">
+        <source>Все строки таблицы на странице (%s)</source>
+        <translation>Все строки таблицы на странице (%s)</translation>
+    </message>
+    <message id="IDS_BatchToPdf">
+        <source>Сохранить в один файл PDF, по протоколу на страницу</source>
+        <translation>Сохранить в один файл PDF, по протоколу на страницу</translation>
+    </message>
+    <message id="IDS_BatchToPrinter">
+        <source>Напечатать на принтере по умолчанию</source>
+        <translation>Напечатать на принтере по умолчанию</translation>
+    </message>
+    <message id="IDS_BatchToPreview">
+        <source>Предварительный просмотр</source>
+        <translation>Предварительный просмотр</translation>
+    </message>
+    <message id="IDS_BatchProgress">
+        <source>Протокол %s из %s</source>
+        <translation>Протокол %s из %s</translation>
+    </message>
+    <message id="IDS_BatchSaved">
+        <source>Протоколов сохранено: %s, файл %s</source>
+        <translation>Протоколов сохранено: %s, файл %s</translation>
+    </message>
+    <message id="IDS_SameObject">
+        <source>Тот же объект</source>
+        <translation>Тот же объект</translation>
+    </message>
+    <message id="IDS_SameObjectTitle">
+        <source>Тот же объект: %s</source>
+        <translation>Тот же объект: %s</translation>
+    </message>
+    <message id="IDS_SameObjectNone">
+        <source>Других строк с именем «%s» нет.</source>
+        <translation>Других строк с именем «%s» нет.</translation>
+    </message>
+    <message id="IDS_SameObjectCurrent">
+        <source>Текущая строка %s, %s, прибор %s</source>
+        <translation>Текущая строка %s, %s, прибор %s</translation>
+    </message>
+    <message id="IDS_SameObjectOther">
+        <source>Строка %s, %s, прибор %s</source>
+        <translation>Строка %s, %s, прибор %s</translation>
+    </message>
     <message id="IDS_ResColNumber">
         <source>№</source>
         <translation>№</translation>

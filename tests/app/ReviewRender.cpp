@@ -6,6 +6,9 @@
 #include "LoadArcsForm.h"
 #include "MessageBoxes.h"
 #include "ProgressForm1.h"
+#include "ProtocolBatchDialog.h"
+#include "ResultPages.h"
+#include "SameObjectDialog.h"
 #include "ScreenShForm.h"
 #include "Station.h"
 
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
@@ -80,6 +84,75 @@ bool SaveProtocol(TStation& s, const QDir& out, const QString& lang) {
     render.start("pdftoppm", {"-png", "-r", "96", "-singlefile", pdf, png});
     bool ok = QFileInfo(pdf).size() > 0 && render.waitForFinished(60000) && render.exitCode() == 0;
     std::printf("%s %s.png\n", ok ? "wrote" : "FAILED", qPrintable(png));
+    return ok;
+}
+
+// The batch dialog, three rows' protocols as one PDF (each page rendered) and "Same object" for
+// the current row, with two later inspections of its part added to the table for the look.
+bool SaveBatchAndSameObject(TStation& s, const QDir& out, const QString& lang) {
+    bool ok = true;
+    TResultPages& results = *s.Form().Results;
+    TResultPanel& panel = *s.Form().Panel3;
+    const int rows = panel.RowCount();
+    if (rows < 1)
+        return false;
+    panel.DBGrid1->selectionModel()->select(
+        QItemSelection(panel.DBGrid1->model()->index(0, 0),
+                       panel.DBGrid1->model()->index(std::min(2, rows - 1), 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    {
+        TProtocolBatchDialog dialog(int(panel.SelectedSeqs().size()), rows, &s.Form());
+        dialog.show();
+        TStation::Settle();
+        ok &= Save(dialog, out.filePath(QString("batch-dialog-%1.png").arg(lang)));
+    }
+    const QString pdf = out.filePath(QString("protocols-%1.pdf").arg(lang));
+    QFile::remove(pdf);
+    results.RunBatchDialog = [](TProtocolBatchDialog& d) {
+        d.SelectedRows->setChecked(true);
+        d.ToPdf->setChecked(true);
+        return true;
+    };
+    s.Form().Ctx.RunFileDialog = [&pdf](QFileDialog& dialog) {
+        dialog.selectFile(pdf);
+        return true;
+    };
+    results.BatchAction->trigger();
+    TStation::Settle();
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "48", pdf, out.filePath(QString("protocols-%1").arg(lang))});
+    bool rendered = QFileInfo(pdf).size() > 0 && render.waitForFinished(60000) && render.exitCode() == 0;
+    std::printf("%s %s pages\n", rendered ? "wrote" : "FAILED", qPrintable(pdf));
+    ok &= rendered;
+
+    const TResultRow* current = panel.CurrentRow();
+    TResultsTable* table = panel.Table();
+    if (!current || !table)
+        return false;
+    TResultRow again = *current;
+    again.Image = panel.CurrentImage();
+    int64_t last = 0;
+    for (const TResultRow& r : table->Rows(false))
+        last = std::max(last, r.Seq);
+    // The part measured later on another device, the second time with a finer step.
+    for (int k = 1; k <= 2; ++k) {
+        TResultRow r = again;
+        r.Seq = last + k;
+        r.RecordKey = QString("review-again-%1").arg(k);
+        r.ID = r.RecordKey;
+        r.Number = QString::number(last + k);
+        r.DateTime = QString("0%1.02.2031 09:30:00").arg(k);
+        r.DeviceNumber = "00777";
+        if (k == 2 && r.Step > 1)
+            r.Step = r.Step / 2;
+        table->Append(r);
+    }
+    results.RunSameObjectDialog = [&](TSameObjectDialog& d) {
+        d.show();
+        TStation::Settle();
+        ok &= Save(d, out.filePath(QString("same-object-%1.png").arg(lang)));
+    };
+    results.SameObjectAction->trigger();
     return ok;
 }
 
@@ -166,8 +239,10 @@ int main(int argc, char** argv) {
             TStation::Settle();
             ok &= OnScreen(s.Form(), QString("%1-%2").arg(st.Name, lang));
             ok &= Save(s.Form(), out.filePath(QString("%1-%2.png").arg(st.Name, lang)));
-            if (std::string(st.Name) == "results-page")
+            if (std::string(st.Name) == "results-page") {
                 ok &= SaveProtocol(s, out, lang);
+                ok &= SaveBatchAndSameObject(s, out, lang);
+            }
             if (std::string(st.Name) == "ready-demo") {
                 TAboutForm& about = *s.Ws->AboutForm;
                 about.show();

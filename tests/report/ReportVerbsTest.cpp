@@ -9,8 +9,13 @@
 
 #include "RunCommand.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -104,5 +109,133 @@ TEST_F(ReportVerbs, ReportWritesTheProtocolAsPdfAndRefusesUnknownRows) {
     for (const TCase& c : refused) {
         TCommandRun r = Run(c.Args, true);
         EXPECT_EQ(r.Exit, c.Exit) << c.Args << "\n" << r.Output;
+    }
+}
+
+namespace {
+
+int PdfPages(const std::string& pdf) {
+    std::string info = RunCommand("pdfinfo '" + pdf + "'").Output;
+    size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// Field k (0-based) of a tab-separated line of results.
+std::string FieldOf(const std::string& line, int k) {
+    std::istringstream in(line);
+    std::string field;
+    for (int i = 0; i <= k; ++i)
+        std::getline(in, field, '\t');
+    return field;
+}
+
+// The lines of results after its heading.
+std::vector<std::string> RowLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string FileText(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+}
+
+} // namespace
+
+TEST_F(ReportVerbs, ReportRowsWritesAPagePerListedRowAndRefusesBadListsLeavingTheFileAlone) {
+    // The demo's eddy-current table, numbered 1..n by the synchronisation.
+    TCommandRun listed = Run("results --program eddy");
+    ASSERT_EQ(listed.Exit, 0) << listed.Output;
+    const std::vector<std::string> lines = RowLines(listed.Output);
+    const int rows = int(lines.size());
+    ASSERT_GE(rows, 3) << listed.Output;
+    const std::string all = "1-" + std::to_string(rows);
+
+    struct TPages {
+        std::string Rows;
+        int Pages;
+    } good[] = {
+        {"1", 1}, {"1,3", 2}, {"2-3,3,2", 2}, {all, rows}, {"1-999999", rows},
+    };
+    for (const TPages& c : good) {
+        SCOPED_TRACE(c.Rows);
+        const std::string pdf = Path("rows.pdf");
+        TCommandRun r = Run("--lang en report --program eddy --rows " + c.Rows + " -o " + pdf, true);
+        ASSERT_EQ(r.Exit, 0) << r.Output;
+        EXPECT_EQ(PdfPages(pdf), c.Pages);
+        EXPECT_NE(r.Output.find("Saved " + std::to_string(c.Pages) + " protocols"), std::string::npos)
+            << r.Output;
+    }
+    // The pages follow --sort: the last row first.
+    const std::string sorted = Path("sorted.pdf");
+    ASSERT_EQ(Run("report --program eddy --rows " + all + " --sort Number:desc -o " + sorted).Exit, 0);
+    const std::string first = RunCommand("pdftotext -enc UTF-8 -f 1 -l 1 " + sorted + " -").Output;
+    EXPECT_NE(first.find(FieldOf(lines.back(), 1)), std::string::npos) << first;
+
+    // Refused lists and combinations: the reason is said, and an earlier file stays as it was.
+    struct TRefused {
+        std::string Args;
+        int Exit;
+        std::string Says;
+    } refused[] = {
+        {"--rows 0", 2, "numbered from 1"},
+        {"--rows 3-1", 2, "runs backwards"},
+        {"--rows 1,,2", 2, "empty item"},
+        {"--rows x", 2, "not a row number"},
+        {"--rows 1000000", 2, "up to 999999"},
+        {"--rows ''", 2, "needs a value"},
+        {"--rows 1 --rows 2", 2, "given twice"},
+        {"--rows 1 --search a", 2, "give one"},
+        {"--rows 1 --row 1", 2, "give one"},
+        {"--row 1 --sort Name", 2, "--sort"},
+        {"--rows 1 --sort Colour", 2, "not a column"},
+        {"--rows 99999", 1, "has no row 99999"},
+        {"--rows 1," + std::to_string(rows + 5), 1, "has no row " + std::to_string(rows + 5)},
+        {"--rows " + std::to_string(rows + 1) + "-" + std::to_string(rows + 9), 1, "has no row numbered"},
+        {"--search no-such-part-anywhere", 1, "no rows"},
+        {"--from 2031-02-30", 2, "--from"},
+    };
+    const std::string kept = Path("kept.pdf");
+    {
+        QFile f(QString::fromStdString(kept));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier protocols");
+    }
+    for (const TRefused& c : refused) {
+        SCOPED_TRACE(c.Args);
+        TCommandRun r = Run("report --program eddy " + c.Args + " -o " + kept, true);
+        EXPECT_EQ(r.Exit, c.Exit) << r.Output;
+        EXPECT_NE(r.Output.find(c.Says), std::string::npos) << r.Output;
+        EXPECT_EQ(FileText(kept), "earlier protocols");
+    }
+    EXPECT_EQ(QDir(Dir.path()).entryList({"kept.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+}
+
+TEST_F(ReportVerbs, ReportWithFilterOptionsPrintsEveryRowFoundAndOnlyThose) {
+    // The rows results finds are the pages report writes, in the same order.
+    for (const char* filter : {"", "--search 1", "--no-conclusion --sort DateTime:desc"}) {
+        SCOPED_TRACE(filter);
+        TCommandRun found = Run(std::string("results --program impedance ") + filter);
+        ASSERT_EQ(found.Exit, 0) << found.Output;
+        std::vector<std::string> names;
+        for (const std::string& line : RowLines(found.Output))
+            names.push_back(FieldOf(line, 1));
+        if (names.empty())
+            continue;
+        const std::string pdf = Path("found.pdf");
+        TCommandRun r = Run(std::string("report --program impedance ") + filter + " -o " + pdf);
+        ASSERT_EQ(r.Exit, 0) << r.Output;
+        ASSERT_EQ(PdfPages(pdf), int(names.size()));
+        for (size_t page = 1; page <= names.size(); ++page) {
+            std::string text = RunCommand("pdftotext -enc UTF-8 -f " + std::to_string(page) + " -l " +
+                                          std::to_string(page) + " " + pdf + " -")
+                                   .Output;
+            EXPECT_NE(text.find(names[page - 1]), std::string::npos) << page << ": " << names[page - 1];
+        }
     }
 }
