@@ -291,14 +291,20 @@ TEST_P(ResultsTables, AnOlderTableIsBroughtUpToDateAcrossBatchEdges) {
             EXPECT_EQ(r.Name, name(k));
             EXPECT_EQ(r.Image, QByteArray(1, char(k)));
             EXPECT_EQ(r.RecordKey, "k" + QString::number(k));
+            auto found = [&](const TResultsFilter& filter) {
+                QStringList names;
+                for (const TResultRow& row : t.FindRows(filter, TResultsSort()))
+                    names << row.Name;
+                return names;
+            };
             TResultsFilter filter;
             filter.Search = name(k).toUpper();
-            EXPECT_EQ(t.CountRows(filter), 1) << "found by its name";
+            EXPECT_EQ(found(filter), QStringList({name(k)})) << "found by its name";
             filter.Search = QStringLiteral("ЗАКЛЮЧЕНИЕ %1").arg(k);
-            EXPECT_EQ(t.CountRows(filter), 1) << "found by its conclusion";
+            EXPECT_EQ(found(filter), QStringList({name(k)})) << "found by its conclusion";
             filter = TResultsFilter();
             filter.From = filter.To = QDate(2010, 3, 10 + k);
-            EXPECT_EQ(t.CountRows(filter), k == 4 ? 0 : 1) << "found by its date";
+            EXPECT_EQ(found(filter), k == 4 ? QStringList() : QStringList({name(k)})) << "found by its date";
         }
     }
 }
