@@ -39,6 +39,7 @@ struct TWay {
 struct TLink {
     TWay Up, Down; // client to server, server to client
     bool Dead = false;
+    bool Answered = true; // the server has spoken since the client last did
 };
 
 void NonBlocking(int fd) {
@@ -186,8 +187,15 @@ void TDelayRelay::Run() {
         }
         for (TLink& l : links) {
             for (TWay* w : {&l.Up, &l.Down}) {
-                if (!w->Ended)
+                if (!w->Ended) {
+                    size_t before = w->Queue.size();
                     Receive(*w, Delay);
+                    if (w->Queue.size() > before) {
+                        if (w == &l.Up && l.Answered)
+                            ++Trips;
+                        l.Answered = w == &l.Down;
+                    }
+                }
                 if (!Deliver(*w))
                     l.Dead = true;
                 // A side that has closed ends the link once what it sent has arrived.

@@ -21,6 +21,9 @@ public:
 
     // The port on 127.0.0.1 to connect to.
     int Port() const { return ListenPort; }
+    // Round trips so far: the times a client spoke after the server had answered it (or first),
+    // over all connections. What a distant server costs, whatever the load of the machine.
+    long RoundTrips() const { return Trips.load(); }
 
 private:
     std::string Target;
@@ -28,6 +31,7 @@ private:
     int Listener = -1;
     int Wake[2] = {-1, -1};
     int ListenPort = 0;
+    std::atomic<long> Trips{0};
     std::thread Worker;
 
     void Run();

@@ -32,6 +32,7 @@ void BM_ResultsFirstSync65535(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto bench = std::make_unique<TBench>(engine, relayMs);
+        const long tripsBefore = bench->Relay ? bench->Relay->RoundTrips() : 0;
         state.ResumeTiming();
         HeapPeak::Reset();
         size_t base = HeapPeak::Current();
@@ -42,6 +43,8 @@ void BM_ResultsFirstSync65535(benchmark::State& state) {
         if (done.Added != RecordCount)
             state.SkipWithError("rows missing");
         state.PauseTiming();
+        if (bench->Relay)
+            state.counters["round_trips"] = double(bench->Relay->RoundTrips() - tripsBefore);
         bench.reset();
         state.ResumeTiming();
     }
@@ -63,10 +66,13 @@ void BM_ResultsSecondSync65535(benchmark::State& state) {
     for (auto _ : state) {
         HeapPeak::Reset();
         size_t base = HeapPeak::Current();
+        const long tripsBefore = bench.Relay ? bench.Relay->RoundTrips() : 0;
         TArchive store(0, image.Size, image);
         store.Load();
         TSyncTable done = SyncArchiveTable(*bench.Table, store, DecodeFlawRecord, 42);
         peak = std::max(peak, HeapPeak::Peak() - base);
+        if (bench.Relay)
+            state.counters["round_trips"] = double(bench.Relay->RoundTrips() - tripsBefore);
         if (done.Added != 0 || done.Rows != RecordCount)
             state.SkipWithError("the second synchronisation changed the table");
     }
