@@ -4,6 +4,7 @@
 // KESTA_TEST_PG names ("host=... port=... user=... dbname=...", a fresh database made for each
 // run); without it the PostgreSQL runs stop with a message.
 #include "ArchiveSync.h"
+#include "DelayRelay.h"
 #include "FlawRecord.h"
 #include "RamFlash.h"
 #include "SimFlawRecords.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -94,14 +96,23 @@ inline bool Admin(const QStringList& statements) {
 struct TBench {
     QTemporaryDir Dir;
     QString ServerDb;
+    std::unique_ptr<TDelayRelay> Relay;
     std::unique_ptr<TResultsDatabase> Db;
     TResultsTable* Table = nullptr;
 
-    explicit TBench(TEngine engine) {
+    // relayMs > 0: the server is reached through a relay that holds everything that many
+    // milliseconds each way, as a server across a network would be (the server must listen on a
+    // unix socket, as tools/pg-test-server.sh starts it).
+    explicit TBench(TEngine engine, int relayMs = 0) {
         TResultsOptions o;
         if (engine == Postgres) {
             if (!Server(o))
                 return;
+            if (relayMs > 0) {
+                QString socket = o.Host + "/.s.PGSQL." + QString::number(o.Port > 0 ? o.Port : 5432);
+                Relay =
+                    std::make_unique<TDelayRelay>(socket.toStdString(), std::chrono::milliseconds(relayMs));
+            }
             static std::atomic<int> counter{0};
             ServerDb = QStringLiteral("kesta_bench_%1_%2").arg(getpid()).arg(counter++);
             if (!Admin({"SET client_min_messages = warning", "DROP DATABASE IF EXISTS " + ServerDb,
@@ -110,6 +121,10 @@ struct TBench {
                 return;
             }
             o.DatabaseName = ServerDb;
+            if (Relay) {
+                o.Host = QStringLiteral("127.0.0.1");
+                o.Port = Relay->Port();
+            }
         } else {
             o.DatabaseName = TResultsDatabase::DefaultFile(Dir.path());
         }

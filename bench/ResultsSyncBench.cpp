@@ -17,11 +17,13 @@ void Report(benchmark::State& state, size_t peak) {
     state.counters["peak_heap_MiB"] = double(peak) / 1048576.0;
 }
 
+// range(0): the engine; range(1): milliseconds a relay adds each way to the server (0: none).
 void BM_ResultsFirstSync65535(benchmark::State& state) {
     NeedApplication();
     const TEngine engine = TEngine(state.range(0));
+    const int relayMs = int(state.range(1));
     {
-        TBench probe(engine);
+        TBench probe(engine, relayMs);
         if (!probe.Ready(state))
             return;
     }
@@ -29,7 +31,8 @@ void BM_ResultsFirstSync65535(benchmark::State& state) {
     size_t peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bench = std::make_unique<TBench>(engine);
+        auto bench = std::make_unique<TBench>(engine, relayMs);
+        const long tripsBefore = bench->Relay ? bench->Relay->RoundTrips() : 0;
         state.ResumeTiming();
         HeapPeak::Reset();
         size_t base = HeapPeak::Current();
@@ -40,6 +43,8 @@ void BM_ResultsFirstSync65535(benchmark::State& state) {
         if (done.Added != RecordCount)
             state.SkipWithError("rows missing");
         state.PauseTiming();
+        if (bench->Relay)
+            state.counters["round_trips"] = double(bench->Relay->RoundTrips() - tripsBefore);
         bench.reset();
         state.ResumeTiming();
     }
@@ -48,7 +53,7 @@ void BM_ResultsFirstSync65535(benchmark::State& state) {
 
 void BM_ResultsSecondSync65535(benchmark::State& state) {
     NeedApplication();
-    TBench bench(TEngine(state.range(0)));
+    TBench bench(TEngine(state.range(0)), int(state.range(1)));
     if (!bench.Ready(state))
         return;
     TRAMFlash image = Image();
@@ -61,10 +66,13 @@ void BM_ResultsSecondSync65535(benchmark::State& state) {
     for (auto _ : state) {
         HeapPeak::Reset();
         size_t base = HeapPeak::Current();
+        const long tripsBefore = bench.Relay ? bench.Relay->RoundTrips() : 0;
         TArchive store(0, image.Size, image);
         store.Load();
         TSyncTable done = SyncArchiveTable(*bench.Table, store, DecodeFlawRecord, 42);
         peak = std::max(peak, HeapPeak::Peak() - base);
+        if (bench.Relay)
+            state.counters["round_trips"] = double(bench.Relay->RoundTrips() - tripsBefore);
         if (done.Added != 0 || done.Rows != RecordCount)
             state.SkipWithError("the second synchronisation changed the table");
     }
@@ -73,16 +81,23 @@ void BM_ResultsSecondSync65535(benchmark::State& state) {
 
 } // namespace
 
-// Argument 0: SQLite; 1: PostgreSQL.
+// postgres 0: SQLite; 1: PostgreSQL, on its local socket (relay_ms 0) or through a relay adding
+// 1 ms each way (a round trip of 2 ms, a server across a network).
 BENCHMARK(BM_ResultsFirstSync65535)
-    ->ArgName("postgres")
-    ->Arg(Sqlite)
-    ->Arg(Postgres)
+    ->ArgNames({"postgres", "relay_ms"})
+    ->Args({Sqlite, 0})
+    ->Args({Postgres, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_ResultsFirstSync65535)
+    ->ArgNames({"postgres", "relay_ms"})
+    ->Args({Postgres, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_ResultsSecondSync65535)
-    ->ArgName("postgres")
-    ->Arg(Sqlite)
-    ->Arg(Postgres)
+    ->ArgNames({"postgres", "relay_ms"})
+    ->Args({Sqlite, 0})
+    ->Args({Postgres, 0})
+    ->Args({Postgres, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

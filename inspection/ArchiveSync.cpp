@@ -45,6 +45,10 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
     table.Renumber();
     int64_t rows = keys.Rows;
     int64_t seq = keys.LastSeq;
+    // The rows go to the engine a batch at a time: a distant server costs a round trip per batch.
+    TRowBatch appends = table.Appends();
+    TRowBatch claims = table.KeyClaims();
+    int64_t queued = 0;
     const QString device = QString::fromStdString(FormatNumber5(serial));
     std::vector<std::string> texts;
     // A record with a damaged item is named and left out; the records after it still go in.
@@ -77,7 +81,7 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
         // A row from an older table knows only the first 50 characters of its key.
         auto cut = keys.CutOnly.find(DecodeCp1251(rawKey.substr(0, TResultsTable::IdSize)));
         if (rawKey.size() >= size_t(TResultsTable::IdSize) && cut != keys.CutOnly.end()) {
-            table.ClaimKey(cut->second, QString::fromStdString(key));
+            claims.Add(TResultsTable::ClaimValues(cut->second, QString::fromStdString(key)));
             keys.CutOnly.erase(cut);
             keys.Whole.insert(key);
             continue;
@@ -109,13 +113,19 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
         row.ProbeName = Text(texts[FlawProbe]);
         row.SliderNum = Text(texts[FlawSlider]);
         keys.Whole.insert(key);
-        // A writer that does not take the lock (an older workstation) may have stored it
-        // meanwhile: the engine then skips it.
-        if (!table.Append(row))
-            continue;
+        appends.Add(TResultsTable::AppendValues(row));
+        ++queued;
         ++seq;
         ++rows;
-        ++result.Added;
+    }
+    claims.Finish();
+    // A writer that does not take the lock (an older workstation) may have stored some of the
+    // records meanwhile: the engine skipped those, and only what it stored counts as added. Their
+    // places were given out in order, so the numbers then have gaps to close.
+    result.Added = appends.Finish();
+    if (result.Added < queued) {
+        table.Renumber();
+        rows = table.RowCount();
     }
     transaction.Commit();
     result.Rows = rows;

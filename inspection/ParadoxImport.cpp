@@ -64,7 +64,8 @@ TParadoxImport ImportParadoxTable(const std::string& path, TResultsTable& table)
     std::unordered_set<std::string> cutKeys;
     for (const std::string& k : keys.Whole)
         cutKeys.insert(QString::fromStdString(k).left(TResultsTable::IdSize).toStdString());
-    int64_t n = keys.Rows, seq = keys.LastSeq;
+    int64_t n = keys.Rows, seq = keys.LastSeq, queued = 0;
+    TRowBatch appends = table.Appends();
     for (TResultRow& row : rows) {
         std::string id = row.ID.toStdString();
         bool whole = row.ID.size() < TResultsTable::IdSize;
@@ -74,16 +75,20 @@ TParadoxImport ImportParadoxTable(const std::string& path, TResultsTable& table)
         row.RecordKey = whole ? row.ID : QString();
         row.Seq = seq + 1;
         row.Number = QString::number(n + 1);
-        if (!table.Append(row))
-            continue;
+        appends.Add(TResultsTable::AppendValues(row));
+        ++queued;
         ++seq;
         ++n;
         if (whole)
             keys.Whole.insert(id);
         else
             keys.CutOnly.emplace(id, row.Seq);
-        ++result.Added;
     }
+    // Rows another writer stored meanwhile were skipped by the engine: not added, and their
+    // places closed up.
+    result.Added = appends.Finish();
+    if (result.Added < queued)
+        table.Renumber();
     transaction.Commit();
     return result;
 }

@@ -169,9 +169,6 @@ bool TResultsDatabase::Reconnect() {
         if (db.isValid())
             db.close();
     }
-    // Statements prepared on the old connection are gone with it.
-    for (auto& [name, table] : Tables)
-        table->ForgetStatements();
     if (!Open())
         return false;
     // Tables the server could not be asked about before are opened now.

@@ -32,6 +32,31 @@ QString DigitsAsNumber(TResultsEngine engine, const QString& column) {
            ") <= 18 THEN CAST(" + column + " AS INTEGER) END)";
 }
 
+int BoundValueLimit(const QSqlDatabase& db) {
+    if (EngineOf(db) == TResultsEngine::Postgres)
+        return 65535;
+    // The smallest limit any SQLite has ever had: what we assume when the library will not say.
+    constexpr int Oldest = 999;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec("PRAGMA compile_options")) {
+        const QString key = QStringLiteral("MAX_VARIABLE_NUMBER=");
+        while (q.next()) {
+            QString option = q.value(0).toString();
+            if (option.startsWith(key)) {
+                bool ok = false;
+                int limit = option.mid(key.size()).toInt(&ok);
+                return ok && limit > 0 ? limit : Oldest;
+            }
+        }
+    }
+    if (!q.exec("SELECT sqlite_version()") || !q.next())
+        return Oldest;
+    QStringList parts = q.value(0).toString().split('.');
+    int major = parts.value(0).toInt(), minor = parts.value(1).toInt();
+    return major > 3 || (major == 3 && minor >= 32) ? 32766 : Oldest;
+}
+
 QSqlRecord TableColumns(const QSqlDatabase& db, const QString& table) {
     return db.record(EngineOf(db) == TResultsEngine::Postgres ? table.toLower() : table);
 }

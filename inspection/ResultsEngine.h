@@ -26,6 +26,11 @@ QString BlobTypeOf(TResultsEngine engine);
 // long), which a server would refuse to cast and SQLite would read as 0.
 QString DigitsAsNumber(TResultsEngine engine, const QString& column);
 
+// How many values one statement may bind: 65535 on a server (the count is 16 bits in its
+// protocol); on SQLite as the library was built (999 before 3.32, 32766 from 3.32, unless its
+// builder set another maximum). Statements that write many rows at once stay below it.
+int BoundValueLimit(const QSqlDatabase& db);
+
 // The columns of a table as the engine keeps them. Qt asks PostgreSQL for the name exactly as
 // given, while the server stores unquoted names folded to lower case.
 QSqlRecord TableColumns(const QSqlDatabase& db, const QString& table);

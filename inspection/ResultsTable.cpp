@@ -103,10 +103,6 @@ TResultsTable::TResultsTable(QSqlDatabase db, QString name, QString blobType)
 
 TResultsTable::~TResultsTable() = default;
 
-void TResultsTable::ForgetStatements() {
-    InsertQuery.reset();
-}
-
 QString TResultsTable::Cut(const QString& text, int n) {
     return text.size() > n ? text.left(n) : text;
 }
@@ -215,23 +211,27 @@ void TResultsTable::RebuildWithKeys() {
     read.setForwardOnly(EngineOf(Db) == TResultsEngine::Sqlite);
     if (!read.exec("SELECT " + list + " FROM " + TableName))
         Fail(Db, TableName, "SELECT FROM " + TableName, read.lastError());
-    QSqlQuery write = Prepared(Db, TableName,
-                               "INSERT INTO " + fresh + " (" + list +
-                                   ", RecordKey, Seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    TRowBatch write(Db, TableName, "INSERT INTO " + fresh + " (" + list + ", RecordKey, Seq) VALUES ",
+                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", QString(), 14, BatchRows);
     std::unordered_set<std::string> seen;
     int64_t seq = 0;
     while (read.next()) {
+        std::vector<QVariant> values;
+        values.reserve(14);
         for (int i = 0; i < 12; ++i)
-            write.addBindValue(read.value(i));
+            values.push_back(read.value(i));
         QString id = read.value(0).toString();
         bool whole = !read.value(0).isNull() && id.size() < IdSize && seen.insert(Utf8(id)).second;
-        write.addBindValue(whole ? QVariant(id) : QVariant(QMetaType(QMetaType::QString)));
-        write.addBindValue(QVariant::fromValue<qlonglong>(++seq));
-        Exec(Db, write, TableName);
+        values.push_back(whole ? QVariant(id) : QVariant(QMetaType(QMetaType::QString)));
+        values.push_back(QVariant::fromValue<qlonglong>(++seq));
+        write.Add(std::move(values));
     }
     // Rows left unread would be lost with the old table.
     Finished(Db, read, TableName, "SELECT FROM " + TableName);
     read.finish();
+    if (write.Finish() != seq)
+        Fail(Db, TableName, "INSERT INTO " + fresh,
+             QSqlError("", "rows were not copied", QSqlError::StatementError));
     QSqlQuery q(Db);
     if (!q.exec("DROP TABLE " + TableName))
         Fail(Db, TableName, "DROP TABLE " + TableName, q.lastError());
@@ -272,17 +272,24 @@ void TResultsTable::FillFindColumns() {
         // A row left unread would never be found.
         Finished(Db, read, TableName, "SELECT texts");
     }
-    QSqlQuery write = Prepared(
-        Db, TableName,
-        "UPDATE " + TableName + " SET SearchText = ?, ConclusionFolded = ?, InspectedAt = ? WHERE Seq = ?");
+    // A batch of rows is one list of values the update joins by Seq; a server types the values
+    // of such a list as text unless told, hence the cast of the key.
+    TRowBatch write(Db, TableName, "WITH Filled (Seq, SearchText, ConclusionFolded, InspectedAt) AS (VALUES ",
+                    "(CAST(? AS BIGINT), ?, ?, ?)",
+                    ") UPDATE " + TableName +
+                        " SET SearchText = Filled.SearchText, ConclusionFolded = Filled.ConclusionFolded, "
+                        "InspectedAt = Filled.InspectedAt FROM Filled WHERE " +
+                        TableName + ".Seq = Filled.Seq",
+                    4, BatchRows);
     for (const TTexts& r : rows) {
-        write.addBindValue(SearchTextOf(r.Name, r.Probe));
-        write.addBindValue(FoldForSearch(r.Conclusion));
         QString at = InspectedAtOf(r.DateTime);
-        write.addBindValue(at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at));
-        write.addBindValue(r.Seq);
-        Exec(Db, write, TableName);
+        write.Add({QVariant(r.Seq), SearchTextOf(r.Name, r.Probe), FoldForSearch(r.Conclusion),
+                   at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at)});
     }
+    // Every row read has its own Seq: fewer changed would leave rows that are never found.
+    if (write.Finish() != int64_t(rows.size()))
+        Fail(Db, TableName, "UPDATE " + TableName,
+             QSqlError("", "not every row was filled", QSqlError::StatementError));
 }
 
 int TResultsTable::VersionOnDisk() {
@@ -321,7 +328,6 @@ void TResultsTable::ChangeSchema() {
 }
 
 void TResultsTable::Open() {
-    InsertQuery.reset();
     ProblemText.clear();
     Trouble = TMessage();
     Missing = false;
@@ -607,67 +613,67 @@ TTableKeys TResultsTable::ReadKeys() {
 }
 
 void TResultsTable::Renumber() {
-    std::vector<std::pair<int64_t, QString>> rows;
-    {
-        QSqlQuery q(Db);
-        q.setForwardOnly(true);
-        if (!q.exec("SELECT Seq, Number FROM " + TableName + " ORDER BY Seq"))
-            Fail(Db, TableName, "SELECT numbers", q.lastError());
-        while (q.next())
-            rows.emplace_back(q.value(0).toLongLong(), q.value(1).toString());
-        Finished(Db, q, TableName, "SELECT numbers");
-    }
-    QSqlQuery update = Prepared(Db, TableName, "UPDATE " + TableName + " SET Number = ? WHERE Seq = ?");
-    int64_t k = 0;
-    for (const auto& [seq, number] : rows) {
-        QString wanted = Cut(QString::number(++k), NumberSize);
-        if (number == wanted)
-            continue;
-        update.addBindValue(wanted);
-        update.addBindValue(QVariant::fromValue<qlonglong>(seq));
-        Exec(Db, update, TableName);
-    }
+    // The places are counted by the engine; the number is cut to its column as any text is.
+    const QString sql = "WITH Places (Seq, Wanted) AS (SELECT Seq, SUBSTR(CAST(ROW_NUMBER() OVER (ORDER BY "
+                        "Seq) AS TEXT), 1, " +
+                        QString::number(NumberSize) + ") FROM " + TableName + ") UPDATE " + TableName +
+                        " SET Number = Places.Wanted FROM Places WHERE " + TableName +
+                        ".Seq = Places.Seq AND (" + TableName + ".Number IS NULL OR " + TableName +
+                        ".Number <> Places.Wanted)";
+    QSqlQuery q(Db);
+    if (!q.exec(sql))
+        Fail(Db, TableName, "UPDATE numbers", q.lastError());
+}
+
+TRowBatch TResultsTable::Appends() {
+    // The same words on both engines (SQLite 3.24 and later know them): only a row with the same
+    // whole key is skipped; any other conflict, a Seq taken twice, stays an error.
+    static const QString names = "ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, "
+                                 "Conclusion, ProbeName, SliderNum, "
+                                 "RecordKey, Seq, SearchText, ConclusionFolded, InspectedAt";
+    const int count = int(names.count(',')) + 1;
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return TRowBatch(Db, TableName, "INSERT INTO " + TableName + " (" + names + ") VALUES ",
+                     "(" + marks.join(", ") + ")", " ON CONFLICT (RecordKey) DO NOTHING", count, BatchRows);
+}
+
+// In the order of the names in Appends.
+std::vector<QVariant> TResultsTable::AppendValues(const TResultRow& row) {
+    QString at = InspectedAtOf(Cut(row.DateTime, DateTimeSize));
+    return {Cut(row.ID, IdSize),
+            Cut(row.Number, NumberSize),
+            Cut(row.Name, NameSize),
+            Cut(row.DateTime, DateTimeSize),
+            row.Image.isNull() ? QByteArray("") : row.Image,
+            row.Width,
+            row.Height,
+            row.Step,
+            Cut(row.DeviceNumber, DeviceNumberSize),
+            Cut(row.Conclusion, ConclusionSize),
+            Cut(row.ProbeName, ProbeNameSize),
+            Cut(row.SliderNum, SliderNumSize),
+            row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(row.RecordKey),
+            QVariant::fromValue<qlonglong>(row.Seq),
+            SearchTextOf(Cut(row.Name, NameSize), Cut(row.ProbeName, ProbeNameSize)),
+            FoldForSearch(Cut(row.Conclusion, ConclusionSize)),
+            at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at)};
 }
 
 bool TResultsTable::Append(const TResultRow& row) {
-    // The same words on both engines (SQLite 3.24 and later know them): only a row with the same
-    // whole key is skipped; any other conflict, a Seq taken twice, stays an error.
-    if (Insert.isEmpty())
-        Insert =
-            "INSERT INTO " + TableName +
-            " (ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
-            "SliderNum, RecordKey, Seq, SearchText, ConclusionFolded, InspectedAt) VALUES (?, ?, ?, ?, ?, ?, "
-            "?, "
-            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-            "ON CONFLICT (RecordKey) DO NOTHING";
-    if (!InsertQuery) {
-        InsertQuery = std::make_unique<QSqlQuery>(Prepared(Db, TableName, Insert));
-    }
-    QSqlQuery& q = *InsertQuery;
-    q.addBindValue(Cut(row.ID, IdSize));
-    q.addBindValue(Cut(row.Number, NumberSize));
-    q.addBindValue(Cut(row.Name, NameSize));
-    q.addBindValue(Cut(row.DateTime, DateTimeSize));
-    q.addBindValue(row.Image.isNull() ? QByteArray("") : row.Image);
-    q.addBindValue(row.Width);
-    q.addBindValue(row.Height);
-    q.addBindValue(row.Step);
-    q.addBindValue(Cut(row.DeviceNumber, DeviceNumberSize));
-    q.addBindValue(Cut(row.Conclusion, ConclusionSize));
-    q.addBindValue(Cut(row.ProbeName, ProbeNameSize));
-    q.addBindValue(Cut(row.SliderNum, SliderNumSize));
-    q.addBindValue(row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                           : QVariant(row.RecordKey));
-    q.addBindValue(QVariant::fromValue<qlonglong>(row.Seq));
-    q.addBindValue(SearchTextOf(Cut(row.Name, NameSize), Cut(row.ProbeName, ProbeNameSize)));
-    q.addBindValue(FoldForSearch(Cut(row.Conclusion, ConclusionSize)));
-    QString at = InspectedAtOf(Cut(row.DateTime, DateTimeSize));
-    q.addBindValue(at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at));
-    Exec(Db, q, TableName);
-    return q.numRowsAffected() > 0;
+    TRowBatch batch = Appends();
+    batch.Add(AppendValues(row));
+    return batch.Finish() > 0;
 }
 
-void TResultsTable::ClaimKey(int64_t seq, const QString& key) {
-    ChangeRows("UPDATE " + TableName + " SET RecordKey = ? WHERE Seq = ?", key,
-               QVariant::fromValue<qlonglong>(seq));
+TRowBatch TResultsTable::KeyClaims() {
+    return TRowBatch(Db, TableName, "WITH Claimed (Seq, RecordKey) AS (VALUES ", "(CAST(? AS BIGINT), ?)",
+                     ") UPDATE " + TableName + " SET RecordKey = Claimed.RecordKey FROM Claimed WHERE " +
+                         TableName + ".Seq = Claimed.Seq",
+                     2, BatchRows);
+}
+
+std::vector<QVariant> TResultsTable::ClaimValues(int64_t seq, const QString& key) {
+    return {QVariant::fromValue<qlonglong>(seq), key};
 }

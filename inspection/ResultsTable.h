@@ -16,6 +16,7 @@
 // would fail on it). A stored column gives both engines the same answer from one statement.
 #include "Message.h"
 #include "ResultsFilter.h"
+#include "RowBatch.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -117,17 +118,24 @@ public:
 
     // For the synchronisation and imports, inside a transaction the caller holds.
     TTableKeys ReadKeys();
-    // Gives every row its place in table order as Number 1, 2, ...; only rows whose Number is
-    // off are written.
+    // Gives every row its place in table order as Number 1, 2, ...; one statement, which writes
+    // only rows whose Number is off.
     void Renumber();
-    // Appends a row; texts are cut to their columns here. row.Seq must be above every Seq held.
-    // A row whose RecordKey the table holds already is skipped by the engine itself (the unique
-    // key decides, not an earlier look-up): false then.
+    // Appends rows in batches: Add(AppendValues(row)) for each, then Finish(), which says how many
+    // the engine stored. Texts are cut to their columns here. Every row.Seq must be above every
+    // Seq held. A row whose RecordKey the table holds already is skipped by the engine itself (the
+    // unique key decides, not an earlier look-up) and not counted.
+    TRowBatch Appends();
+    static std::vector<QVariant> AppendValues(const TResultRow& row);
+    // One row the same way: false when the engine skipped it.
     bool Append(const TResultRow& row);
-    // Drops statements prepared on a connection that has gone.
-    void ForgetStatements();
-    // Gives a row known only by its cut ID its whole key.
-    void ClaimKey(int64_t seq, const QString& key);
+    // Gives rows known only by their cut ID their whole keys, in batches: Add(ClaimValues(seq,
+    // key)) for each, then Finish().
+    TRowBatch KeyClaims();
+    static std::vector<QVariant> ClaimValues(int64_t seq, const QString& key);
+    // At most this many rows in one statement of the batches above (0: as many as suits the
+    // engine). Lets the edges of a batch be reached with a handful of rows.
+    void SetBatchRows(int rows) { BatchRows = rows; }
 
     // Text cut to n characters.
     static QString Cut(const QString& text, int n);
@@ -143,8 +151,7 @@ private:
     bool SchemaKept = true;  // the database has its KestaSchema table
     bool Missing = false;    // a reader's table that was never made
     bool FindColumns = true; // false for a reader's table of version 3, read as it is
-    QString Insert;
-    std::unique_ptr<QSqlQuery> InsertQuery; // prepared once for a run of appends
+    int BatchRows = 0;
 
     int StoredVersion(bool& known);
     void StoreVersion(int version);

@@ -15,7 +15,12 @@
 #include "SimStore.h"
 #include "SimUsb.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <new>
@@ -245,6 +250,82 @@ TEST_P(ArchiveSync, ADeletedRowComesBackLastAndTheRestCloseUp) {
     EXPECT_EQ(Column("Impedance2", &TResultRow::Number), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(Column("Impedance2", &TResultRow::Conclusion), QStringList({"_", "Трещина", "_", "_"}))
         << "a typed conclusion survives";
+}
+
+// An older workstation, which does not take the lock, stores some of the records while a
+// synchronisation is running: the engine skips them, only what this synchronisation stored counts
+// as added, and the rows are still numbered 1..n without gaps, wherever the records fell among the
+// batches.
+TEST_P(ArchiveSync, RecordsAnotherWriterStoredMeanwhileAreNotCountedAndTheNumbersCloseUp) {
+    LayPrograms({{32, 1u << 20}});
+    struct TCase {
+        const char* What;
+        int BatchRows;          // 0: the engine's own batches
+        std::vector<int> Taken; // of the seven records (from 1), those the other writer stores
+    } cases[] = {
+        {"first of the second batch", 3, {4}},
+        {"last of a full batch and the short one", 3, {3, 7}},
+        {"all in one batch", 0, {2}},
+    };
+    static QSqlDatabase* connection;
+    static std::vector<std::pair<QString, int64_t>> meanwhile; // key and Seq the other writer stores
+    QSqlDatabase db = Db->Connection();
+    connection = &db;
+    BuildArcDefsList([](TArchive& store, uint32_t index, std::vector<std::string>& texts) {
+        DecodeFlawRecord(store, index, texts);
+        // After the keys were read, before any batch went out.
+        if (index != 0)
+            return;
+        for (const auto& [key, seq] : meanwhile) {
+            QSqlQuery q(*connection);
+            q.prepare("INSERT INTO Impedance2 (ID, Number, Name, RecordKey, Seq) VALUES (?, '0', "
+                      "'elsewhere', ?, ?)");
+            q.addBindValue(key);
+            q.addBindValue(key);
+            q.addBindValue(QVariant::fromValue<qlonglong>(seq));
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+    });
+    int64_t total = 0;
+    size_t takenSoFar = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.What);
+        std::vector<TSimInspection> records;
+        meanwhile.clear();
+        for (int k = 1; k <= 7; ++k) {
+            records.push_back(Inspection("C" + std::to_string(i) + " R" + std::to_string(k), k));
+            if (std::count(c.Taken.begin(), c.Taken.end(), k)) {
+                std::string key =
+                    MakeRecordKey(Info.SerialNo, records.back().Stamp.Text(), records.back().Name);
+                // Seqs far above those this synchronisation gives out.
+                meanwhile.emplace_back(QString::fromStdString(DecodeCp1251(key)),
+                                       int64_t(i + 1) * 1000000 + k);
+            }
+        }
+        Fill(32, records);
+        Table("Impedance2").SetBatchRows(c.BatchRows);
+        std::vector<TSyncTable> done = Sync();
+        total += 7;
+        takenSoFar += c.Taken.size();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_FALSE(done[0].Skipped);
+        EXPECT_EQ(done[0].Added, 7 - int64_t(c.Taken.size()));
+        EXPECT_EQ(done[0].Rows, total);
+        std::vector<TResultRow> rows = Table("Impedance2").Rows(false);
+        ASSERT_EQ(rows.size(), size_t(total));
+        std::set<QString> keys;
+        int elsewhere = 0;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r].Number, QString::number(r + 1)) << rows[r].Name.toStdString();
+            keys.insert(rows[r].RecordKey);
+            elsewhere += rows[r].Name == "elsewhere";
+        }
+        EXPECT_EQ(keys.size(), rows.size()) << "a record stored twice";
+        EXPECT_EQ(elsewhere, int(takenSoFar));
+    }
+    meanwhile.clear();
+    BuildArcDefsList(DecodeFlawRecord);
 }
 
 TEST_P(ArchiveSync, LongNamedRecordsAreNotDuplicated) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 const QStringList TwelveColumns = {"ID",           "Number",     "Name",      "DateTime",
@@ -186,6 +188,125 @@ TEST_P(ResultsTables, AnInsertOfAKeyHeldIsSkippedByTheEngine) {
     // Only the key is skipped: a row taking a Seq that is held is an error, never lost silently.
     TResultsTransaction tx(t.Connection(), t.Name());
     EXPECT_THROW(t.Append(Row(3, "third", "D")), TKestaError);
+}
+
+// Rows appended in batches: wherever the batch edges fall, every row the table does not hold goes
+// in once and in order, a row whose key the table holds is skipped by the engine, and the count is
+// exactly the rows stored.
+TEST_P(ResultsTables, BatchedAppendsStoreEachRowOnceAndCountWhatWasStored) {
+    struct TCase {
+        const char* What;
+        int BatchRows;         // 0: the engine's own batches
+        int Rows;              // appended
+        std::vector<int> Held; // of them, those (from 1) whose key the table holds already
+    } cases[] = {
+        {"no rows", 3, 0, {}},
+        {"one row", 3, 1, {}},
+        {"one full batch", 3, 3, {}},
+        {"one past a full batch", 3, 4, {}},
+        {"held keys first and last in batches", 3, 7, {1, 3, 6}},
+        {"a held key alone in the last short batch", 3, 7, {7}},
+        {"every key held", 2, 4, {1, 2, 3, 4}},
+        {"the engine's own batches", 0, 1201, {1, 600, 1201}},
+    };
+    auto db = f.Open();
+    int table = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TResultsTable& t = db->OpenTable("Batch" + QString::number(++table));
+        ASSERT_TRUE(t.Writable()) << t.Problem().toStdString();
+        t.SetBatchRows(c.BatchRows);
+        auto key = [](int k) { return "key " + QString::number(k); };
+        std::set<int> held(c.Held.begin(), c.Held.end());
+        // Stored by another writer, under Seqs above the ones given out below.
+        for (int k : c.Held)
+            ASSERT_TRUE(t.Append(Row(100000 + k, key(k), "held")));
+        int64_t stored = -1;
+        {
+            TResultsTransaction tx(t.Connection(), t.Name());
+            TRowBatch batch = t.Appends();
+            for (int k = 1; k <= c.Rows; ++k)
+                batch.Add(TResultsTable::AppendValues(Row(k, key(k), "new " + QString::number(k))));
+            stored = batch.Finish();
+            tx.Commit();
+        }
+        EXPECT_EQ(stored, c.Rows - int64_t(held.size()));
+        QStringList expected;
+        for (int k = 1; k <= c.Rows; ++k)
+            if (!held.count(k))
+                expected << "new " + QString::number(k);
+        for (size_t k = 0; k < held.size(); ++k)
+            expected << "held";
+        std::vector<TResultRow> rows = t.Rows(false);
+        QStringList names;
+        std::set<QString> keys;
+        for (const TResultRow& r : rows) {
+            names << r.Name;
+            keys.insert(r.RecordKey);
+        }
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(keys.size(), rows.size()) << "a key stored twice";
+    }
+}
+
+// Older tables are brought up to date a batch at a time: every row is copied, in its order, and
+// filled with what finding needs from its own texts, whatever the batch edges.
+TEST_P(ResultsTables, AnOlderTableIsBroughtUpToDateAcrossBatchEdges) {
+    const int count = 7; // batches of 3: two full ones and one short
+    auto name = [](int k) { return QStringLiteral("Имя %1").arg(k); };
+    f.Open();
+    QString first = "ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), Image " +
+                    f.Blob() +
+                    ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+                    "VARCHAR(50)";
+    QStringList sql = {
+        "CREATE TABLE Older1 (" + first + ")",
+        "CREATE TABLE Older3 (" + first +
+            ", ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL)",
+        "INSERT INTO KestaSchema (TableName, Version) VALUES ('Older3', 3)"};
+    for (int k = 1; k <= count; ++k) {
+        // Row 4's date does not exist: it is kept, but no date range finds it.
+        QString values = QStringLiteral("'k%1', '%1', '%2', '%3.03.2010 10:20:00', %4, 1, 1, 1, '00042', "
+                                        "'Заключение %1'")
+                             .arg(k)
+                             .arg(name(k))
+                             .arg(k == 4 ? 32 : 10 + k)
+                             .arg(f.Bytes("0" + QString::number(k)));
+        sql << "INSERT INTO Older1 VALUES (" + values + ")";
+        sql << "INSERT INTO Older3 VALUES (" + values + QStringLiteral(", 'P', '1', 'k%1', %1)").arg(k);
+    }
+    f.Exec(sql);
+    auto db = f.Open();
+    for (const char* table : {"Older1", "Older3"}) {
+        SCOPED_TRACE(table);
+        TResultsTable t(db->Connection(), table, f.Blob());
+        t.SetBatchRows(3);
+        t.Open();
+        ASSERT_EQ(t.State(), TTableState::Ready) << t.Problem().toStdString();
+        std::vector<TResultRow> rows = t.Rows(true);
+        ASSERT_EQ(rows.size(), size_t(count));
+        for (int k = 1; k <= count; ++k) {
+            SCOPED_TRACE(k);
+            const TResultRow& r = rows[size_t(k - 1)];
+            EXPECT_EQ(r.Name, name(k));
+            EXPECT_EQ(r.Image, QByteArray(1, char(k)));
+            EXPECT_EQ(r.RecordKey, "k" + QString::number(k));
+            auto found = [&](const TResultsFilter& filter) {
+                QStringList names;
+                for (const TResultRow& row : t.FindRows(filter, TResultsSort()))
+                    names << row.Name;
+                return names;
+            };
+            TResultsFilter filter;
+            filter.Search = name(k).toUpper();
+            EXPECT_EQ(found(filter), QStringList({name(k)})) << "found by its name";
+            filter.Search = QStringLiteral("ЗАКЛЮЧЕНИЕ %1").arg(k);
+            EXPECT_EQ(found(filter), QStringList({name(k)})) << "found by its conclusion";
+            filter = TResultsFilter();
+            filter.From = filter.To = QDate(2010, 3, 10 + k);
+            EXPECT_EQ(found(filter), k == 4 ? QStringList() : QStringList({name(k)})) << "found by its date";
+        }
+    }
 }
 
 TEST_P(ResultsTables, ATableOfThatNameWithOtherColumnsIsReportedAndLeftAlone) {

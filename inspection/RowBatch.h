@@ -1,0 +1,54 @@
+#pragma once
+// Writes many rows with a few statements: the rows are queued and go to the engine a few hundred
+// at a time, as one statement whose row part is repeated ("INSERT ... VALUES (?, ?), (?, ?) ...",
+// or a list of values an UPDATE joins), the values always bound. A database across a network then
+// costs a round trip per batch, not per row.
+//
+// The statement is head + the row part repeated with commas between + tail; the row part holds
+// the placeholders of one row. Nothing here knows a column: callers name theirs in head and give
+// each row's values in the same order, so adding a column changes only the caller's list.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+class TRowBatch {
+public:
+    // Rows per statement when neither the engine's limit on bound values nor the caller asks for
+    // fewer: enough that round trips stop mattering, few enough to keep a statement small.
+    static constexpr int DefaultRows = 500;
+    // A batch is written early once its values hold this many bytes (C-scan images can be large).
+    static constexpr qsizetype MaxBytes = 8 << 20;
+
+    // subject names the table in error messages; maxRows <= 0: DefaultRows.
+    TRowBatch(QSqlDatabase db, QString subject, QString head, QString row, QString tail, int valuesPerRow,
+              int maxRows = 0);
+    TRowBatch(TRowBatch&&) noexcept;
+    ~TRowBatch();
+
+    // Queues one row (valuesPerRow values, in the order of the row part); writes the batch when it is
+    // full. Throws TKestaError when the engine refuses a statement; the rows queued are then dropped.
+    void Add(std::vector<QVariant> values);
+    // Writes what is still queued; how many rows the engine inserted or changed since the last
+    // Finish, as it counts them (an insert that skips a conflict does not count the row).
+    int64_t Finish();
+    int RowsPerStatement() const { return Rows; }
+
+private:
+    QSqlDatabase Db;
+    QString Subject, Head, Row, Tail;
+    int ValuesPerRow = 0;
+    int Rows = 1;
+    std::vector<QVariant> Pending;
+    qsizetype PendingBytes = 0;
+    int64_t Affected = 0;
+    std::unique_ptr<QSqlQuery> Full; // prepared once for the full batches
+
+    QString Sql(int rows) const;
+    void Write();
+};
