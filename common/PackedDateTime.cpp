@@ -1,6 +1,7 @@
 #include "PackedDateTime.h"
 
 #include <cstdio>
+#include <utility>
 #include <ctime>
 
 TPackedDateTime TPackedDateTime::Pack(int year, int month, int day, int hour, int minute, int second) {
@@ -10,7 +11,22 @@ TPackedDateTime TPackedDateTime::Pack(int year, int month, int day, int hour, in
     return TPackedDateTime(v);
 }
 
+namespace {
+TClockSource Source;
+} // namespace
+
+TClockSource SetClockSource(TClockSource source) {
+    std::swap(Source, source);
+    return source;
+}
+
 TPackedDateTime TPackedDateTime::Now() {
+    if (Source)
+        return Source();
+    return LocalNow();
+}
+
+TPackedDateTime TPackedDateTime::LocalNow() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
