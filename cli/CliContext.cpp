@@ -16,7 +16,8 @@ TCliContext::~TCliContext() = default;
 
 int TCliContext::Attach() {
     std::string error;
-    bool opened = ReplayFile.empty() ? Detector.Open(SimulatorDir, error) : Detector.OpenReplay(ReplayFile, error);
+    bool opened =
+        ReplayFile.empty() ? Detector.Open(SimulatorDir, error) : Detector.OpenReplay(ReplayFile, error);
     if (!opened) {
         Error(error);
         return ExitFailed;

@@ -87,7 +87,8 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
             options.SimulatorDir = value;
         } else if (name == "--record" || name == "--replay") {
             if (value.empty())
-                return Fail(error, usage, (name + " needs a file").c_str(), (name + " FILE VERB ...").c_str());
+                return Fail(error, usage, (name + " needs a file").c_str(),
+                            (name + " FILE VERB ...").c_str());
             (name == "--record" ? options.RecordFile : options.ReplayFile) = value;
         } else if (name == "--lang") {
             if (value != "ru" && value != "en")

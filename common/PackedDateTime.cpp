@@ -1,8 +1,8 @@
 #include "PackedDateTime.h"
 
 #include <cstdio>
-#include <utility>
 #include <ctime>
+#include <utility>
 
 TPackedDateTime TPackedDateTime::Pack(int year, int month, int day, int hour, int minute, int second) {
     uint32_t v = (uint32_t(second) & 0x3F) | ((uint32_t(minute) & 0x3F) << 6) |

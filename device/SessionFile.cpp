@@ -120,11 +120,21 @@ private:
                 break;
             char e = S[Pos++];
             switch (e) {
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
                 if (Pos + 4 > S.size())
                     return Fail("cut escape");
@@ -137,7 +147,9 @@ private:
                     return Fail("escape outside ASCII");
                 break;
             }
-            default: out += e; break;
+            default:
+                out += e;
+                break;
             }
         }
         if (Pos >= S.size())
@@ -232,8 +244,8 @@ bool ParseHeader(const TJson& h, TSessionRecording& rec, std::string& why) {
     if (!IntField(h, "version", 1, 1 << 20, version, why))
         return false;
     if (version > SessionFormat::Version) {
-        why = "recorded in format version " + std::to_string(version) + "; this program reads up to version " +
-              std::to_string(SessionFormat::Version);
+        why = "recorded in format version " + std::to_string(version) +
+              "; this program reads up to version " + std::to_string(SessionFormat::Version);
         return false;
     }
     rec.Version = int(version);

@@ -25,11 +25,11 @@ std::string IdentityJson(const TDeviceInfo& info) {
     auto bytes = info.Bytes();
     return "{\"serial\":" + std::to_string(info.SerialNo) + ",\"madeAt\":" + JsonQuote(info.MadeAt.Text()) +
            ",\"loaderVersion\":" + std::to_string(info.VersionA) +
-           ",\"hardwareVersion\":" + std::to_string(info.VersionB) + ",\"fpgaVersion\":" +
-           std::to_string(info.FPGAVersion) + ",\"pageSize\":[" + std::to_string(info.PageSize[0]) + "," +
-           std::to_string(info.PageSize[1]) + "],\"flashSize\":[" + std::to_string(info.FlashSize[0]) + "," +
-           std::to_string(info.FlashSize[1]) + "],\"bytes\":\"" + Base64Encode(bytes.data(), bytes.size()) +
-           "\"}";
+           ",\"hardwareVersion\":" + std::to_string(info.VersionB) +
+           ",\"fpgaVersion\":" + std::to_string(info.FPGAVersion) + ",\"pageSize\":[" +
+           std::to_string(info.PageSize[0]) + "," + std::to_string(info.PageSize[1]) + "],\"flashSize\":[" +
+           std::to_string(info.FlashSize[0]) + "," + std::to_string(info.FlashSize[1]) + "],\"bytes\":\"" +
+           Base64Encode(bytes.data(), bytes.size()) + "\"}";
 }
 
 } // namespace
@@ -100,7 +100,8 @@ void TSessionRecorder::WriteHeader() {
         header.resize(SessionFormat::HeaderBytes - 1);
     header.resize(SessionFormat::HeaderBytes - 1, ' ');
     header += '\n';
-    if (std::fseek(File, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), File) != header.size() ||
+    if (std::fseek(File, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), File) != header.size() ||
         std::fseek(File, 0, SEEK_END) != 0 || std::fflush(File) != 0)
         Fail("writing");
 }
@@ -133,7 +134,8 @@ void TSessionRecorder::Out(int endpoint, const uint8_t* data, int len, int resul
         if (LastCommand.Cmd == CmdWriteMem)
             PendingWrite = LastCommand;
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
     WriteLine("{\"n\":" + std::to_string(++Count) + ",\"t\":" + std::to_string(ms.count()) +
               ",\"dir\":\"out\",\"ep\":" + std::to_string(endpoint) + ",\"len\":" + std::to_string(len) +
               ",\"result\":" + std::to_string(result) + ",\"data\":\"" +
@@ -143,11 +145,13 @@ void TSessionRecorder::Out(int endpoint, const uint8_t* data, int len, int resul
 void TSessionRecorder::In(int endpoint, const uint8_t* data, int offered, int result) {
     if (!File)
         return;
-    std::string bytes(reinterpret_cast<const char*>(data), size_t(std::clamp(result, 0, std::max(offered, 0))));
+    std::string bytes(reinterpret_cast<const char*>(data),
+                      size_t(std::clamp(result, 0, std::max(offered, 0))));
     bool identity = LastCommand.Cmd == CmdGetDeviceInfo && bytes.size() >= size_t(TDeviceInfo::Size);
     if (Mask && (identity || (LastCommand.Cmd == CmdReadMem && LastCommand.MemID == 0)))
         MaskSerial(bytes, identity ? 0 : LastCommand.Addr);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Started);
     WriteLine("{\"n\":" + std::to_string(++Count) + ",\"t\":" + std::to_string(ms.count()) +
               ",\"dir\":\"in\",\"ep\":" + std::to_string(endpoint) + ",\"len\":" + std::to_string(offered) +
               ",\"result\":" + std::to_string(result) + ",\"data\":\"" +

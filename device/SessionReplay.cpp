@@ -110,8 +110,11 @@ std::string TSessionReplay::DescribeWrite(const uint8_t* data, size_t size, bool
 }
 
 int TSessionReplay::Stop(const std::string& expected, const std::string& sent) {
-    if (!Stopped)
+    if (!Stopped) {
         Stopped = TMessage("IDS_ReplayMismatch", {std::to_string(Next + 1), expected, sent});
+        if (OnMismatch)
+            OnMismatch(*Stopped);
+    }
     return -EPROTO;
 }
 
@@ -119,16 +122,17 @@ int TSessionReplay::Write(int endpoint, const uint8_t* data, int size) {
     if (Stopped)
         return -EPROTO;
     bool dataOfWrite = PendingWrite.has_value();
-    std::string sent = DescribeWrite(data, size_t(std::max(size, 0)), dataOfWrite) + " to endpoint " +
-                       ByteText(uint8_t(endpoint));
+    std::string sent = DescribeWrite(data, size_t(std::max(size, 0)), dataOfWrite);
     if (Next >= Recording.Transfers.size())
         return Stop("the end of the recording", sent);
     const TSessionTransfer& t = Recording.Transfers[Next];
     if (!t.Out)
         return Stop("a read of " + std::to_string(t.Length) + " bytes", sent);
-    std::string expected = DescribeWrite(t.Data.data(), t.Data.size(), dataOfWrite) + " to endpoint " +
-                           ByteText(uint8_t(t.Endpoint));
-    if (endpoint != t.Endpoint || size != t.Length)
+    std::string expected = DescribeWrite(t.Data.data(), t.Data.size(), dataOfWrite);
+    if (endpoint != t.Endpoint)
+        return Stop(expected + " to endpoint " + ByteText(uint8_t(t.Endpoint)),
+                    sent + " to endpoint " + ByteText(uint8_t(endpoint)));
+    if (size != t.Length)
         return Stop(expected, sent);
     auto differs = std::mismatch(t.Data.begin(), t.Data.end(), data);
     if (differs.first != t.Data.end()) {
@@ -150,21 +154,19 @@ int TSessionReplay::Write(int endpoint, const uint8_t* data, int size) {
 int TSessionReplay::Read(int endpoint, uint8_t* data, int size) {
     if (Stopped)
         return -EPROTO;
-    std::string sent = "a read of " + std::to_string(size) + " bytes from endpoint " + ByteText(uint8_t(endpoint));
+    std::string sent = "a read of " + std::to_string(size) + " bytes";
     if (Next >= Recording.Transfers.size())
         return Stop("the end of the recording", sent);
     const TSessionTransfer& t = Recording.Transfers[Next];
-    if (t.Out) {
-        bool dataOfWrite = PendingWrite.has_value();
-        return Stop(DescribeWrite(t.Data.data(), t.Data.size(), dataOfWrite) + " to endpoint " +
-                        ByteText(uint8_t(t.Endpoint)),
-                    sent);
-    }
-    if (endpoint != t.Endpoint || size != t.Length)
-        return Stop("a read of " + std::to_string(t.Length) + " bytes from endpoint " + ByteText(uint8_t(t.Endpoint)),
-                    sent);
+    if (t.Out)
+        return Stop(DescribeWrite(t.Data.data(), t.Data.size(), PendingWrite.has_value()), sent);
+    if (endpoint != t.Endpoint)
+        return Stop("a read from endpoint " + ByteText(uint8_t(t.Endpoint)),
+                    "a read from endpoint " + ByteText(uint8_t(endpoint)));
+    if (size != t.Length)
+        return Stop("a read of " + std::to_string(t.Length) + " bytes", sent);
     std::copy(t.Data.begin(), t.Data.end(), data);
-    // A read that was not a write's acknowledgement ends a pending write that never sent data.
+    // Whatever write was pending has been answered.
     PendingWrite.reset();
     ++Next;
     return t.Result;

@@ -12,6 +12,7 @@
 #include "SessionFile.h"
 #include "UsbApi.h"
 
+#include <functional>
 #include <optional>
 
 class TSessionReplay {
@@ -25,6 +26,8 @@ public:
     // plays one recording at a time.
     const TUsbApi* Api();
 
+    // Told once, when the replay stops.
+    std::function<void(const TMessage&)> OnMismatch;
     // IDS_ReplayMismatch with the transfer number, what was expected and what was sent.
     const std::optional<TMessage>& Mismatch() const { return Stopped; }
     // Transfers played so far, and in all.
