@@ -126,6 +126,12 @@ protected:
         TByteVec back(6);
         Usb.ReadData(back, 0x200, 1);
         Stamp = TPackedDateTime::Now();
+        // Everything so far is in the file while the recording still runs: a crash now loses
+        // nothing.
+        TSessionRecording sofar;
+        EXPECT_TRUE(ReadSessionFile(Path, sofar, error)) << error;
+        EXPECT_EQ(sofar.Transfers.size(), 7u);
+        EXPECT_EQ(sofar.ClockReadings.size(), 1u);
         Usb.Recorder = nullptr;
         recorder.Stop();
         EXPECT_EQ(recorder.Failure(), "");
