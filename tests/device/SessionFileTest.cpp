@@ -250,7 +250,7 @@ TEST_F(SessionReplayTest, MaskingZerosTheSerialWhereverTheIdentityCrossesTheLink
     Usb.Recorder = &recorder;
     EXPECT_EQ(QueryDeviceInfo(Usb).SerialNo, 0x01020304u);
     TByteVec record(TDeviceInfo::Size);
-    Usb.ReadData(record, 0, 0);
+    Usb.ReadBlock(record.data(), TDeviceInfo::Size, 0, 0);
     WriteDeviceInfo(Usb, info);
     Usb.Recorder = nullptr;
     recorder.Stop();
@@ -262,12 +262,12 @@ TEST_F(SessionReplayTest, MaskingZerosTheSerialWhereverTheIdentityCrossesTheLink
     EXPECT_EQ(TDeviceInfo::FromBytes(*rec.Identity).SerialNo, 0u);
     EXPECT_NE(text.find("\"serial\":0,"), std::string::npos);
     // The serial's bytes 04 03 02 01 appear in no transfer: not in the identity answer, the
-    // pieces read from memory 0, nor the record written back.
+    // record read from memory 0, nor the one written back.
     const TByteVec serial{4, 3, 2, 1};
     for (const TSessionTransfer& t : rec.Transfers)
         EXPECT_EQ(std::search(t.Data.begin(), t.Data.end(), serial.begin(), serial.end()), t.Data.end())
             << "transfer " << t.Number;
-    EXPECT_GT(rec.Transfers.size(), 20u);
+    EXPECT_EQ(rec.Transfers.size(), 7u);
 }
 
 TEST_F(SessionReplayTest, AFileThatCannotBeWrittenIsSaidBeforeAnyTransfer) {
