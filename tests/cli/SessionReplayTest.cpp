@@ -213,6 +213,24 @@ TEST_F(SessionReplay, ADifferentRequestStopsTheReplayAtItsTransfer) {
     EXPECT_NE(r.Output.find(", sent "), std::string::npos) << r.Output;
 }
 
+TEST_F(SessionReplay, AStopThatTheProgramPassesOverStillFailsTheRun) {
+    // The recording asked for the identity first; the program asks for the state, and takes a
+    // state that does not come as a detector that is not ready.
+    std::string text = ReadText(fs::path(KESTA_TEST_DATA) / "sessions" / "list.session");
+    size_t first = text.find("\"data\":\"", text.find("\"n\":1,")) + 8;
+    text.replace(first, 16,
+                 Base64Encode(TCmdHeader(CmdGetDeviceInfo, 0, 0, 82).Bytes().data(), TCmdHeader::Size));
+    fs::path dir = Folder("changed");
+    WriteText(dir / "s.session", text);
+    TCommandRun r = Run(dir, "--replay s.session info");
+    EXPECT_EQ(r.Exit, 1) << r.Output;
+    EXPECT_NE(
+        r.Output.find("The replay stopped at transfer 1: expected command 12 (memory 0, address 0x00000000, "
+                      "length 82), sent command 16"),
+        std::string::npos)
+        << r.Output;
+}
+
 TEST_F(SessionReplay, ARecordingThatCannotBeWrittenIsAFailureBeforeAnythingIsDone) {
     fs::path dir = Folder("ro", "demo");
     TCommandRun r = Run(dir, "--simulator sim --record no-such-folder/s.session install " +
