@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(replay) && parser.isSet(simulator)) {
         std::fputs("kesta-awp: --replay and --simulator exclude each other\n", stderr);
+        return 2;
+    }
+    if (parser.isSet(replay) && parser.isSet(record) &&
+        QFileInfo(parser.value(replay)).canonicalFilePath() ==
+            QFileInfo(parser.value(record)).canonicalFilePath()) {
+        std::fputs("kesta-awp: --record and --replay name the same file\n", stderr);
         return 2;
     }
     if (parser.isSet(maskSerial) && !parser.isSet(record)) {

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
     }
     TLanguage language;
     language.Apply(int(ctx.Language));
+    // Recording over the session being replayed would empty it before it is read.
+    std::error_code same;
+    if (!options.RecordFile.empty() && !options.ReplayFile.empty() &&
+        std::filesystem::equivalent(options.RecordFile, options.ReplayFile, same))
+        return ctx.Usage("--record and --replay name the same file",
+                         "--replay FILE --record OTHER-FILE VERB ...");
     if (!options.RecordFile.empty() && !ctx.StartRecording(options.RecordFile, options.RecordMaskSerial))
         return ExitFailed;
     for (const TVerb& v : Verbs()) {

@@ -231,6 +231,16 @@ TEST_F(SessionReplay, AStopThatTheProgramPassesOverStillFailsTheRun) {
         << r.Output;
 }
 
+TEST_F(SessionReplay, RecordingOverTheReplayedFileIsRefusedAndKeepsIt) {
+    fs::path dir = Folder("same");
+    std::string kept = ReadText(fs::path(KESTA_TEST_DATA) / "sessions" / "list.session");
+    WriteText(dir / "s.session", kept);
+    TCommandRun r = Run(dir, "--replay s.session --record ./s.session list");
+    EXPECT_EQ(r.Exit, 2) << r.Output;
+    EXPECT_NE(r.Output.find("--record and --replay name the same file"), std::string::npos) << r.Output;
+    EXPECT_EQ(ReadText(dir / "s.session"), kept);
+}
+
 TEST_F(SessionReplay, ARecordingThatCannotBeWrittenIsAFailureBeforeAnythingIsDone) {
     fs::path dir = Folder("ro", "demo");
     TCommandRun r = Run(dir, "--simulator sim --record no-such-folder/s.session install " +
