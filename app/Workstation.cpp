@@ -6,8 +6,10 @@
 #include "MainForm.h"
 #include "ProgressForm1.h"
 #include "ScreenShForm.h"
+#include "SessionRecordMenu.h"
 #include "SimStore.h"
 #include "SimulatorMenu.h"
+#include "Texts.h"
 #include "UpdateProgForm.h"
 
 #include <QCoreApplication>
@@ -31,6 +33,7 @@ TWorkstation::TWorkstation(TWorkstationOptions options) : Options(std::move(opti
     LoadArcsForm->Prompter = &prompter;
     prompter.LoadArcsForm = LoadArcsForm;
     MainForm->Ctx.LoadArcsForm = LoadArcsForm;
+    RecordMenu = new TSessionRecordMenu(*MainForm, Detector);
     ScreenShForm = new TScreenShForm(MainForm->Ctx, MainForm);
     QObject::connect(MainForm->TakeScreenShotBut, &QToolButton::clicked, ScreenShForm,
                      &TScreenShForm::ScreenShotButClick);
@@ -50,12 +53,27 @@ TWorkstation::~TWorkstation() {
 bool TWorkstation::Open(QString& error) {
     std::string reason;
     bool simulated = !Options.SimulatorDir.isEmpty();
-    if (!simulated)
+    bool replayed = !Options.ReplayFile.isEmpty();
+    if (!simulated && !replayed)
         Watcher.StartSystemMonitor();
-    if (!Detector.Open(Options.SimulatorDir.toStdString(), reason)) {
+    // Recorded from the first transfer, the attach included.
+    if (!Options.RecordFile.isEmpty()) {
+        QString program = QCoreApplication::applicationName() + " " + QCoreApplication::applicationVersion();
+        if (!Detector.StartRecording(Options.RecordFile.toStdString(), program.toStdString(),
+                                     Options.RecordMaskSerial, reason)) {
+            error = TrFormat("IDS_RecordStartFailed", {QString::fromStdString(reason)});
+            return false;
+        }
+        RecordMenu->UpdateState();
+    }
+    bool opened = replayed ? Detector.OpenReplay(Options.ReplayFile.toStdString(), reason)
+                           : Detector.Open(Options.SimulatorDir.toStdString(), reason);
+    if (!opened) {
         error = QString::fromStdString(reason);
         return false;
     }
+    if (replayed)
+        RecordMenu->ShowReplay(Options.ReplayFile);
     if (simulated) {
         Sim = Detector.Simulator();
         // The simulator's plug and unplug arrive the way the system's device notices do.

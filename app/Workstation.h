@@ -17,10 +17,14 @@ class TMainForm;
 class TProgressForm1;
 class TScreenShForm;
 class TSimulatorMenu;
+class TSessionRecordMenu;
 
 struct TWorkstationOptions {
     TAppPaths Paths;
     QString SimulatorDir; // empty: the detector on the USB bus
+    QString ReplayFile;   // a recorded session that answers instead of a detector
+    QString RecordFile;   // where the session is recorded from the start; empty: not
+    bool RecordMaskSerial = false;
 };
 
 class TWorkstation {
@@ -46,6 +50,7 @@ public:
     TLoadArcsForm* LoadArcsForm = nullptr;
     TScreenShForm* ScreenShForm = nullptr;
     TSimulatorMenu* SimulatorMenu = nullptr;
+    TSessionRecordMenu* RecordMenu = nullptr;
 
 private:
     std::unique_ptr<TMainForm> MainWindow;

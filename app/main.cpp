@@ -10,7 +10,10 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     CatchTerminationSignals();
@@ -26,7 +29,30 @@ int main(int argc, char** argv) {
     parser.addVersionOption();
     QCommandLineOption simulator("simulator", "Work with the simulated detector kept in DIR.", "DIR");
     parser.addOption(simulator);
+    QCommandLineOption replay("replay",
+                              "Work with a detector that answers from the session recorded in FILE.", "FILE");
+    parser.addOption(replay);
+    QCommandLineOption record("record", "Record every USB transfer of this session to FILE.", "FILE");
+    parser.addOption(record);
+    QCommandLineOption maskSerial("record-mask-serial",
+                                  "Write zeros for the serial number in the recording.");
+    parser.addOption(maskSerial);
     parser.process(app);
+
+    if (parser.isSet(replay) && parser.isSet(simulator)) {
+        std::fputs("kesta-awp: --replay and --simulator exclude each other\n", stderr);
+        return 2;
+    }
+    if (parser.isSet(replay) && parser.isSet(record) &&
+        QFileInfo(parser.value(replay)).canonicalFilePath() ==
+            QFileInfo(parser.value(record)).canonicalFilePath()) {
+        std::fputs("kesta-awp: --record and --replay name the same file\n", stderr);
+        return 2;
+    }
+    if (parser.isSet(maskSerial) && !parser.isSet(record)) {
+        std::fputs("kesta-awp: --record-mask-serial needs --record\n", stderr);
+        return 2;
+    }
 
     TSingleInstance instance(TSingleInstance::DefaultLockPath());
     if (!instance.Claim()) {
@@ -38,6 +64,11 @@ int main(int argc, char** argv) {
     options.Paths = LocateAppFiles(QApplication::applicationFilePath());
     if (parser.isSet(simulator))
         options.SimulatorDir = QDir(parser.value(simulator)).absolutePath();
+    if (parser.isSet(replay))
+        options.ReplayFile = QDir(parser.value(replay)).absolutePath();
+    if (parser.isSet(record))
+        options.RecordFile = QDir(parser.value(record)).absolutePath();
+    options.RecordMaskSerial = parser.isSet(maskSerial);
     TWorkstation station(options);
     QString error;
     if (!station.Open(error))

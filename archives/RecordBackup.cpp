@@ -6,6 +6,7 @@
 #include "Format.h"
 #include "Items.h"
 #include "LittleEndian.h"
+#include "PackedDateTime.h"
 #include "RecHeader.h"
 
 #include <algorithm>
@@ -105,11 +106,11 @@ std::vector<TArcStream> MissingRecords(TArchive& store, std::vector<TArcStream> 
 } // namespace
 
 std::string BackupFileName(uint32_t serial, const std::string& program) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    // The workstation's clock, so a replayed session names its backup as the recorded one did.
+    TPackedDateTime now = TPackedDateTime::Now();
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", now.Year(), now.Month(), now.Day(),
+                  now.Hour(), now.Minute(), now.Second());
     std::string safe;
     for (char c : program)
         safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '-';

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Error.h"
 #include "JournalReport.h"
+#include "SessionReplay.h"
 #include "TerminalPrompter.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,9 @@ TCliContext::~TCliContext() = default;
 
 int TCliContext::Attach() {
     std::string error;
-    if (!Detector.Open(SimulatorDir, error)) {
+    bool opened =
+        ReplayFile.empty() ? Detector.Open(SimulatorDir, error) : Detector.OpenReplay(ReplayFile, error);
+    if (!opened) {
         Error(error);
         return ExitFailed;
     }
@@ -63,6 +66,26 @@ void TCliContext::Finish() {
     std::string error;
     if (!Detector.SaveSimulator(error))
         Error(error);
+}
+
+bool TCliContext::StartRecording(const std::string& path, bool maskSerial) {
+    std::string error;
+    if (Detector.StartRecording(path, Program + " " KESTA_VERSION, maskSerial, error))
+        return true;
+    Error(error);
+    return false;
+}
+
+int TCliContext::Conclude(int code) {
+    if (TSessionReplay* replay = Detector.Replay(); replay && replay->Mismatch()) {
+        Error(TerminalText(*replay->Mismatch()));
+        code = ExitFailed;
+    }
+    if (std::string failure = Detector.StopRecording(); !failure.empty()) {
+        Error(failure);
+        code = ExitFailed;
+    }
+    return code;
 }
 
 std::string TCliContext::BackupDir() const {

@@ -15,6 +15,7 @@ struct TCliContext {
     ~TCliContext();
 
     std::string SimulatorDir; // empty: the real USB bus
+    std::string ReplayFile;   // answer from this recorded session instead
     bool Json = false;
     TLanguageId Language = TLanguageId::English; // of the messages
     bool Verify = true;                          // read written records back
@@ -34,6 +35,13 @@ struct TCliContext {
     int AttachPrograms();
     // Lets the detector go and saves the simulated one's state, if any.
     void Finish();
+    // Records every transfer of this run to path. Prints the reason and returns false when the
+    // file cannot be written.
+    bool StartRecording(const std::string& path, bool maskSerial);
+    // The exit code once the verb returned code: a replay that stopped at a transfer the program
+    // sent differently, or a recording that could not be written to its end, is a failure, and
+    // is said so.
+    int Conclude(int code);
 
     // Where records removed from the detector are saved first.
     std::string BackupDir() const;

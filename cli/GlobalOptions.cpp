@@ -31,6 +31,10 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
             options.Verify = false;
             continue;
         }
+        if (a == "--record-mask-serial") {
+            options.RecordMaskSerial = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             options.Help = true;
             continue;
@@ -45,7 +49,9 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
         static const char* const dbOptions[] = {"--db-driver", "--db-host", "--db-port", "--db-name",
                                                 "--db-user"};
         bool db = std::find(std::begin(dbOptions), std::end(dbOptions), name) != std::end(dbOptions);
-        if (!db && name != "--simulator" && name != "--lang" && name != "--backup-dir" && name != "--bases") {
+        static const char* const valued[] = {"--simulator", "--lang",   "--backup-dir",
+                                             "--bases",     "--record", "--replay"};
+        if (!db && std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             options.Rest.push_back(a);
             continue;
         }
@@ -79,6 +85,11 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
             if (value.empty())
                 return Fail(error, usage, "--simulator needs a folder", "--simulator DIR VERB ...");
             options.SimulatorDir = value;
+        } else if (name == "--record" || name == "--replay") {
+            if (value.empty())
+                return Fail(error, usage, (name + " needs a file").c_str(),
+                            (name + " FILE VERB ...").c_str());
+            (name == "--record" ? options.RecordFile : options.ReplayFile) = value;
         } else if (name == "--lang") {
             if (value != "ru" && value != "en")
                 return Fail(error, usage, "--lang is ru or en", "--lang ru|en VERB ...");
@@ -93,5 +104,11 @@ bool ParseGlobalOptions(const std::vector<std::string>& args, TGlobalOptions& op
             options.BackupFolder = value;
         }
     }
+    // A replay is the detector: there is no simulated one beside it.
+    if (!options.ReplayFile.empty() && !options.SimulatorDir.empty())
+        return Fail(error, usage, "--replay and --simulator exclude each other", "--replay FILE VERB ...");
+    if (options.RecordMaskSerial && options.RecordFile.empty())
+        return Fail(error, usage, "--record-mask-serial needs --record",
+                    "--record FILE --record-mask-serial VERB ...");
     return true;
 }

@@ -11,6 +11,9 @@
 
 struct TGlobalOptions {
     std::string SimulatorDir; // empty: the real USB bus
+    std::string ReplayFile;   // a recorded session to answer from instead of a detector
+    std::string RecordFile;   // where the session's transfers are written; empty: not recorded
+    bool RecordMaskSerial = false;
     bool Json = false;
     std::optional<TLanguageId> Language;
     bool Verify = true;

@@ -8,15 +8,19 @@
 #include <QGuiApplication>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 namespace {
 
 void PrintHelp(std::ostream& out) {
-    out << "usage: kestactl [--simulator DIR] [--json] VERB [ARGS]\n"
+    out << "usage: kestactl [--simulator DIR | --replay FILE] [--record FILE] [--json] VERB [ARGS]\n"
            "  (the options below may also follow the verb; -- ends them)\n\n"
            "  --simulator DIR  work with the simulated detector kept in DIR instead of the USB bus\n"
+           "  --replay FILE    work with a detector that answers from the session recorded in FILE\n"
+           "  --record FILE    write every USB transfer of this run to FILE (for a bug report)\n"
+           "  --record-mask-serial  write zeros for the detector's serial number in the recording\n"
            "  --json           print results as JSON\n"
            "  --version        print the version (before a verb only)\n"
            "  --lang ru|en     language of messages (default: from LANG)\n"
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
         return ExitDone;
     }
     ctx.SimulatorDir = options.SimulatorDir;
+    ctx.ReplayFile = options.ReplayFile;
     ctx.Json = options.Json;
     if (options.Language)
         ctx.Language = *options.Language;
@@ -92,6 +97,14 @@ int main(int argc, char** argv) {
     }
     TLanguage language;
     language.Apply(int(ctx.Language));
+    // Recording over the session being replayed would empty it before it is read.
+    std::error_code same;
+    if (!options.RecordFile.empty() && !options.ReplayFile.empty() &&
+        std::filesystem::equivalent(options.RecordFile, options.ReplayFile, same))
+        return ctx.Usage("--record and --replay name the same file",
+                         "--replay FILE --record OTHER-FILE VERB ...");
+    if (!options.RecordFile.empty() && !ctx.StartRecording(options.RecordFile, options.RecordMaskSerial))
+        return ExitFailed;
     for (const TVerb& v : Verbs()) {
         if (rest[0] != v.Name)
             continue;
@@ -99,15 +112,15 @@ int main(int argc, char** argv) {
         try {
             int code = v.Run(ctx, args);
             ctx.Finish();
-            return code;
+            return ctx.Conclude(code);
         } catch (const TKestaError& e) {
             ctx.Error(TerminalText(e.Message));
             ctx.Finish();
-            return ExitFailed;
+            return ctx.Conclude(ExitFailed);
         } catch (const std::exception& e) {
             ctx.Error(e.what());
             ctx.Finish();
-            return ExitFailed;
+            return ctx.Conclude(ExitFailed);
         }
     }
     ctx.Error("unknown verb '" + rest[0] + "'");

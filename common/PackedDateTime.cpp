@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 TPackedDateTime TPackedDateTime::Pack(int year, int month, int day, int hour, int minute, int second) {
     uint32_t v = (uint32_t(second) & 0x3F) | ((uint32_t(minute) & 0x3F) << 6) |
@@ -10,7 +11,22 @@ TPackedDateTime TPackedDateTime::Pack(int year, int month, int day, int hour, in
     return TPackedDateTime(v);
 }
 
+namespace {
+TClockSource Source;
+} // namespace
+
+TClockSource SetClockSource(TClockSource source) {
+    std::swap(Source, source);
+    return source;
+}
+
 TPackedDateTime TPackedDateTime::Now() {
+    if (Source)
+        return Source();
+    return LocalNow();
+}
+
+TPackedDateTime TPackedDateTime::LocalNow() {
     std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);

@@ -8,6 +8,7 @@
 #include "InterruptedOperation.h"
 #include "Items.h"
 #include "ProgramHeader.h"
+#include "SessionReplay.h"
 #include "SimStore.h"
 #include "SystemUpdate.h"
 
@@ -17,6 +18,7 @@ TDetector::TDetector() : ArcFlash{TArcFlash(Usb), TArcFlash(Usb)} {}
 
 TDetector::~TDetector() {
     Usb.Close();
+    StopRecording();
 }
 
 bool TDetector::Open(const std::string& simulatorDir, std::string& error) {
@@ -33,6 +35,34 @@ bool TDetector::Open(const std::string& simulatorDir, std::string& error) {
         return false;
     Usb.SetApi(api);
     return true;
+}
+
+bool TDetector::OpenReplay(const std::string& path, std::string& error) {
+    TSessionRecording recording;
+    if (!ReadSessionFile(path, recording, error))
+        return false;
+    Replayed = std::make_unique<TSessionReplay>(std::move(recording));
+    Usb.SetApi(Replayed->Api());
+    return true;
+}
+
+bool TDetector::StartRecording(const std::string& path, const std::string& program, bool maskSerial,
+                               std::string& error) {
+    std::optional<TDeviceInfo> identity;
+    if (HasIdentity())
+        identity = DevInfo;
+    if (!Recorder.Start(path, program, maskSerial, error, identity))
+        return false;
+    Usb.Recorder = &Recorder;
+    return true;
+}
+
+std::string TDetector::StopRecording() {
+    if (!Usb.Recorder)
+        return {};
+    Usb.Recorder = nullptr;
+    Recorder.Stop();
+    return Recorder.Failure();
 }
 
 bool TDetector::SaveSimulator(std::string& error) {

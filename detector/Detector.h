@@ -9,6 +9,7 @@
 #include "Message.h"
 #include "OperationJournal.h"
 #include "ProgramList.h"
+#include "SessionRecorder.h"
 #include "UsbConnection.h"
 
 #include <array>
@@ -18,6 +19,7 @@
 #include <string>
 
 class TSimSession;
+class TSessionReplay;
 class TDefragWaiter;
 
 enum class TAttachState {
@@ -40,6 +42,11 @@ public:
     // when simulatorDir is empty. A reason in error when there is no link; the detector then stays
     // absent.
     bool Open(const std::string& simulatorDir, std::string& error);
+    // A detector that answers from the session recorded in path. A reason in error when the file
+    // cannot be read.
+    bool OpenReplay(const std::string& path, std::string& error);
+    // The recording played, when the link is one.
+    TSessionReplay* Replay() { return Replayed.get(); }
     // The simulated detector, when the link is one.
     TSimSession* Simulator() { return Sim.get(); }
     // Saves the simulated detector's state, if any.
@@ -113,6 +120,13 @@ public:
     // system record or the missing FPGA image with the way out; empty when neither.
     TMessage SystemSoftwareReport() const;
 
+    // Writes every transfer to path from now on; the identity goes in at once when one was read.
+    bool StartRecording(const std::string& path, const std::string& program, bool maskSerial,
+                        std::string& error);
+    // Ends the recording; a reason when it ended early (the file could not be written).
+    std::string StopRecording();
+    const TSessionRecorder& Recording() const { return Recorder; }
+
     TUSBConnection Usb;
     TDeviceInfo DevInfo;
     std::array<TArcFlash, 2> ArcFlash;
@@ -124,6 +138,8 @@ private:
     void CheckSystemSoftware();
 
     std::unique_ptr<TSimSession> Sim;
+    std::unique_ptr<TSessionReplay> Replayed;
+    TSessionRecorder Recorder;
     TAttachState AttachState = TAttachState::Absent;
     TMessage Error;
     int BusyDepth = 0;

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "Format.h"
+#include "SessionRecorder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -118,9 +119,12 @@ void TUSBConnection::Close() {
 
 int TUSBConnection::BulkWrite(const uint8_t* data, int len) {
     // A device that could not be opened has no handle; libusb must not see a null one.
-    if (!Api || !Handle)
-        return -ENODEV;
-    return Api->BulkWrite(Handle, EndpointOut, reinterpret_cast<const char*>(data), len, TimeoutMs);
+    int result = -ENODEV;
+    if (Api && Handle)
+        result = Api->BulkWrite(Handle, EndpointOut, reinterpret_cast<const char*>(data), len, TimeoutMs);
+    if (Recorder)
+        Recorder->Out(EndpointOut, data, len, result);
+    return result;
 }
 
 int TUSBConnection::ReadReply(TByteVec& buffer, int len) {
@@ -130,6 +134,8 @@ int TUSBConnection::ReadReply(TByteVec& buffer, int len) {
     if (Api && Handle)
         result = Api->BulkRead(Handle, EndpointIn, reinterpret_cast<char*>(buffer.data()), int(buffer.size()),
                                TimeoutMs);
+    if (Recorder)
+        Recorder->In(EndpointIn, buffer.data(), int(buffer.size()), result);
     buffer.resize(size_t(len));
     return result;
 }

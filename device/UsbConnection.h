@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+class TSessionRecorder;
+
 class TUSBConnection {
 public:
     static constexpr uint16_t VendorId = 0x1333;
@@ -40,6 +42,8 @@ public:
     TByteVec Reply;
     // Runs the user interface's pending events between the pieces of a chunked transfer.
     std::function<void()> MessagePump;
+    // When set, every bulk transfer is written to it as it happens.
+    TSessionRecorder* Recorder = nullptr;
 
     bool IsDevicePresent();
     bool OpenDevice();

@@ -357,6 +357,42 @@ Earlier images in the folder are unchanged.</translation>
         <source>Не удалось сохранить состояние симулятора: %s</source>
         <translation>Could not save the simulated detector: %s</translation>
     </message>
+    <message id="IDS_RecordSession">
+        <source>Записать сеанс для сообщения об ошибке…</source>
+        <translation>Record a session for a bug report…</translation>
+    </message>
+    <message id="IDS_RecordSessionTitle">
+        <source>Запись сеанса работы с прибором</source>
+        <translation>Record the session with the detector</translation>
+    </message>
+    <message id="IDS_RecordSessionFilter">
+        <source>Записи сеансов (*.session)</source>
+        <translation>Session recordings (*.session)</translation>
+    </message>
+    <message id="IDS_RecordStop">
+        <source>Остановить запись</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message id="IDS_RecordStatus">
+        <source>● Запись: %s</source>
+        <translation>● Recording: %s</translation>
+    </message>
+    <message id="IDS_RecordStartFailed">
+        <source>Не удалось начать запись сеанса: %s</source>
+        <translation>Could not start recording the session: %s</translation>
+    </message>
+    <message id="IDS_RecordCut">
+        <source>Запись сеанса прервана: %s</source>
+        <translation>The session recording ended early: %s</translation>
+    </message>
+    <message id="IDS_ReplayStatus">
+        <source>Воспроизведение: %s</source>
+        <translation>Replay: %s</translation>
+    </message>
+    <message id="IDS_ReplayMismatch">
+        <source>Воспроизведение остановлено на передаче %s: ожидалось %s, отправлено %s.</source>
+        <translation>The replay stopped at transfer %s: expected %s, sent %s.</translation>
+    </message>
     <message id="IDS_SettingsWriteError">
         <source>Не удалось записать настройки в %s.</source>
         <translation>Could not write the settings to %s.</translation>

@@ -357,6 +357,42 @@
         <source>Не удалось сохранить состояние симулятора: %s</source>
         <translation>Не удалось сохранить состояние симулятора: %s</translation>
     </message>
+    <message id="IDS_RecordSession">
+        <source>Записать сеанс для сообщения об ошибке…</source>
+        <translation>Записать сеанс для сообщения об ошибке…</translation>
+    </message>
+    <message id="IDS_RecordSessionTitle">
+        <source>Запись сеанса работы с прибором</source>
+        <translation>Запись сеанса работы с прибором</translation>
+    </message>
+    <message id="IDS_RecordSessionFilter">
+        <source>Записи сеансов (*.session)</source>
+        <translation>Записи сеансов (*.session)</translation>
+    </message>
+    <message id="IDS_RecordStop">
+        <source>Остановить запись</source>
+        <translation>Остановить запись</translation>
+    </message>
+    <message id="IDS_RecordStatus">
+        <source>● Запись: %s</source>
+        <translation>● Запись: %s</translation>
+    </message>
+    <message id="IDS_RecordStartFailed">
+        <source>Не удалось начать запись сеанса: %s</source>
+        <translation>Не удалось начать запись сеанса: %s</translation>
+    </message>
+    <message id="IDS_RecordCut">
+        <source>Запись сеанса прервана: %s</source>
+        <translation>Запись сеанса прервана: %s</translation>
+    </message>
+    <message id="IDS_ReplayStatus">
+        <source>Воспроизведение: %s</source>
+        <translation>Воспроизведение: %s</translation>
+    </message>
+    <message id="IDS_ReplayMismatch">
+        <source>Воспроизведение остановлено на передаче %s: ожидалось %s, отправлено %s.</source>
+        <translation>Воспроизведение остановлено на передаче %s: ожидалось %s, отправлено %s.</translation>
+    </message>
     <message id="IDS_SettingsWriteError">
         <source>Не удалось записать настройки в %s.</source>
         <translation>Не удалось записать настройки в %s.</translation>

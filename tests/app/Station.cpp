@@ -35,7 +35,9 @@ void TStation::Create() {
     TWorkstationOptions options;
     options.Paths = LocateAppFiles(QDir(ProgramDir).filePath("kesta-awp"), Root.filePath("user-config"),
                                    Root.filePath("user-data"));
-    options.SimulatorDir = SimDir;
+    if (ReplayFile.isEmpty())
+        options.SimulatorDir = SimDir;
+    options.ReplayFile = ReplayFile;
     Ws = std::make_unique<TWorkstation>(options);
     QString error;
     if (!Ws->Open(error))

@@ -47,6 +47,8 @@ public:
     QString ProgramDir;
     QString SimDir;
     QString IniPath;
+    // When set before Create, the detector answers from this recorded session instead.
+    QString ReplayFile;
     std::unique_ptr<TWorkstation> Ws;
 };
 

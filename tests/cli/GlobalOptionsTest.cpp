@@ -109,6 +109,10 @@ TEST(GlobalOptions, AnOptionWithoutItsValueIsAUsageError) {
         {{"sync", "--db-port=0"}, "--db-port is a port number"},
         {{"--db-host=", "sync"}, "--db-host needs a value"},
         {{"sync", "--db-user"}, "--db-user needs a value"},
+        {{"list", "--record"}, "--record needs a file"},
+        {{"--replay=", "list"}, "--replay needs a file"},
+        {{"--replay", "s.session", "info", "--simulator", "/s"}, "--replay and --simulator exclude each other"},
+        {{"info", "--record-mask-serial"}, "--record-mask-serial needs --record"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(Joined(c.Args));
