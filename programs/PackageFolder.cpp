@@ -1,0 +1,210 @@
+#include "PackageFolder.h"
+
+#include "ArcStream.h"
+#include "Cp1251.h"
+#include "Error.h"
+#include "Installer.h"
+#include "Items.h"
+#include "PackItems.h"
+#include "PackageLayout.h"
+#include "ProgramList.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasExtension(const std::string& name, const char* extension) {
+    std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](char c) { return char(std::tolower(uint8_t(c))); });
+    return tail == extension;
+}
+
+bool IsPackageName(const std::string& name) {
+    return HasExtension(name, ".pkg") || HasExtension(name, ".spg");
+}
+
+int64_t ModTimeOf(const fs::path& path, std::error_code& ec) {
+    return int64_t(fs::last_write_time(path, ec).time_since_epoch().count());
+}
+
+// Item 2: the Russian name, a NUL, the English name.
+void SplitNames(const std::string& names, std::string& ru, std::string& en) {
+    size_t nul = names.find('\0');
+    ru = DecodeCp1251(names.substr(0, nul));
+    en = nul == std::string::npos ? std::string() : names.substr(nul + 1);
+    en = DecodeCp1251(en.substr(0, en.find('\0')));
+}
+
+bool ReadWhole(const std::string& path, uint64_t size, TByteVec& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.resize(size_t(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    // A file that shrank since it was listed is read as what it holds now.
+    bytes.resize(size_t(in.gcount()));
+    return !in.bad();
+}
+
+} // namespace
+
+const std::string& TFolderPackage::Name(TLanguageId language) const {
+    return language == TLanguageId::Russian || NameEn.empty() ? NameRu : NameEn;
+}
+
+const std::string& TInstalledProgram::Name(TLanguageId language) const {
+    return language == TLanguageId::Russian || NameEn.empty() ? NameRu : NameEn;
+}
+
+TFolderPackage ReadFolderPackage(const std::string& path) {
+    TFolderPackage p;
+    p.File = path;
+    p.FileName = fs::path(path).filename().string();
+    p.System = HasExtension(p.FileName, ".spg");
+    std::error_code ec;
+    p.Size = fs::file_size(path, ec);
+    if (!ec)
+        p.ModTime = ModTimeOf(path, ec);
+    TArcStream file;
+    if (ec || !ReadWhole(path, p.Size, file.Bytes)) {
+        p.Reason = "cannot read the file" + (ec ? ": " + ec.message() : std::string());
+        return p;
+    }
+    TPackageLayout layout;
+    if (!ReadPackageLayout(file, layout, p.Reason))
+        return p;
+    p.Header = layout.Header;
+    std::string names;
+    try {
+        ReadItemText(file, 0, ItemNames, names);
+    } catch (const TKestaError& e) {
+        p.Reason = "names: " + e.Message.Detail;
+        return p;
+    }
+    SplitNames(names, p.NameRu, p.NameEn);
+    p.Valid = true;
+    return p;
+}
+
+void TPackageFolder::Forget() {
+    Path.clear();
+    List.clear();
+    Cache.clear();
+    Read = 0;
+}
+
+bool TPackageFolder::Scan(const std::string& folder, std::string& why) {
+    if (folder != Path)
+        Forget();
+    Path = folder;
+    List.clear();
+    Read = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) {
+        why = folder + ": " + ec.message();
+        Cache.clear();
+        return false;
+    }
+    std::map<std::string, TFolderPackage> seen;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        std::string name = entry.path().filename().string();
+        std::error_code fileEc;
+        if (!IsPackageName(name) || !entry.is_regular_file(fileEc))
+            continue;
+        uint64_t size = entry.file_size(fileEc);
+        int64_t mtime = fileEc ? 0 : ModTimeOf(entry.path(), fileEc);
+        auto cached = Cache.find(name);
+        if (!fileEc && cached != Cache.end() && cached->second.Size == size &&
+            cached->second.ModTime == mtime) {
+            seen.emplace(name, cached->second);
+            continue;
+        }
+        TFolderPackage p = ReadFolderPackage(entry.path().string());
+        ++Read;
+        seen.emplace(name, std::move(p));
+    }
+    if (ec) {
+        why = folder + ": " + ec.message();
+        Cache.clear();
+        return false;
+    }
+    Cache = std::move(seen);
+    for (const auto& [name, p] : Cache)
+        List.push_back(p);
+    return true;
+}
+
+std::vector<TInstalledProgram> InstalledPrograms(TInstallEnv& env) {
+    std::vector<TInstalledProgram> installed;
+    try {
+        uint8_t raw[TProgramHeader::ByteSize] = {};
+        ReadItem(env.SystemMemory, env.SystemRecordAddress, ItemHeader, raw, sizeof raw);
+        TProgramHeader h = TProgramHeader::FromBytes(raw);
+        TInstalledProgram system{h.ProgramId, int16_t(h.Version), true, {}, {}};
+        std::string names;
+        ReadItemText(env.SystemMemory, env.SystemRecordAddress, ItemNames, names);
+        SplitNames(names, system.NameRu, system.NameEn);
+        installed.push_back(system);
+    } catch (const TDeviceError&) {
+        throw;
+    } catch (const TKestaError&) {
+        // A system record cut off by an update: only that update run again mends it, not an offer.
+    }
+    for (int i = 0; i < env.Programs.Count(); ++i) {
+        TProgramHeader h = env.Programs.ReadProgramHeader(i);
+        installed.push_back({h.ProgramId, int16_t(h.Version), false,
+                             DecodeCp1251(env.Programs.ProgramName(i, TLanguageId::Russian)),
+                             DecodeCp1251(env.Programs.ProgramName(i, TLanguageId::English))});
+    }
+    return installed;
+}
+
+TFolderOffer CompareWithInstalled(const std::vector<TFolderPackage>& packages,
+                                  const std::vector<TInstalledProgram>& installed) {
+    TFolderOffer offer;
+    for (const TFolderPackage& p : packages)
+        if (!p.Valid)
+            offer.Invalid.push_back(p);
+    for (size_t i = 0; i < installed.size(); ++i) {
+        const TInstalledProgram& target = installed[i];
+        if (target.Version == 0)
+            continue;
+        // Of several copies of one program installed, the highest version is what an update replaces.
+        bool shadowed = false;
+        for (size_t j = 0; j < installed.size(); ++j)
+            if (j != i && installed[j].System == target.System &&
+                installed[j].ProgramId == target.ProgramId &&
+                (installed[j].Version > target.Version || (installed[j].Version == target.Version && j < i)))
+                shadowed = true;
+        if (shadowed)
+            continue;
+        const TFolderPackage* best = nullptr;
+        for (const TFolderPackage& p : packages) {
+            if (!p.Valid || p.System != target.System || p.Header.ProgramId != target.ProgramId)
+                continue;
+            // As the installer compares: the installed version signed, the package's unsigned.
+            if (int(p.Header.Version) > int(target.Version) &&
+                (!best || p.Header.Version > best->Header.Version))
+                best = &p;
+        }
+        if (best)
+            offer.Updates.push_back({target, *best});
+    }
+    return offer;
+}
+
+TMessage UpdatesAvailableMessage(size_t count) {
+    if (count == 0)
+        return TMessage("IDS_NoUpdatesAvailable");
+    if (count == 1)
+        return TMessage("IDS_OneUpdateAvailable");
+    return TMessage("IDS_UpdatesAvailable", {std::to_string(count)});
+}
