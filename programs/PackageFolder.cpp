@@ -1,6 +1,5 @@
 #include "PackageFolder.h"
 
-#include "ArcStream.h"
 #include "Cp1251.h"
 #include "Error.h"
 #include "Installer.h"
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -41,16 +41,49 @@ void SplitNames(const std::string& names, std::string& ru, std::string& en) {
     en = DecodeCp1251(en.substr(0, en.find('\0')));
 }
 
-bool ReadWhole(const std::string& path, uint64_t size, TByteVec& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    // A file that shrank since it was listed is read as what it holds now.
-    bytes.resize(size_t(in.gcount()));
-    return !in.bad();
-}
+// A package file read where its layout is asked for, a block at a time: the record and item
+// headers and the small items, never the bodies. A read the file cannot back (it shrank since it
+// was listed) throws, as a walk past a record does.
+class TFileSource : public TUDataSource {
+public:
+    static constexpr int32_t BlockSize = 4096;
+
+    explicit TFileSource(const std::string& path) : In(path, std::ios::binary) {}
+    bool IsOpen() const { return bool(In); }
+
+    void ReadAt(int32_t address, uint8_t* buffer, int32_t length) override {
+        while (length > 0) {
+            int32_t block = address / BlockSize * BlockSize;
+            if (block != BlockAt || Block.empty())
+                Load(block);
+            int32_t offset = address - block;
+            int32_t take = std::min<int32_t>(length, int32_t(Block.size()) - offset);
+            if (take <= 0)
+                throw TKestaError(TMessage("IDS_InvalidPackage", {}, "the file ends before @" + std::to_string(address)));
+            std::copy_n(Block.begin() + offset, take, buffer);
+            address += take;
+            buffer += take;
+            length -= take;
+        }
+    }
+    void WriteAt(int32_t, const uint8_t*, int32_t, const TProgressFn&) override {
+        throw TKestaError(TMessage("IDS_InvalidPackage", {}, "a package file is only read"));
+    }
+
+private:
+    void Load(int32_t block) {
+        In.clear();
+        In.seekg(block);
+        Block.resize(BlockSize);
+        In.read(reinterpret_cast<char*>(Block.data()), BlockSize);
+        Block.resize(size_t(In.gcount()));
+        BlockAt = block;
+    }
+
+    std::ifstream In;
+    std::vector<uint8_t> Block;
+    int32_t BlockAt = -1;
+};
 
 } // namespace
 
@@ -71,13 +104,14 @@ TFolderPackage ReadFolderPackage(const std::string& path) {
     p.Size = fs::file_size(path, ec);
     if (!ec)
         p.ModTime = ModTimeOf(path, ec);
-    TArcStream file;
-    if (ec || !ReadWhole(path, p.Size, file.Bytes)) {
+    TFileSource file(path);
+    if (ec || !file.IsOpen()) {
         p.Reason = "cannot read the file" + (ec ? ": " + ec.message() : std::string());
         return p;
     }
+    file.Size = int32_t(std::min<uint64_t>(p.Size, uint64_t(INT32_MAX)));
     TPackageLayout layout;
-    if (!ReadPackageLayout(file, layout, p.Reason))
+    if (!ReadPackageLayout(file, p.Size, layout, p.Reason))
         return p;
     p.Header = layout.Header;
     std::string names;
