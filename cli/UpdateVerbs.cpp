@@ -58,7 +58,6 @@ void PrintOffer(TCliContext& ctx, const TFolderOffer& offer) {
                 (updates.empty() ? "" : ",") + TJsonObject()
                                                    .Add("id", int(u.Installed.ProgramId))
                                                    .Add("name", u.Installed.Name(ctx.Language))
-                                                   .Add("system", u.Installed.System)
                                                    .Add("installed", VersionText(u.Installed.Version))
                                                    .Add("version", VersionText(u.Package.Header.Version))
                                                    .Add("file", u.Package.File)

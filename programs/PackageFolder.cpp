@@ -59,7 +59,8 @@ public:
             int32_t offset = address - block;
             int32_t take = std::min<int32_t>(length, int32_t(Block.size()) - offset);
             if (take <= 0)
-                throw TKestaError(TMessage("IDS_InvalidPackage", {}, "the file ends before @" + std::to_string(address)));
+                throw TKestaError(
+                    TMessage("IDS_InvalidPackage", {}, "the file ends before @" + std::to_string(address)));
             std::copy_n(Block.begin() + offset, take, buffer);
             address += take;
             buffer += take;
@@ -182,7 +183,7 @@ std::vector<TInstalledProgram> InstalledPrograms(TInstallEnv& env) {
         uint8_t raw[TProgramHeader::ByteSize] = {};
         ReadItem(env.SystemMemory, env.SystemRecordAddress, ItemHeader, raw, sizeof raw);
         TProgramHeader h = TProgramHeader::FromBytes(raw);
-        TInstalledProgram system{h.ProgramId, int16_t(h.Version), true, {}, {}};
+        TInstalledProgram system{h.ProgramId, h.Version, true, {}, {}};
         std::string names;
         ReadItemText(env.SystemMemory, env.SystemRecordAddress, ItemNames, names);
         SplitNames(names, system.NameRu, system.NameEn);
@@ -194,7 +195,7 @@ std::vector<TInstalledProgram> InstalledPrograms(TInstallEnv& env) {
     }
     for (int i = 0; i < env.Programs.Count(); ++i) {
         TProgramHeader h = env.Programs.ReadProgramHeader(i);
-        installed.push_back({h.ProgramId, int16_t(h.Version), false,
+        installed.push_back({h.ProgramId, h.Version, false,
                              DecodeCp1251(env.Programs.ProgramName(i, TLanguageId::Russian)),
                              DecodeCp1251(env.Programs.ProgramName(i, TLanguageId::English))});
     }
@@ -209,8 +210,6 @@ TFolderOffer CompareWithInstalled(const std::vector<TFolderPackage>& packages,
             offer.Invalid.push_back(p);
     for (size_t i = 0; i < installed.size(); ++i) {
         const TInstalledProgram& target = installed[i];
-        if (target.Version == 0)
-            continue;
         // Of several copies of one program installed, the highest version is what an update replaces.
         bool shadowed = false;
         for (size_t j = 0; j < installed.size(); ++j)
@@ -224,9 +223,7 @@ TFolderOffer CompareWithInstalled(const std::vector<TFolderPackage>& packages,
         for (const TFolderPackage& p : packages) {
             if (!p.Valid || p.System != target.System || p.Header.ProgramId != target.ProgramId)
                 continue;
-            // As the installer compares: the installed version signed, the package's unsigned.
-            if (int(p.Header.Version) > int(target.Version) &&
-                (!best || p.Header.Version > best->Header.Version))
+            if (IsUpdate(target, p.Header.Version) && (!best || p.Header.Version > best->Header.Version))
                 best = &p;
         }
         if (best)

@@ -53,12 +53,19 @@ private:
 // A program as installed on the detector, for the comparison.
 struct TInstalledProgram {
     uint16_t ProgramId = 0;
-    int16_t Version = 0; // 0: not installed
+    uint16_t Version = 0; // 0: not installed
     bool System = false;
     std::string NameRu, NameEn;
 
     const std::string& Name(TLanguageId language) const;
 };
+
+// Whether a package of that version updates the installed program: it is installed and older.
+// An installed version above 327.67 is left alone: the installer reads it as a negative number,
+// takes the program for not installed and would put a second copy beside it.
+inline bool IsUpdate(const TInstalledProgram& installed, uint16_t packageVersion) {
+    return installed.Version != 0 && installed.Version <= 0x7FFF && packageVersion > installed.Version;
+}
 
 // The system program (when its header can be read) and every listed program, in list order.
 std::vector<TInstalledProgram> InstalledPrograms(TInstallEnv& env);
@@ -77,7 +84,7 @@ struct TFolderOffer {
 
 // What the folder offers over what is installed. A package for a program that is not installed is
 // no update; of several newer packages for one program the newest is offered (of equal versions
-// the first by file name).
+// the first by file name). See IsUpdate.
 TFolderOffer CompareWithInstalled(const std::vector<TFolderPackage>& packages,
                                   const std::vector<TInstalledProgram>& installed);
 

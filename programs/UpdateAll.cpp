@@ -6,6 +6,9 @@
 #include "SystemUpdate.h"
 
 #include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -77,8 +80,8 @@ TInstallEnv WithPrompter(TInstallEnv& env, TPrompter& prompter) {
 // may have changed since the folder was compared, and update-all never installs a new program.
 bool StillOffered(TInstallEnv& env, const TPackageUpdate& u) {
     for (const TInstalledProgram& p : InstalledPrograms(env))
-        if (p.System == u.Installed.System && p.ProgramId == u.Installed.ProgramId && p.Version != 0 &&
-            int(p.Version) < int(u.Package.Header.Version))
+        if (p.System == u.Installed.System && p.ProgramId == u.Installed.ProgramId &&
+            IsUpdate(p, u.Package.Header.Version))
             return true;
     return false;
 }
@@ -137,7 +140,9 @@ TUpdateAllSummary UpdateAll(TInstallEnv& env, const std::vector<TPackageUpdate>&
     int64_t bytes = 0;
     for (const TPackageUpdate& u : updates)
         bytes += int64_t(u.Package.Size);
-    TProgressJob job{TMessage("IDS_UpdateAllSink"), updates.front().Package.File, bytes};
+    // The window names the folder: the packages go through it one after the other.
+    TProgressJob job{TMessage("IDS_UpdateAllSink"),
+                     fs::path(updates.front().Package.File).parent_path().string(), bytes};
     env.Prompter.RunWithProgress(job, [&] {
         for (size_t i = 0; i < summary.Steps.size(); ++i) {
             TUpdateStep& step = summary.Steps[i];

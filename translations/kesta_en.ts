@@ -431,7 +431,7 @@ Free space: %dkB</translation>
     </message>
     <message id="IDS_UpdateAllConfirm">
         <source>Установить обновления (%s) одно за другим? Настройки и архивы сохраняются, удаляемые записи копируются в резервный файл.</source>
-        <translation>Install the %s updates one after the other? Settings and archives are kept; removed records are backed up first.</translation>
+        <translation>Install the updates (%s) one after the other? Settings and archives are kept; removed records are backed up first.</translation>
     </message>
     <message id="IDS_UpdateAllSink">
         <source>Обновление программ:</source>

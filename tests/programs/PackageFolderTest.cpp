@@ -187,7 +187,7 @@ TEST(PackageFolderCompare, WhatCountsAsAnUpdate) {
         {1, 113, true, "ФМ", "File manager"},
         {32, 105, false, "И", "Impedance"},
         {33, 110, false, "В", "Eddy"},
-        {40, int16_t(0x8001), false, "Т", "Gauge"}, // a version above 0x7FFF reads as negative
+        {40, 0x8001, false, "Т", "Gauge"}, // 327.69
     };
     struct TCase {
         const char* What;
@@ -195,7 +195,8 @@ TEST(PackageFolderCompare, WhatCountsAsAnUpdate) {
         std::vector<std::string> Offered; // files, in order
     };
     const TCase cases[] = {
-        {"newer offered, equal and older not", {pkg("a.pkg", 32, 106), pkg("b.pkg", 33, 110), pkg("c.pkg", 33, 109)},
+        {"newer offered, equal and older not",
+         {pkg("a.pkg", 32, 106), pkg("b.pkg", 33, 110), pkg("c.pkg", 33, 109)},
          {"a.pkg"}},
         {"a program not installed is no update", {pkg("new.pkg", 50, 100)}, {}},
         {"a broken package is never offered", {pkg("bad.pkg", 32, 200, false)}, {}},
@@ -205,9 +206,13 @@ TEST(PackageFolderCompare, WhatCountsAsAnUpdate) {
         {"a system package goes against the system program only",
          {pkg("fm.spg", 1, 114), pkg("one.pkg", 1, 200), pkg("fm32.spg", 32, 200)},
          {"fm.spg"}},
-        {"system first, then the list's order", {pkg("e.pkg", 33, 111), pkg("i.pkg", 32, 106), pkg("fm.spg", 1, 120)},
+        {"system first, then the list's order",
+         {pkg("e.pkg", 33, 111), pkg("i.pkg", 32, 106), pkg("fm.spg", 1, 120)},
          {"fm.spg", "i.pkg", "e.pkg"}},
-        {"compared as the installer compares: signed installed version", {pkg("g.pkg", 40, 5)}, {"g.pkg"}},
+        {"an installed version above 327.67 is left alone, the installer cannot update it",
+         {pkg("g.pkg", 40, 5), pkg("h.pkg", 40, 0x8002)},
+         {}},
+        {"a package version above 327.67 is newer, not negative", {pkg("big.pkg", 32, 0x8000)}, {"big.pkg"}},
     };
     for (const TCase& c : cases) {
         TFolderOffer offer = CompareWithInstalled(c.Packages, installed);
@@ -256,7 +261,8 @@ TEST_F(PackageFolderTest, UpdateAllWithAFaultInTheSecondUpdatesTheFirstAndNamesT
     EXPECT_TRUE(Prompter.Infos.empty());
     ASSERT_FALSE(Prompter.Totals.empty());
     EXPECT_EQ(Prompter.Totals.back(), 100);
-    EXPECT_TRUE(std::is_sorted(Prompter.Totals.begin(), Prompter.Totals.end())) << "one bar over both updates";
+    EXPECT_TRUE(std::is_sorted(Prompter.Totals.begin(), Prompter.Totals.end()))
+        << "one bar over both updates";
 
     // The detector as the failure path leaves it: the first update in place, the second's new
     // records taken back, its old ones in the backup.
