@@ -349,11 +349,14 @@ void TDevicePage::CheckUpdates(bool loud) {
             Ctx.Prompter.ShowError(m);
         return;
     }
-    Ctx.Guard([&] {
+    bool compared = Ctx.Guard([&] {
         TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
                                                   Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
         Offer = CompareWithInstalled(PackageFolder.Packages(), InstalledPrograms(env));
     });
+    // The detector could not be read (the error was shown): no count rather than a wrong one.
+    if (!compared)
+        return;
     UpdatesLabel->setText(MessageText(UpdatesAvailableMessage(Offer.Updates.size())));
     UpdateAllBut->setEnabled(!Offer.Updates.empty());
 }
