@@ -240,7 +240,7 @@ TEST_F(PackageFolderTest, UpdateAllWithAFaultInTheSecondUpdatesTheFirstAndNamesT
     options.AfterUpdate = [&](const TUpdateStep& step) {
         told.push_back(step.Result);
         // The second update goes wrong once it writes.
-        Prompter.Armed = true;
+        Prompter.Armed = told.size() == 1;
     };
     TInstallEnv env = Env();
     TUpdateAllSummary summary = RunUpdateAll(env, offer.Updates, options);
