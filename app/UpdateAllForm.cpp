@@ -24,6 +24,12 @@ QString UpdateLine(const TPackageUpdate& u, TLanguageId language) {
              Text(FormatVersion(u.Package.Header.Version)), Text(u.Package.FileName));
 }
 
+// A message on one line of the list, its technical detail in brackets behind it.
+QString OneLine(const TMessage& message) {
+    QString text = MessageText(TMessage(message.Id, message.Args)).replace('\n', ' ');
+    return message.Detail.empty() ? text : text + " (" + Text(message.Detail) + ")";
+}
+
 const char* ResultId(TUpdateResult r) {
     switch (r) {
     case TUpdateResult::Updated:
@@ -46,7 +52,7 @@ QStringList SummaryLines(const TUpdateAllSummary& summary, TLanguageId language)
     for (const TUpdateStep& s : summary.Steps) {
         lines << Tr(ResultId(s.Result)) + ": " + UpdateLine(s.Update, language);
         if (!s.Reason.Id.empty())
-            lines << "    " + MessageText(s.Reason).replace('\n', ' ');
+            lines << "    " + OneLine(s.Reason);
         if (!s.Backup.empty())
             lines << "    " + TrFormat("IDS_BackupSaved", {Text(s.Backup)});
     }
@@ -108,8 +114,7 @@ bool TUpdateAllForm::Ask(const TFolderOffer& offer, TLanguageId language, bool& 
         ItemsList->addItem(UpdateLine(u, language));
     // Listed so that a damaged file on the shelf is noticed, never offered.
     for (const TFolderPackage& p : offer.Invalid) {
-        auto* item = new QListWidgetItem(
-            MessageText(TMessage("IDS_InvalidPackageFile", {p.FileName}, p.Reason)).replace('\n', ' '));
+        auto* item = new QListWidgetItem(OneLine(TMessage("IDS_InvalidPackageFile", {p.FileName}, p.Reason)));
         item->setFlags(Qt::NoItemFlags);
         ItemsList->addItem(item);
     }

@@ -50,6 +50,15 @@ std::string VersionText(int64_t version) {
     return FormatVersion(version);
 }
 
+// A message on one line of the list, its technical detail in brackets behind it.
+std::string OneLine(const TMessage& message) {
+    std::string text = TerminalText(TMessage(message.Id, message.Args));
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return message.Detail.empty() ? text : text + " (" + message.Detail + ")";
+}
+
 void PrintOffer(TCliContext& ctx, const TFolderOffer& offer) {
     if (ctx.Json) {
         std::string updates, invalid;
@@ -77,7 +86,7 @@ void PrintOffer(TCliContext& ctx, const TFolderOffer& offer) {
         std::cout << "  " << u.Installed.Name(ctx.Language) << "  " << VersionText(u.Installed.Version)
                   << " -> " << VersionText(u.Package.Header.Version) << "  " << u.Package.File << "\n";
     for (const TFolderPackage& p : offer.Invalid)
-        std::cout << TerminalText(TMessage("IDS_InvalidPackageFile", {p.File}, p.Reason)) << "\n";
+        std::cout << OneLine(TMessage("IDS_InvalidPackageFile", {p.File}, p.Reason)) << "\n";
 }
 
 const char* ResultId(TUpdateResult r) {
@@ -108,7 +117,7 @@ void PrintSummary(TCliContext& ctx, const TUpdateAllSummary& summary) {
                 .Add("file", s.Update.Package.File)
                 .Add("result", ResultKey(s.Result));
             if (!s.Reason.Id.empty())
-                o.Add("reason", TerminalText(s.Reason));
+                o.Add("reason", OneLine(s.Reason));
             if (!s.Backup.empty())
                 o.Add("backup", s.Backup);
             steps += (steps.empty() ? "" : ",") + o.Text();
@@ -132,7 +141,7 @@ void PrintSummary(TCliContext& ctx, const TUpdateAllSummary& summary) {
                   << s.Update.Installed.Name(ctx.Language) << " " << VersionText(s.Update.Installed.Version)
                   << " -> " << VersionText(s.Update.Package.Header.Version) << "\n";
         if (!s.Reason.Id.empty())
-            std::cout << "    " << TerminalText(s.Reason) << "\n";
+            std::cout << "    " << OneLine(s.Reason) << "\n";
         if (!s.Backup.empty())
             std::cout << "    " << TerminalText(TMessage("IDS_BackupSaved", {s.Backup})) << "\n";
     }
