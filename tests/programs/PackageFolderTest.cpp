@@ -185,10 +185,9 @@ TEST(PackageFolderCompare, WhatCountsAsAnUpdate) {
         return p;
     };
     const std::vector<TInstalledProgram> installed = {
-        {1, 113, true, "ФМ", "File manager"},
-        {32, 105, false, "И", "Impedance"},
-        {33, 110, false, "В", "Eddy"},
-        {40, 0x8001, false, "Т", "Gauge"}, // 327.69
+        {1, 113, true, "ФМ", "File manager"}, {32, 105, false, "И", "Impedance"},
+        {33, 110, false, "В", "Eddy"},        {40, 0x8001, false, "Т", "Gauge"}, // 327.69
+        {41, 0, false, "Н", "Zero"}, // version 0: the installer takes it for not installed
     };
     struct TCase {
         const char* What;
@@ -199,7 +198,7 @@ TEST(PackageFolderCompare, WhatCountsAsAnUpdate) {
         {"newer offered, equal and older not",
          {pkg("a.pkg", 32, 106), pkg("b.pkg", 33, 110), pkg("c.pkg", 33, 109)},
          {"a.pkg"}},
-        {"a program not installed is no update", {pkg("new.pkg", 50, 100)}, {}},
+        {"a program not installed is no update", {pkg("new.pkg", 50, 100), pkg("zero.pkg", 41, 100)}, {}},
         {"a broken package is never offered", {pkg("bad.pkg", 32, 200, false)}, {}},
         {"the newest of several, the first name of equal ones",
          {pkg("a.pkg", 32, 106), pkg("b.pkg", 32, 120), pkg("c.pkg", 32, 120)},
