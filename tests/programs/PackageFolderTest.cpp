@@ -146,6 +146,45 @@ TEST_F(PackageFolderTest, OffersOnlyTheNewerOfANewerAnOlderAnEqualAndABrokenPack
     EXPECT_EQ(Folder.Packages().size(), 4u) << "only *.pkg and *.spg files are read";
 }
 
+TEST_F(PackageFolderTest, DamagedFilesAreInvalidWithTheirReason) {
+    auto bytesOf = [](const std::string& file) {
+        std::ifstream in(Data + "/" + file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string spg = bytesOf("system.spg");
+    std::string laterLength = spg;
+    // The second record's Length below a header's size: the walk must not loop or read past it.
+    uint32_t r0 =
+        uint8_t(spg[0]) | uint8_t(spg[1]) << 8 | uint8_t(spg[2]) << 16 | uint32_t(uint8_t(spg[3])) << 24;
+    laterLength.replace(r0, 4, std::string("\x04\0\0\0", 4));
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason; // a part of it
+    };
+    const TCase cases[] = {
+        {"empty.pkg", "", "file of 0 bytes"},
+        {"seven.pkg", std::string(7, '\x01'), "file of 7 bytes"},
+        {"cut-program.pkg", bytesOf("impedance-106.pkg").substr(0, 500), "has Length"},
+        {"cut-last-record.spg", spg.substr(0, spg.size() - 10), "bytes left in the file"},
+        {"later-length.spg", laterLength, "has Length 4 "},
+        // A program record holding only its header item.
+        {"header-only.pkg",
+         std::string("\x32\0\0\0\0\0\x05\0\x2A\0\0\0\0\0\x05\0", 16) + std::string(34, '\0'),
+         "program record without item 1"},
+    };
+    for (const TCase& c : cases) {
+        TFolderPackage p = ReadFolderPackage(PutBytes(c.Name, c.Bytes));
+        EXPECT_FALSE(p.Valid) << c.Name;
+        EXPECT_NE(p.Reason.find(c.Reason), std::string::npos) << c.Name << ": " << p.Reason;
+    }
+    TFolderPackage whole = ReadFolderPackage(PutBytes("whole.spg", spg));
+    EXPECT_TRUE(whole.Valid) << whole.Reason;
+    EXPECT_TRUE(whole.System);
+    EXPECT_EQ(whole.Header.Version, 114);
+    EXPECT_EQ(whole.NameEn, "File manager");
+}
+
 TEST_F(PackageFolderTest, TheCacheReadsOnlyWhatChangedAndForgetsWhatWentAway) {
     Put("impedance-106.pkg");
     std::string eddy = Put("eddy-110.pkg");
