@@ -107,3 +107,25 @@ TEST_F(UpdateVerbs, RefusalsChangeNothing) {
         << "nothing was written";
     EXPECT_FALSE(fs::exists(Out / "backups"));
 }
+
+TEST_F(UpdateVerbs, TheInspectionResultsGoAlongUnlessNoKeepDataIsGiven) {
+    Put("impedance-106.pkg");
+    struct TCase {
+        std::string Flag;
+        std::string ImpedanceRows; // what a sync then finds in the updated program's archive
+    };
+    const TCase cases[] = {
+        {"", "\"added\":6"}, {"--keep-data", "\"added\":6"}, {"--no-keep-data", "\"added\":0"}};
+    for (const TCase& c : cases) {
+        ASSERT_EQ(Run("sim init " + (Out / "sim").string() + " --preset demo").Exit, 0);
+        fs::remove_all(Out / "bases");
+        TCommandRun r = Run("update-all " + Shelf() + " --yes " + c.Flag);
+        ASSERT_EQ(r.Exit, 0) << c.Flag << "\n" << r.Output;
+        TCommandRun sync = Run("--json --bases " + (Out / "bases").string() + " sync --yes");
+        size_t table = sync.Output.find("\"table\":\"Impedance2\"");
+        ASSERT_NE(table, std::string::npos) << sync.Output;
+        EXPECT_EQ(sync.Output.find(c.ImpedanceRows, table), sync.Output.find("\"added\":", table))
+            << c.Flag << "\n"
+            << sync.Output;
+    }
+}
