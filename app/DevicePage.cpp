@@ -8,6 +8,8 @@
 #include "PageContext.h"
 #include "SystemUpdate.h"
 #include "Texts.h"
+#include "UpdateAll.h"
+#include "UpdateAllForm.h"
 #include "WidgetHelpers.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -87,6 +90,27 @@ TDevicePage::TDevicePage(TPageContext& context, QWidget* parent) : QWidget(paren
                                   {"LoaderCapt", LoaderVersionLabel},
                                   {"FPGACapt", FPGAVersionLabel}});
 
+    UpdatesBar = new QWidget(this);
+    UpdatesBar->setObjectName("UpdatesBar");
+    UpdatesLabel = new QLabel(UpdatesBar);
+    UpdatesLabel->setObjectName("UpdatesLabel");
+    CheckUpdatesBut = new QPushButton(UpdatesBar);
+    CheckUpdatesBut->setObjectName("CheckUpdatesBut");
+    UpdateAllBut = new QPushButton(UpdatesBar);
+    UpdateAllBut->setObjectName("UpdateAllBut");
+    UpdateAllBut->setEnabled(false);
+    connect(CheckUpdatesBut, &QPushButton::clicked, this, &TDevicePage::CheckUpdatesButClick);
+    connect(UpdateAllBut, &QPushButton::clicked, this, &TDevicePage::UpdateAllButClick);
+    auto* updates = new QHBoxLayout(UpdatesBar);
+    updates->setContentsMargins(0, 0, 0, 0);
+    updates->addWidget(UpdatesLabel);
+    updates->addWidget(CheckUpdatesBut);
+    updates->addWidget(UpdateAllBut);
+    updates->addStretch();
+    // Shown once a package folder is chosen.
+    UpdatesBar->hide();
+    UpdateAllForm = new TUpdateAllForm(this);
+
     auto* side = new QVBoxLayout;
     side->addWidget(ProgramsBox);
     side->addWidget(DeviceInfoBox);
@@ -96,6 +120,7 @@ TDevicePage::TDevicePage(TPageContext& context, QWidget* parent) : QWidget(paren
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ProgToolBar);
+    layout->addWidget(UpdatesBar);
     layout->addLayout(body, 1);
     ApplyTexts();
 }
@@ -107,6 +132,8 @@ void TDevicePage::ApplyTexts() {
     ProgramListView->setHorizontalHeaderLabels({Tr("IDS_ColNumber"), Tr("IDS_ColName"), Tr("IDS_ColSize"),
                                                 Tr("IDS_ColVersion"), Tr("IDS_ColLoadDate"),
                                                 Tr("IDS_ColCreateDate")});
+    CheckUpdatesBut->setText(Tr("IDS_CheckUpdatesBut"));
+    UpdateAllBut->setText(Tr("IDS_UpdateAllBut"));
     ProgramsBox->setTitle(Tr("IDS_ProgramsBox"));
     DeviceInfoBox->setTitle(Tr("IDS_DeviceInfoBox"));
     for (const char* id : {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt",
@@ -119,6 +146,8 @@ void TDevicePage::changeEvent(QEvent* event) {
         ApplyTexts();
         // Program names come in the language of the texts.
         FillProgramList(false);
+        if (UpdatesBar->isVisible())
+            UpdatesLabel->setText(MessageText(UpdatesAvailableMessage(Offer.Updates.size())));
     }
     QWidget::changeEvent(event);
 }
@@ -132,6 +161,7 @@ void TDevicePage::SetIcons(const QList<QPixmap>& images) {
 void TDevicePage::ShowDetector() {
     ShowIdentity();
     ShowProgramStore(true);
+    CheckUpdates(false);
 }
 
 void TDevicePage::ShowIdentity() {
@@ -300,5 +330,82 @@ void TDevicePage::UpdateFileManagerButClick() {
         Ctx.Detector.DevInfo.LoaderDataAddr = loaderDataAddress;
     if (written)
         emit Ctx.StatusMessage(Tr("IDS_SystemUpdated"));
+    emit Ctx.ProgramsChanged();
+}
+
+void TDevicePage::CheckUpdates(bool loud) {
+    Offer = TFolderOffer();
+    UpdatesBar->setVisible(!Ctx.PackageFolder.isEmpty());
+    UpdateAllBut->setEnabled(false);
+    UpdatesLabel->clear();
+    TDetector& d = Ctx.Detector;
+    if (Ctx.PackageFolder.isEmpty() || !d.ProgramsUsable() || d.Busy())
+        return;
+    std::string why;
+    if (!PackageFolder.Scan(Ctx.PackageFolder.toStdString(), why)) {
+        TMessage m("IDS_PackageFolderUnreadable", {Ctx.PackageFolder.toStdString()}, why);
+        UpdatesLabel->setText(MessageText(TMessage(m.Id, m.Args)));
+        if (loud)
+            Ctx.Prompter.ShowError(m);
+        return;
+    }
+    bool compared = Ctx.Guard([&] {
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
+        Offer = CompareWithInstalled(PackageFolder.Packages(), InstalledPrograms(env));
+    });
+    // The detector could not be read (the error was shown): no count rather than a wrong one.
+    if (!compared)
+        return;
+    UpdatesLabel->setText(MessageText(UpdatesAvailableMessage(Offer.Updates.size())));
+    UpdateAllBut->setEnabled(!Offer.Updates.empty());
+}
+
+void TDevicePage::PackageFolderMenuItemClick() {
+    QFileDialog dialog(this, Tr("IDS_SelectPackageFolder"), Ctx.PackageFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!Ctx.ExecFileDialog(dialog) || dialog.selectedFiles().isEmpty())
+        return;
+    Ctx.PackageFolder = dialog.selectedFiles().first();
+    CheckUpdates(true);
+}
+
+void TDevicePage::CheckUpdatesButClick() {
+    if (ProgramsUsable())
+        CheckUpdates(true);
+}
+
+void TDevicePage::UpdateAllButClick() {
+    if (!ProgramsUsable())
+        return;
+    // What the folder holds now, not what it held at attach.
+    CheckUpdates(true);
+    if (Offer.Updates.empty())
+        return;
+    bool keepData = true;
+    if (!UpdateAllForm->Ask(Offer, Ctx.Language, keepData))
+        return;
+    TUpdateAllSummary summary;
+    TUpdateAllOptions options;
+    options.KeepData = keepData;
+    std::vector<TPackageUpdate> updates = Offer.Updates;
+    Ctx.RunOperation([&] {
+        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
+        try {
+            summary = RunUpdateAll(env, updates, options);
+        } catch (...) {
+            ReloadAfterFailure();
+            throw;
+        }
+        if (summary.Count(TUpdateResult::Failed))
+            ReloadAfterFailure();
+    });
+    // As after the system update's own button: a later rewrite of the identity keeps the address.
+    if (summary.LoaderDataAddress)
+        Ctx.Detector.DevInfo.LoaderDataAddr = summary.LoaderDataAddress;
+    if (!summary.Steps.empty())
+        UpdateAllForm->ShowSummary(summary, Ctx.Language);
     emit Ctx.ProgramsChanged();
 }

@@ -2,15 +2,19 @@
 // The device page: the detector's programs with their tool bar, the space figures and the
 // identity. It shows what the detector object holds; its handlers pick files or rows and run
 // the core operations through the page context.
+#include "PackageFolder.h"
+
 #include <QWidget>
 
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
 class TPageContext;
+class TUpdateAllForm;
 
 class TDevicePage : public QWidget {
     Q_OBJECT
@@ -26,6 +30,14 @@ public:
     void LoadProgToolButClick();
     void RemoveProgToolButClick();
     void UpdateFileManagerButClick();
+    // The package folder: chosen from the Tools menu, looked at on attach, after every operation
+    // and on demand.
+    void PackageFolderMenuItemClick();
+    void CheckUpdatesButClick();
+    void UpdateAllButClick();
+    // Compares the package folder with the detector's programs and shows how many updates it
+    // offers. loud: a folder that cannot be read is told in a message box, not only on the page.
+    void CheckUpdates(bool loud);
 
     QToolBar* ProgToolBar;
     QToolButton* LoadProgToolBut;
@@ -43,6 +55,13 @@ public:
     QLabel* ManufDateLabel;
     QLabel* LoaderVersionLabel;
     QLabel* FPGAVersionLabel;
+    QWidget* UpdatesBar;
+    QLabel* UpdatesLabel;
+    QPushButton* CheckUpdatesBut;
+    QPushButton* UpdateAllBut;
+    TUpdateAllForm* UpdateAllForm;
+    TPackageFolder PackageFolder;
+    TFolderOffer Offer;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -45,6 +45,8 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     connect(PrintToolBut, &QToolButton::clicked, Results, &TResultPages::PrintToolButClick);
     connect(ExportPdfToolBut, &QToolButton::clicked, Results, &TResultPages::ExportPdfClick);
     connect(ExportPdfMenuItem, &QAction::triggered, Results, &TResultPages::ExportPdfClick);
+    connect(PackageFolderMenuItem, &QAction::triggered, ProgramsSheet,
+            &TDevicePage::PackageFolderMenuItemClick);
     connect(Results, &TResultPages::ProtocolAvailable, this, [this](bool available) {
         for (QWidget* button : {PrintPreviewToolBut, PrintToolBut, ExportPdfToolBut})
             button->setEnabled(available);
@@ -99,6 +101,8 @@ void TMainForm::BuildMenu() {
     ExportPdfMenuItem = ToolsMenu->addAction(QString());
     ExportPdfMenuItem->setObjectName("ExportPdfMenuItem");
     ExportPdfMenuItem->setEnabled(false);
+    PackageFolderMenuItem = ToolsMenu->addAction(QString());
+    PackageFolderMenuItem->setObjectName("PackageFolderMenuItem");
 
     HelpMenu = menuBar()->addMenu(QString());
     HelpMenu->setObjectName("HelpMenu");
@@ -137,6 +141,7 @@ void TMainForm::ApplyTexts() {
     SynkMenuItem->setText(Tr("IDS_MenuSync"));
     ImportParadoxMenuItem->setText(Tr("IDS_MenuImportParadox"));
     ExportPdfMenuItem->setText(Tr("IDS_ExportPdf"));
+    PackageFolderMenuItem->setText(Tr("IDS_MenuPackageFolder"));
     HelpMenu->setTitle(Tr("IDS_MenuHelp"));
     AboutMenuItem->setText(Tr("IDS_AboutCaption"));
     ConnectToolBut->setToolTip(Tr("IDS_HintConnect"));

@@ -65,6 +65,7 @@ void TMainForm::RestoreSettings() {
     Settings->beginGroup("Misc");
     Ctx.LastPackagePath = ToProgramRelative(Settings->value("LastPackagePath", "").toString(), dir);
     Ctx.LastSysPackagePath = ToProgramRelative(Settings->value("LastSysPackagePath", "").toString(), dir);
+    Ctx.PackageFolder = Settings->value("PackageFolder", "").toString();
     Ctx.LastScreenShotName = Settings->value("LastScreenShotName", "").toString();
     Ctx.FactoryMode = Settings->value("factory", "").toString() == FactoryKey;
     Ctx.VerifyWrites = Settings->value("VerifyWrites", "1").toString() != "0";
@@ -106,6 +107,7 @@ void TMainForm::SaveSettings() {
     Settings->beginGroup("Misc");
     Settings->setValue("LastPackagePath", Ctx.LastPackagePath);
     Settings->setValue("LastSysPackagePath", Ctx.LastSysPackagePath);
+    Settings->setValue("PackageFolder", Ctx.PackageFolder);
     Settings->setValue("LastScreenShotName", Ctx.LastScreenShotName);
     Settings->setValue("Language", Language.Active());
     Settings->setValue("VerifyWrites", Ctx.VerifyWrites ? "1" : "0");

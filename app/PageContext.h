@@ -30,6 +30,7 @@ public:
     QString ProgramDir;
     QString LastPackagePath;
     QString LastSysPackagePath;
+    QString PackageFolder; // the shelf of packages "Update all" offers from; empty: none
     QString LastScreenShotName;
     bool FactoryMode = false;
     // Written records are read back and compared (settings key VerifyWrites).

@@ -45,3 +45,5 @@ int SetHwVerb(TCliContext& ctx, const TArgs& args);
 int SetSerialVerb(TCliContext& ctx, const TArgs& args);
 int SimVerb(TCliContext& ctx, const TArgs& args);
 int UpdateSystemVerb(TCliContext& ctx, const TArgs& args);
+int UpdatesVerb(TCliContext& ctx, const TArgs& args);
+int UpdateAllVerb(TCliContext& ctx, const TArgs& args);

@@ -6,11 +6,13 @@
 #include "PackItems.h"
 #include "RecHeader.h"
 
+#include <climits>
+
 namespace {
 
 // Reads item id of the record at offset 0 as count signed 32-bit entries. Absent: false with
 // present cleared; shorter than count entries: throws, that would leave entries unset.
-bool ReadTable(TArcStream& file, int16_t id, int count, TIntVec& out) {
+bool ReadTable(TUDataSource& file, int16_t id, int count, TIntVec& out) {
     TByteVec data;
     if (ReadItemBytes(file, 0, id, data) < 0)
         return false;
@@ -23,14 +25,15 @@ bool ReadTable(TArcStream& file, int16_t id, int count, TIntVec& out) {
     return true;
 }
 
-bool SplitRecords(const TStreamVec& bytes, TPackageLayout& layout, std::string& why) {
-    uint64_t size = bytes.size();
+bool SplitRecords(TUDataSource& source, uint64_t size, TPackageLayout& layout, std::string& why) {
     for (uint64_t at = 0; at < size;) {
         if (size - at < TRecHeader::ByteSize) {
             why = "record header @" + std::to_string(at) + " cut short by the end of the file";
             return false;
         }
-        uint32_t length = GetU32(&bytes[at]);
+        uint8_t b[4];
+        source.ReadAt(int32_t(at), b, sizeof b);
+        uint32_t length = GetU32(b);
         if (length < TRecHeader::ByteSize || length > size - at) {
             why = "record @" + std::to_string(at) + " has Length " + std::to_string(length) + " with " +
                   std::to_string(size - at) + " bytes left in the file";
@@ -45,14 +48,23 @@ bool SplitRecords(const TStreamVec& bytes, TPackageLayout& layout, std::string& 
 } // namespace
 
 bool ReadPackageLayout(TArcStream& file, TPackageLayout& layout, std::string& why) {
+    return ReadPackageLayout(file, file.Bytes.size(), layout, why);
+}
+
+bool ReadPackageLayout(TUDataSource& file, uint64_t size, TPackageLayout& layout, std::string& why) {
     layout = TPackageLayout();
-    if (file.Bytes.size() < TRecHeader::ByteSize) {
-        why = "file of " + std::to_string(file.Bytes.size()) + " bytes";
+    if (size < TRecHeader::ByteSize) {
+        why = "file of " + std::to_string(size) + " bytes";
         return false;
     }
-    if (!SplitRecords(file.Bytes, layout, why))
+    // Offsets within a package are 32-bit, as in device memory.
+    if (size > uint64_t(INT32_MAX)) {
+        why = "file of " + std::to_string(size) + " bytes, more than a package can address";
         return false;
+    }
     try {
+        if (!SplitRecords(file, size, layout, why))
+            return false;
         for (int16_t id : {ItemHeader, ItemBody, ItemNames, ItemArchiveSizes, ItemSettings})
             if (FindItem(file, 0, id) < 0) {
                 why = "program record without item " + std::to_string(id);

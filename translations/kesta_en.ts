@@ -449,6 +449,82 @@ Free space: %dkB</translation>
         <source>Файловый менеджер записан в прибор.</source>
         <translation>The file manager was written to the detector.</translation>
     </message>
+    <message id="IDS_UpdatesAvailable">
+        <source>Доступно обновлений: %s</source>
+        <translation>%s updates available</translation>
+    </message>
+    <message id="IDS_OneUpdateAvailable">
+        <source>Доступно обновлений: 1</source>
+        <translation>1 update available</translation>
+    </message>
+    <message id="IDS_NoUpdatesAvailable">
+        <source>Обновлений нет</source>
+        <translation>No updates available</translation>
+    </message>
+    <message id="IDS_InvalidPackageFile">
+        <source>Не является пакетом или повреждён: %s</source>
+        <translation>Not a package or damaged: %s</translation>
+    </message>
+    <message id="IDS_UpdateAllConfirm">
+        <source>Установить обновления (%s) одно за другим? Настройки и архивы сохраняются, удаляемые записи копируются в резервный файл.</source>
+        <translation>Install the updates (%s) one after the other? Settings and archives are kept; removed records are backed up first.</translation>
+    </message>
+    <message id="IDS_UpdateAllSink">
+        <source>Обновление программ:</source>
+        <translation>Updating programs:</translation>
+    </message>
+    <message id="IDS_UpdateAllSummary">
+        <source>Обновлено: %s, с ошибкой: %s, пропущено: %s</source>
+        <translation>Updated: %s, failed: %s, skipped: %s</translation>
+    </message>
+    <message id="IDS_UpdateResultUpdated">
+        <source>Обновлено</source>
+        <translation>Updated</translation>
+    </message>
+    <message id="IDS_UpdateResultFailed">
+        <source>Ошибка</source>
+        <translation>Failed</translation>
+    </message>
+    <message id="IDS_UpdateResultSkipped">
+        <source>Пропущено</source>
+        <translation>Skipped</translation>
+    </message>
+    <message id="IDS_UpdateNoLongerNewer">
+        <source>Установленная версия уже не старше пакета.</source>
+        <translation>The installed version is no longer older than the package.</translation>
+    </message>
+    <message id="IDS_UpdateAbandoned">
+        <source>Обновление прервано.</source>
+        <translation>The update was abandoned.</translation>
+    </message>
+    <message id="IDS_UpdateFailedDetail">
+        <source>Ошибка обновления.</source>
+        <translation>The update failed.</translation>
+    </message>
+    <message id="IDS_UpdateNotReached">
+        <source>Не выполнялось: обновления остановлены на ошибке.</source>
+        <translation>Not run: the updates stopped at a failure.</translation>
+    </message>
+    <message id="IDS_MenuPackageFolder">
+        <source>Папка пакетов...</source>
+        <translation>Package folder...</translation>
+    </message>
+    <message id="IDS_SelectPackageFolder">
+        <source>Выберите папку пакетов</source>
+        <translation>Select the package folder</translation>
+    </message>
+    <message id="IDS_PackageFolderUnreadable">
+        <source>Папка пакетов недоступна: %s</source>
+        <translation>The package folder cannot be read: %s</translation>
+    </message>
+    <message id="IDS_UpdateAllBut">
+        <source>Обновить все</source>
+        <translation>Update all</translation>
+    </message>
+    <message id="IDS_CheckUpdatesBut">
+        <source>Проверить</source>
+        <translation>Check</translation>
+    </message>
     <message id="IDS_UsbTestFailed">
         <source>Ошибка USB!!!</source>
         <translation>USB error!!!</translation>

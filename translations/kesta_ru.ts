@@ -449,6 +449,82 @@
         <source>Файловый менеджер записан в прибор.</source>
         <translation>Файловый менеджер записан в прибор.</translation>
     </message>
+    <message id="IDS_UpdatesAvailable">
+        <source>Доступно обновлений: %s</source>
+        <translation>Доступно обновлений: %s</translation>
+    </message>
+    <message id="IDS_OneUpdateAvailable">
+        <source>Доступно обновлений: 1</source>
+        <translation>Доступно обновлений: 1</translation>
+    </message>
+    <message id="IDS_NoUpdatesAvailable">
+        <source>Обновлений нет</source>
+        <translation>Обновлений нет</translation>
+    </message>
+    <message id="IDS_InvalidPackageFile">
+        <source>Не является пакетом или повреждён: %s</source>
+        <translation>Не является пакетом или повреждён: %s</translation>
+    </message>
+    <message id="IDS_UpdateAllConfirm">
+        <source>Установить обновления (%s) одно за другим? Настройки и архивы сохраняются, удаляемые записи копируются в резервный файл.</source>
+        <translation>Установить обновления (%s) одно за другим? Настройки и архивы сохраняются, удаляемые записи копируются в резервный файл.</translation>
+    </message>
+    <message id="IDS_UpdateAllSink">
+        <source>Обновление программ:</source>
+        <translation>Обновление программ:</translation>
+    </message>
+    <message id="IDS_UpdateAllSummary">
+        <source>Обновлено: %s, с ошибкой: %s, пропущено: %s</source>
+        <translation>Обновлено: %s, с ошибкой: %s, пропущено: %s</translation>
+    </message>
+    <message id="IDS_UpdateResultUpdated">
+        <source>Обновлено</source>
+        <translation>Обновлено</translation>
+    </message>
+    <message id="IDS_UpdateResultFailed">
+        <source>Ошибка</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message id="IDS_UpdateResultSkipped">
+        <source>Пропущено</source>
+        <translation>Пропущено</translation>
+    </message>
+    <message id="IDS_UpdateNoLongerNewer">
+        <source>Установленная версия уже не старше пакета.</source>
+        <translation>Установленная версия уже не старше пакета.</translation>
+    </message>
+    <message id="IDS_UpdateAbandoned">
+        <source>Обновление прервано.</source>
+        <translation>Обновление прервано.</translation>
+    </message>
+    <message id="IDS_UpdateFailedDetail">
+        <source>Ошибка обновления.</source>
+        <translation>Ошибка обновления.</translation>
+    </message>
+    <message id="IDS_UpdateNotReached">
+        <source>Не выполнялось: обновления остановлены на ошибке.</source>
+        <translation>Не выполнялось: обновления остановлены на ошибке.</translation>
+    </message>
+    <message id="IDS_MenuPackageFolder">
+        <source>Папка пакетов...</source>
+        <translation>Папка пакетов...</translation>
+    </message>
+    <message id="IDS_SelectPackageFolder">
+        <source>Выберите папку пакетов</source>
+        <translation>Выберите папку пакетов</translation>
+    </message>
+    <message id="IDS_PackageFolderUnreadable">
+        <source>Папка пакетов недоступна: %s</source>
+        <translation>Папка пакетов недоступна: %s</translation>
+    </message>
+    <message id="IDS_UpdateAllBut">
+        <source>Обновить все</source>
+        <translation>Обновить все</translation>
+    </message>
+    <message id="IDS_CheckUpdatesBut">
+        <source>Проверить</source>
+        <translation>Проверить</translation>
+    </message>
     <message id="IDS_UsbTestFailed">
         <source>Ошибка USB!!!</source>
         <translation>Ошибка USB!!!</translation>
