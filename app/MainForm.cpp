@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "ProductionPage.h"
 #include "ResultPages.h"
+#include "SettingsForm.h"
 #include "ResultPanel.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
@@ -99,6 +100,10 @@ void TMainForm::BuildMenu() {
     ExportPdfMenuItem = ToolsMenu->addAction(QString());
     ExportPdfMenuItem->setObjectName("ExportPdfMenuItem");
     ExportPdfMenuItem->setEnabled(false);
+    SettingsMenuItem = ToolsMenu->addAction(QString());
+    SettingsMenuItem->setObjectName("SettingsMenuItem");
+    SettingsMenuItem->setMenuRole(QAction::PreferencesRole);
+    connect(SettingsMenuItem, &QAction::triggered, this, [this] { EditSettings(this, Ctx); });
 
     HelpMenu = menuBar()->addMenu(QString());
     HelpMenu->setObjectName("HelpMenu");
@@ -137,6 +142,7 @@ void TMainForm::ApplyTexts() {
     SynkMenuItem->setText(Tr("IDS_MenuSync"));
     ImportParadoxMenuItem->setText(Tr("IDS_MenuImportParadox"));
     ExportPdfMenuItem->setText(Tr("IDS_ExportPdf"));
+    SettingsMenuItem->setText(Tr("IDS_MenuSettings"));
     HelpMenu->setTitle(Tr("IDS_MenuHelp"));
     AboutMenuItem->setText(Tr("IDS_AboutCaption"));
     ConnectToolBut->setToolTip(Tr("IDS_HintConnect"));

@@ -61,6 +61,7 @@ public:
     QAction* SynkMenuItem;
     QAction* ImportParadoxMenuItem;
     QAction* ExportPdfMenuItem;
+    QAction* SettingsMenuItem;
     QAction* AboutMenuItem;
     QToolBar* MainToolBar;
     QToolButton* ConnectToolBut;

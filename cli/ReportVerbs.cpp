@@ -3,8 +3,10 @@
 #include "CscanView.h"
 #include "ProtocolReport.h"
 #include "ResultsSession.h"
+#include "TerminalPrompter.h"
 
 #include <QFile>
+#include <QSettings>
 
 #include <iostream>
 
@@ -35,6 +37,17 @@ const TResultRow* FindRow(TCliContext& ctx, TResultsSession& results, const TArg
     ctx.Error("the table " + table->Name().toStdString() + " has no row " + row);
     code = ExitFailed;
     return nullptr;
+}
+
+// The footer and the inspector of the protocol; a logo that cannot be read is said, and the
+// protocol is written without it.
+void ApplyLabSettings(TCliContext& ctx, const TResultsSession& results, TProtocolData& data) {
+    if (!QFile::exists(results.Paths.IniPath))
+        return;
+    QSettings ini(results.Paths.IniPath, QSettings::IniFormat);
+    TMessage problem = ApplyLaboratory(data, ini, results.Paths.ProgramDir);
+    if (!problem.Id.empty())
+        ctx.Error(TerminalText(problem));
 }
 
 } // namespace
@@ -72,6 +85,8 @@ int ReportVerb(TCliContext& ctx, const TArgs& args) {
     if (!row)
         return code;
     TProtocolData data = MakeProtocol(program, *row, QDateTime::currentDateTime());
+    // The laboratory and the inspector from the window's settings, as the window prints them.
+    ApplyLabSettings(ctx, results, data);
     QString error;
     if (!WriteProtocolPdf(data, QFile::decodeName(output.c_str()), error)) {
         ctx.Error("cannot write the file " + output + ": " + error.toStdString());
