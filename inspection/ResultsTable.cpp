@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTimeZone>
 #include <QVariant>
 
 namespace {
@@ -593,15 +592,12 @@ bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const 
 }
 
 QString TResultsTable::StoredTime(const QDateTime& when) {
-    return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 QDateTime TResultsTable::StoredTime(const QString& text) {
-    QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-    if (!at.isValid())
-        return {};
-    at.setTimeZone(QTimeZone::UTC);
-    return at;
+    const QDateTime read = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return read.isValid() ? QDateTime(read.date(), read.time(), Qt::UTC) : QDateTime();
 }
 
 bool TResultsTable::SaveConclusion(const QString& keyColumn, const QVariant& key, const TConclusionWrite& write,
