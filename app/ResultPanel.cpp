@@ -319,9 +319,14 @@ bool TResultPanel::Save() {
     TConclusionSaved saved;
     try {
         if (!Table()->SetConclusionBySeq(EditedSeq, write, &saved)) {
-            // Deleted elsewhere meanwhile: the words stay in the box to be copied.
-            QMessageBox::warning(this, Tr("IDS_MainCaption"), Tr("IDS_ConclusionRowGone"));
-            return false;
+            // Deleted elsewhere meanwhile: nowhere to keep the words but in front of the user,
+            // who can copy them from the message; the panel then moves on.
+            QMessageBox box(QMessageBox::Warning, Tr("IDS_MainCaption"),
+                            TrFormat("IDS_ConclusionRowGone", {write.Text}), QMessageBox::Ok, this);
+            box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+            box.exec();
+            Dirty = false;
+            return true;
         }
     } catch (const TKestaError& e) {
         // Still edited: the text stays in the box to be saved again or copied elsewhere.

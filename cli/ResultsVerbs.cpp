@@ -204,12 +204,12 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
             .Add("Conclusion", r.Conclusion.toStdString())
             .Add("ProbeName", r.ProbeName.toStdString())
             .Add("SliderNum", r.SliderNum.toStdString())
-            .Add("ConclusionText", r.ConclusionText.toStdString())
-            .Add("ConclusionBy", r.ConclusionBy.toStdString())
-            .Add("ConclusionAt", r.ConclusionAt.toStdString())
             .Add("imageSize", int64_t(r.Image.size()))
             .Add("imageSha256",
-                 QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex().toStdString());
+                 QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex().toStdString())
+            .Add("ConclusionText", r.ConclusionText.toStdString())
+            .Add("ConclusionBy", r.ConclusionBy.toStdString())
+            .Add("ConclusionAt", r.ConclusionAt.toStdString());
         list += (list.empty() ? "" : ",") + o.Text();
     }
     std::cout << "{\"table\":" << JsonString(table->Name().toStdString()) << ",\"rows\":[" << list

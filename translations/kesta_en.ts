@@ -886,8 +886,10 @@ Yours was:
 %s</translation>
     </message>
     <message id="IDS_ConclusionRowGone">
-        <source>Строка удалена на другом рабочем месте: заключение не сохранено и осталось в поле.</source>
-        <translation>The row has been deleted at another workstation: the conclusion was not saved and stays in the box.</translation>
+        <source>Строка удалена на другом рабочем месте, заключение к ней не сохранено:
+%s</source>
+        <translation>The row has been deleted at another workstation; the conclusion was not saved:
+%s</translation>
     </message>
     <message id="IDS_RepConclusionBy">
         <source>Заключение записал(а): %s, %s</source>

@@ -886,8 +886,10 @@
 %s</translation>
     </message>
     <message id="IDS_ConclusionRowGone">
-        <source>Строка удалена на другом рабочем месте: заключение не сохранено и осталось в поле.</source>
-        <translation>Строка удалена на другом рабочем месте: заключение не сохранено и осталось в поле.</translation>
+        <source>Строка удалена на другом рабочем месте, заключение к ней не сохранено:
+%s</source>
+        <translation>Строка удалена на другом рабочем месте, заключение к ней не сохранено:
+%s</translation>
     </message>
     <message id="IDS_RepConclusionBy">
         <source>Заключение записал(а): %s, %s</source>
