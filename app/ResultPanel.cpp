@@ -188,9 +188,9 @@ void TResultPanel::TellReplaced() {
         return;
     QStringList texts;
     for (const TReplacedConclusion& r : replaced)
-        texts << TrFormat("IDS_ConclusionReplaced",
-                          {r.Number, r.Name, LocalTime(r.OursAt), r.TheirsBy.isEmpty() ? QStringLiteral("?") : r.TheirsBy,
-                           LocalTime(r.TheirsAt), r.Ours});
+        texts << TrFormat("IDS_ConclusionReplaced", {r.Number, r.Name, LocalTime(r.OursAt),
+                                                     r.TheirsBy.isEmpty() ? QStringLiteral("?") : r.TheirsBy,
+                                                     LocalTime(r.TheirsAt), r.Ours});
     // The user's own words are in the message, selectable, to be saved again or copied.
     QMessageBox box(QMessageBox::Warning, Tr("IDS_MainCaption"), texts.join("\n\n"), QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -299,7 +299,8 @@ void TResultPanel::ShowConclusionInfo() {
     if (row && (!row->ReplacedAt.isEmpty() || !row->ReplacedText.isEmpty())) {
         text += (text.isEmpty() ? "" : "\n") +
                 TrFormat("IDS_ConclusionReplacedNote",
-                         {row->ReplacedBy.isEmpty() ? QStringLiteral("?") : row->ReplacedBy, LocalTime(row->ReplacedAt)});
+                         {row->ReplacedBy.isEmpty() ? QStringLiteral("?") : row->ReplacedBy,
+                          LocalTime(row->ReplacedAt)});
         tip = row->ReplacedText;
     }
     ConclusionInfo->setText(text);

@@ -48,8 +48,10 @@ public:
     const TResultRow* CurrentRow() const;
     // The current row's C-scan, read from the table when asked for.
     QByteArray CurrentImage() const;
-    // Writes an edited conclusion to its row. False when the table refused it (the user was told);
-    // the text then stays in the box, still edited, and its row stays current.
+    // Writes an edited conclusion to its row, under Writer's name. False when the table refused it
+    // (the user was told); the text then stays in the box, still edited, and its row stays
+    // current. A row another workstation deleted meanwhile cannot take it: the user is shown the
+    // words to copy, and the panel moves on.
     bool Save();
     // Asks, then deletes the current row.
     void DeleteCurrentRow();

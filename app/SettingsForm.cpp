@@ -143,9 +143,10 @@ void TSettingsForm::ShowLogo() {
 }
 
 void TSettingsForm::ChooseLogo() {
-    QString start = LogoEdit->text().trimmed().isEmpty()
-                        ? ProgramDir
-                        : QFileInfo(ResolveProgramPath(LogoEdit->text().trimmed(), ProgramDir)).absolutePath();
+    QString start =
+        LogoEdit->text().trimmed().isEmpty()
+            ? ProgramDir
+            : QFileInfo(ResolveProgramPath(LogoEdit->text().trimmed(), ProgramDir)).absolutePath();
     QFileDialog dialog(this, Tr("IDS_SettingsLogoCaption"), start, ImageFilter());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -161,10 +162,11 @@ bool TSettingsForm::Store() {
     if (!lab.Logo.trimmed().isEmpty()) {
         QImageReader reader(ResolveProgramPath(lab.Logo.trimmed(), ProgramDir));
         if (!reader.canRead()) {
-            QMessageBox::warning(this, Tr("IDS_MainCaption"),
-                                 MessageText(TMessage("IDS_LogoUnreadable",
-                                                      {QDir::toNativeSeparators(reader.fileName()).toStdString()},
-                                                      reader.errorString().toStdString())));
+            QMessageBox::warning(
+                this, Tr("IDS_MainCaption"),
+                MessageText(TMessage("IDS_LogoUnreadable",
+                                     {QDir::toNativeSeparators(reader.fileName()).toStdString()},
+                                     reader.errorString().toStdString())));
             return false;
         }
     }

@@ -17,10 +17,10 @@ namespace {
 } // namespace
 
 const QStringList& ResultsCsvColumns() {
-    static const QStringList columns = {"Number",    "ID",        "Name",         "DateTime",   "Width",
-                                        "Height",    "Step",      "DeviceNumber", "Conclusion", "ProbeName",
-                                        "SliderNum", "ConclusionText", "ConclusionBy", "ConclusionAt",
-                                        "ImageSize", "ImageSHA256"};
+    static const QStringList columns = {"Number",       "ID",           "Name",      "DateTime",
+                                        "Width",        "Height",       "Step",      "DeviceNumber",
+                                        "Conclusion",   "ProbeName",    "SliderNum", "ConclusionText",
+                                        "ConclusionBy", "ConclusionAt", "ImageSize", "ImageSHA256"};
     return columns;
 }
 

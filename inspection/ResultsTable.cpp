@@ -52,9 +52,9 @@ std::string Utf8(const QString& s) {
 }
 
 // The columns a row is read with; RowAt takes them in this order.
-const char* const RowColumnsV4 =
-    "Seq, RecordKey, ID, Number, Name, DateTime, %1, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
-    "SliderNum";
+const char* const RowColumnsV4 = "Seq, RecordKey, ID, Number, Name, DateTime, %1, Width, Height, Step, "
+                                 "DeviceNumber, Conclusion, ProbeName, "
+                                 "SliderNum";
 const char* const ConclusionColumnsV5 =
     ", ConclusionText, ConclusionBy, ConclusionAt, ConclusionRev, ReplacedText, ReplacedBy, ReplacedAt";
 const char* const NoConclusionColumns = ", NULL, NULL, NULL, 0, NULL, NULL, NULL";
@@ -129,7 +129,8 @@ QString TResultsTable::CreateSql(const QString& table) const {
            ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion VARCHAR(50), "
            "ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL, SearchText "
            "TEXT, ConclusionFolded TEXT, InspectedAt VARCHAR(19), ConclusionText TEXT, ConclusionBy TEXT, "
-           "ConclusionAt VARCHAR(20), ConclusionRev INTEGER NOT NULL DEFAULT 0, ReplacedText TEXT, ReplacedBy "
+           "ConclusionAt VARCHAR(20), ConclusionRev INTEGER NOT NULL DEFAULT 0, ReplacedText TEXT, "
+           "ReplacedBy "
            "TEXT, ReplacedAt VARCHAR(20))";
 }
 
@@ -530,7 +531,8 @@ void TResultsTable::VisitRows(const TResultsFilter& filter, const TResultsSort& 
                                    "the table has an older layout, which only a synchronisation brings up "
                                    "to date"));
     std::vector<QVariant> values;
-    QString sql = "SELECT " + RowColumns(withImages) + " FROM " + TableName + Where(filter, values) + OrderBy(sort);
+    QString sql =
+        "SELECT " + RowColumns(withImages) + " FROM " + TableName + Where(filter, values) + OrderBy(sort);
     if (limit > 0)
         sql += " LIMIT " + QString::number(limit);
     QSqlQuery q = Prepared(Db, TableName, sql);
@@ -600,8 +602,8 @@ QDateTime TResultsTable::StoredTime(const QString& text) {
     return read.isValid() ? QDateTime(read.date(), read.time(), Qt::UTC) : QDateTime();
 }
 
-bool TResultsTable::SaveConclusion(const QString& keyColumn, const QVariant& key, const TConclusionWrite& write,
-                                   TConclusionSaved* saved) {
+bool TResultsTable::SaveConclusion(const QString& keyColumn, const QVariant& key,
+                                   const TConclusionWrite& write, TConclusionSaved* saved) {
     if (!ConclusionColumns)
         throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
                                    "the table has an older layout, which only a synchronisation brings up "
@@ -610,16 +612,18 @@ bool TResultsTable::SaveConclusion(const QString& keyColumn, const QVariant& key
     // Right-hand sides read the row as it was before this statement, on both engines; a server
     // makes a second writer of the row wait for the first to commit and then reads the row anew,
     // so the revision counts every save and what a save replaces is what was really there.
-    const QString replaced = "CASE WHEN ? < 0 OR ConclusionRev = ? OR COALESCE(ConclusionText, Conclusion, '') = ? "
-                             "THEN NULL ELSE %1 END";
-    QSqlQuery q = Prepared(Db, TableName,
-                           "UPDATE " + TableName + " SET ReplacedText = " +
-                               replaced.arg("COALESCE(ConclusionText, Conclusion)") +
-                               ", ReplacedBy = " + replaced.arg("ConclusionBy") +
-                               ", ReplacedAt = " + replaced.arg("ConclusionAt") +
-                               ", Conclusion = ?, ConclusionText = ?, ConclusionFolded = ?, ConclusionBy = ?, "
-                               "ConclusionAt = ?, ConclusionRev = ConclusionRev + 1 WHERE " +
-                               keyColumn + " = ?");
+    const QString replaced =
+        "CASE WHEN ? < 0 OR ConclusionRev = ? OR COALESCE(ConclusionText, Conclusion, '') = ? "
+        "THEN NULL ELSE %1 END";
+    QSqlQuery q =
+        Prepared(Db, TableName,
+                 "UPDATE " + TableName +
+                     " SET ReplacedText = " + replaced.arg("COALESCE(ConclusionText, Conclusion)") +
+                     ", ReplacedBy = " + replaced.arg("ConclusionBy") +
+                     ", ReplacedAt = " + replaced.arg("ConclusionAt") +
+                     ", Conclusion = ?, ConclusionText = ?, ConclusionFolded = ?, ConclusionBy = ?, "
+                     "ConclusionAt = ?, ConclusionRev = ConclusionRev + 1 WHERE " +
+                     keyColumn + " = ?");
     const QVariant basis = QVariant::fromValue<qlonglong>(write.Basis);
     for (int i = 0; i < 3; ++i) {
         q.addBindValue(basis);
@@ -637,10 +641,11 @@ bool TResultsTable::SaveConclusion(const QString& keyColumn, const QVariant& key
     if (q.numRowsAffected() <= 0)
         return false;
     if (saved) {
-        QSqlQuery back = Prepared(Db, TableName,
-                                  "SELECT Seq, ConclusionRev, ConclusionBy, ConclusionAt, ReplacedText, ReplacedBy, "
-                                  "ReplacedAt FROM " +
-                                      TableName + " WHERE " + keyColumn + " = ?");
+        QSqlQuery back =
+            Prepared(Db, TableName,
+                     "SELECT Seq, ConclusionRev, ConclusionBy, ConclusionAt, ReplacedText, ReplacedBy, "
+                     "ReplacedAt FROM " +
+                         TableName + " WHERE " + keyColumn + " = ?");
         back.addBindValue(key);
         Exec(Db, back, TableName);
         if (!back.next())
@@ -657,7 +662,8 @@ bool TResultsTable::SaveConclusion(const QString& keyColumn, const QVariant& key
     return true;
 }
 
-bool TResultsTable::SetConclusion(const QString& number, const TConclusionWrite& write, TConclusionSaved* saved) {
+bool TResultsTable::SetConclusion(const QString& number, const TConclusionWrite& write,
+                                  TConclusionSaved* saved) {
     return SaveConclusion(QStringLiteral("Number"), number, write, saved);
 }
 
@@ -724,7 +730,8 @@ bool TResultsTable::Append(const TResultRow& row) {
         Insert =
             "INSERT INTO " + TableName +
             " (ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, Conclusion, ProbeName, "
-            "SliderNum, RecordKey, Seq, SearchText, ConclusionFolded, InspectedAt, ConclusionText, ConclusionBy, "
+            "SliderNum, RecordKey, Seq, SearchText, ConclusionFolded, InspectedAt, ConclusionText, "
+            "ConclusionBy, "
             "ConclusionAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
             "ON CONFLICT (RecordKey) DO NOTHING";
     if (!InsertQuery) {

@@ -164,7 +164,8 @@ public:
     // in the Replaced columns when the later writer had not read it. Throws TKestaError when the
     // table refuses; false when no row has that Number (or Seq). saved, when given, receives
     // what the row holds afterwards.
-    bool SetConclusion(const QString& number, const TConclusionWrite& write, TConclusionSaved* saved = nullptr);
+    bool SetConclusion(const QString& number, const TConclusionWrite& write,
+                       TConclusionSaved* saved = nullptr);
     bool SetConclusionBySeq(int64_t seq, const TConclusionWrite& write, TConclusionSaved* saved = nullptr);
     // The same without a writer to name (tests, tools): recorded as saved by nobody known.
     bool SetConclusion(const QString& number, const QString& text) {
@@ -204,9 +205,9 @@ private:
     QString ProblemText;
     TMessage Trouble;
     bool ReaderOnly = false;
-    bool SchemaKept = true;  // the database has its KestaSchema table
-    bool Missing = false;    // a reader's table that was never made
-    bool FindColumns = true; // false for a reader's table of version 3, read as it is
+    bool SchemaKept = true;        // the database has its KestaSchema table
+    bool Missing = false;          // a reader's table that was never made
+    bool FindColumns = true;       // false for a reader's table of version 3, read as it is
     bool ConclusionColumns = true; // false for a reader's table of version 3 or 4
     QString Insert;
     std::unique_ptr<QSqlQuery> InsertQuery; // prepared once for a run of appends

@@ -26,7 +26,7 @@ struct TProtocolData {
     QString ProbeName;
     QString SliderNum;
     QString MapTitle;
-    QImage Map; // the C-scan picture as the window shows it
+    QImage Map;         // the C-scan picture as the window shows it
     QString Conclusion; // the whole of it, any length
     // Who saved the conclusion and when, printed under its box; empty when not known.
     QString ConclusionBy;

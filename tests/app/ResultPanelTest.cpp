@@ -358,10 +358,12 @@ TEST_F(ResultPanel, TheEarlierWriterIsToldAtTheNextReading) {
 
     other.DBMemo1->setPlainText("Годен");
     ASSERT_TRUE(other.Save());
-    EXPECT_TRUE(other.ConclusionInfo->text().contains("Петров")) << other.ConclusionInfo->text().toStdString();
+    EXPECT_TRUE(other.ConclusionInfo->text().contains("Петров"))
+        << other.ConclusionInfo->text().toStdString();
     Panel.DBMemo1->setPlainText("Брак: трещина у заклёпки");
     ASSERT_TRUE(Panel.Save());
-    EXPECT_TRUE(Panel.ConclusionInfo->text().contains("Иванова")) << Panel.ConclusionInfo->text().toStdString();
+    EXPECT_TRUE(Panel.ConclusionInfo->text().contains("Иванова"))
+        << Panel.ConclusionInfo->text().toStdString();
     EXPECT_TRUE(Panel.ConclusionInfo->text().contains("Replaces a conclusion Петров saved"))
         << Panel.ConclusionInfo->text().toStdString();
     EXPECT_EQ(Panel.ConclusionInfo->toolTip(), "Годен");
@@ -375,7 +377,8 @@ TEST_F(ResultPanel, TheEarlierWriterIsToldAtTheNextReading) {
         other.Reload();
         ASSERT_EQ(boxes.Texts.size(), 1);
         for (const char* part : {"row 2", "Иванова", "Yours was:\nГоден"})
-            EXPECT_TRUE(boxes.Texts[0].contains(QString::fromUtf8(part))) << part << "\n" << boxes.Texts[0].toStdString();
+            EXPECT_TRUE(boxes.Texts[0].contains(QString::fromUtf8(part))) << part << "\n"
+                                                                          << boxes.Texts[0].toStdString();
     }
     other.DBGrid1->setCurrentIndex(other.DBGrid1->model()->index(1, 1));
     EXPECT_EQ(other.DBMemo1->toPlainText(), "Брак: трещина у заклёпки");
@@ -383,5 +386,17 @@ TEST_F(ResultPanel, TheEarlierWriterIsToldAtTheNextReading) {
         TMessageBoxes boxes;
         other.Reload();
         EXPECT_TRUE(boxes.Texts.isEmpty()) << "told once";
+    }
+
+    // A row the other workstation deletes while a conclusion is typed for it here: the words are
+    // shown to be copied, not dropped without a word.
+    SelectRow(2);
+    Panel.DBMemo1->setPlainText("Расслоение, 5 мм");
+    ASSERT_TRUE(otherDb.Table("Impedance2")->DeleteRowBySeq(Panel.CurrentRow()->Seq));
+    {
+        TMessageBoxes boxes;
+        EXPECT_TRUE(Panel.Save());
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains("Расслоение, 5 мм")) << boxes.Texts[0].toStdString();
     }
 }

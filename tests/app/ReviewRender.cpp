@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
              Demo(s);
              // A laboratory and an inspector, for the protocol's footer and signature.
              s.SetIni("Laboratory/Organisation", "Лаборатория неразрушающего контроля «Авиаремонт»");
-             s.SetIni("Laboratory/Address", "Аттестат аккредитации RA.RU.21НК05, г. Казань, ул. Техническая, 7");
+             s.SetIni("Laboratory/Address",
+                      "Аттестат аккредитации RA.RU.21НК05, г. Казань, ул. Техническая, 7");
              s.SetIni("Laboratory/Logo", ReviewLogo(s.ProgramDir));
              s.SetIni("Inspectors/" + OsUserName() + "/Name", "Иванова А. А.");
              s.SetIni("Inspectors/" + OsUserName() + "/Qualification", "УК, II уровень (ISO 9712)");

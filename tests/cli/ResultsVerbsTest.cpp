@@ -6,9 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST_F(ResultsVerbs, SyncFillsTheTablesOnceAndTheRowsCanBeConcludedAndDeleted) {
     EXPECT_EQ(concluded.Exit, 0) << concluded.Output;
     // Saved under the login of whoever runs it (no inspector is named in this settings file).
     const std::string login = getpwuid(geteuid())->pw_name;
-    EXPECT_NE(concluded.Output.find("Impedance2 row 2: conclusion saved by " + login + " at "), std::string::npos)
+    EXPECT_NE(concluded.Output.find("Impedance2 row 2: conclusion saved by " + login + " at "),
+              std::string::npos)
         << concluded.Output;
     EXPECT_EQ(Run("conclude --program impedance --row 9 x").Exit, 1);
     EXPECT_EQ(Run("delete-row --program impedance --row 1").Exit, 1) << "not confirmed";
@@ -291,7 +292,10 @@ TEST_F(ResultsVerbs, ExportCsvReadsBackWithAnotherReader) {
     ASSERT_EQ(Run("sync --yes").Exit, 0);
     ASSERT_EQ(Run("conclude --program impedance --row 1 'Трещина, \"глубокая\"\nвторая строка'").Exit, 0);
     ASSERT_EQ(Run("conclude --program impedance --row 4 'say \"no\", twice'").Exit, 0);
-    ASSERT_EQ(Run("conclude --program impedance --row 2 '" + QString("Годен. ").repeated(12).trimmed().toStdString() + "'").Exit, 0);
+    ASSERT_EQ(Run("conclude --program impedance --row 2 '" +
+                  QString("Годен. ").repeated(12).trimmed().toStdString() + "'")
+                  .Exit,
+              0);
     const std::string csv = (Root / "out.csv").string(), script = (Root / "read.py").string();
     {
         std::ofstream py(script);
@@ -319,10 +323,10 @@ TEST_F(ResultsVerbs, ExportCsvReadsBackWithAnotherReader) {
     QJsonArray stored =
         QJsonDocument::fromJson(QByteArray::fromStdString(json.Output)).object()["rows"].toArray();
     ASSERT_EQ(stored.size(), 6) << json.Output;
-    const QStringList fields = {"Number",       "ID",           "Name",           "DateTime",
-                                "Width",        "Height",       "Step",           "DeviceNumber",
-                                "Conclusion",   "ProbeName",    "SliderNum",      "ConclusionText",
-                                "ConclusionBy", "ConclusionAt", "imageSize",      "imageSha256"};
+    const QStringList fields = {"Number",       "ID",           "Name",      "DateTime",
+                                "Width",        "Height",       "Step",      "DeviceNumber",
+                                "Conclusion",   "ProbeName",    "SliderNum", "ConclusionText",
+                                "ConclusionBy", "ConclusionAt", "imageSize", "imageSha256"};
     for (int i = 0; i < 6; ++i) {
         QJsonArray got = rows[i + 1].toArray();
         QJsonObject want = stored[i].toObject();

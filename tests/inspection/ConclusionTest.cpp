@@ -22,16 +22,17 @@ protected:
 
     // Rows of Impedance2 with the three rows every layout below holds.
     void MakeTable(const QString& layout) {
-        const QString first = "ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), Image " +
-                              f.Blob() +
-                              ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
-                              "VARCHAR(50)";
+        const QString first =
+            "ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), Image " + f.Blob() +
+            ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion "
+            "VARCHAR(50)";
         QStringList sql;
         if (layout == "first") {
             sql << "CREATE TABLE Impedance2 (" + first + ")";
             for (int i = 0; i < 3; ++i)
-                sql << QString("INSERT INTO Impedance2 VALUES ('k%1', '%2', 'Part %2', '15.03.2010 10:20:00', " +
-                               f.Bytes("01") + ", 1, 1, 1, '00042', '%3')")
+                sql << QString(
+                           "INSERT INTO Impedance2 VALUES ('k%1', '%2', 'Part %2', '15.03.2010 10:20:00', " +
+                           f.Bytes("01") + ", 1, 1, 1, '00042', '%3')")
                            .arg(i)
                            .arg(i + 1)
                            .arg(Kept[i]);
@@ -39,13 +40,15 @@ protected:
             sql << "CREATE TABLE KestaSchema (TableName VARCHAR(64) NOT NULL, Version INTEGER NOT NULL)"
                 << "INSERT INTO KestaSchema VALUES ('Impedance2', 4)"
                 << "CREATE TABLE Impedance2 (" + first +
-                       ", ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL, "
+                       ", ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT "
+                       "NULL, "
                        "SearchText TEXT, ConclusionFolded TEXT, InspectedAt VARCHAR(19))";
             for (int i = 0; i < 3; ++i)
-                sql << QString("INSERT INTO Impedance2 VALUES ('k%1', '%2', 'Part %2', '15.03.2010 10:20:00', " +
-                               f.Bytes("01") +
-                               ", 1, 1, 1, '00042', '%3', 'P', '1', 'k%1', %2, 'part %2', '%4', '2010-03-15 "
-                               "10:20:00')")
+                sql << QString(
+                           "INSERT INTO Impedance2 VALUES ('k%1', '%2', 'Part %2', '15.03.2010 10:20:00', " +
+                           f.Bytes("01") +
+                           ", 1, 1, 1, '00042', '%3', 'P', '1', 'k%1', %2, 'part %2', '%4', '2010-03-15 "
+                           "10:20:00')")
                            .arg(i)
                            .arg(i + 1)
                            .arg(Kept[i], Kept[i].toLower());
@@ -56,7 +59,8 @@ protected:
     // A column as the engine holds it, row by row in Seq order.
     static QStringList Column(TResultsDatabase& db, const QString& column) {
         QSqlQuery q(db.Connection());
-        EXPECT_TRUE(q.exec("SELECT " + column + " FROM Impedance2 ORDER BY Number")) << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec("SELECT " + column + " FROM Impedance2 ORDER BY Number"))
+            << q.lastError().text().toStdString();
         QStringList values;
         while (q.next())
             values << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString());
@@ -151,7 +155,8 @@ TEST_P(Conclusions, ALongConclusionIsKeptWholeWithItsWriterAndTime) {
     auto db = f.Open();
     TResultsTable& t = db->OpenTable("Impedance2");
     ASSERT_EQ(t.State(), TTableState::Ready);
-    f.Exec({"INSERT INTO Impedance2 (ID, Number, Name, Conclusion, ConclusionText, RecordKey, Seq) VALUES ('k1', "
+    f.Exec({"INSERT INTO Impedance2 (ID, Number, Name, Conclusion, ConclusionText, RecordKey, Seq) VALUES "
+            "('k1', "
             "'1', 'Лонжерон', '_', '_', 'k1', 1)"});
     QString text = "Расслоение в зоне заклёпок второго ряда.\nДлина около 12 мм; глубина не определена.\n" +
                    QString("Повторный контроль после ремонта. ").repeated(10) + "КОНЕЦ";
@@ -194,7 +199,8 @@ TEST_P(Conclusions, TheLaterSaveWinsAndTheEarlierWriterIsTold) {
     auto second = f.Open();
     TResultsTable& a = first->OpenTable("Impedance2");
     TResultsTable& b = second->OpenTable("Impedance2");
-    f.Exec({"INSERT INTO Impedance2 (ID, Number, Name, Conclusion, ConclusionText, RecordKey, Seq) VALUES ('k1', "
+    f.Exec({"INSERT INTO Impedance2 (ID, Number, Name, Conclusion, ConclusionText, RecordKey, Seq) VALUES "
+            "('k1', "
             "'1', 'Лонжерон', '_', '_', 'k1', 1)"});
     const int64_t readByBoth = RowNumbered(a, "1").ConclusionRev;
     ASSERT_EQ(RowNumbered(b, "1").ConclusionRev, readByBoth);
@@ -247,7 +253,8 @@ TEST_P(Conclusions, TwoSavesAtOnceOnAServerBothCount) {
         auto db = f.Open();
         db->OpenTable("Impedance2");
     }
-    f.Exec({"INSERT INTO Impedance2 (ID, Number, Name, Conclusion, ConclusionText, RecordKey, Seq) VALUES ('k1', "
+    f.Exec({"INSERT INTO Impedance2 (ID, Number, Name, Conclusion, ConclusionText, RecordKey, Seq) VALUES "
+            "('k1', "
             "'1', 'Лонжерон', '_', '_', 'k1', 1)"});
     auto holder = f.Open();
     QSqlQuery lock(holder->Connection());
@@ -278,9 +285,10 @@ TEST_P(Conclusions, TwoSavesAtOnceOnAServerBothCount) {
     for (int tries = 0; tries < 3000 && waiters < 2; ++tries) {
         // The view is read once per transaction unless told to look again.
         ASSERT_TRUE(waiting.exec("SELECT pg_stat_clear_snapshot()"));
-        ASSERT_TRUE(waiting.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                                 "wait_event_type = 'Lock'") &&
-                    waiting.next());
+        ASSERT_TRUE(
+            waiting.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                         "wait_event_type = 'Lock'") &&
+            waiting.next());
         waiters = waiting.value(0).toInt();
         if (waiters < 2)
             QThread::msleep(10);

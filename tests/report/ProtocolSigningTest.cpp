@@ -52,7 +52,8 @@ protected:
         std::string info = RunCommand("pdfinfo " + Quote(pdf)).Output;
         EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
         EXPECT_EQ(
-            RunCommand("pdftoppm -r 96 -png -singlefile " + Quote(pdf) + " " + Quote(Dir.filePath("page"))).Exit,
+            RunCommand("pdftoppm -r 96 -png -singlefile " + Quote(pdf) + " " + Quote(Dir.filePath("page")))
+                .Exit,
             0);
         page = QImage(Dir.filePath("page.png"));
         return RunCommand("pdftotext -enc UTF-8 " + Quote(pdf) + " -").Output;
@@ -144,7 +145,8 @@ TEST_F(ProtocolSigning, ALogoThatCannotBeReadIsSaid) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Logo.toStdString());
         TProtocolData data = MakeProtocol(TProtocolProgram::Impedance, Row(), QDateTime::currentDateTime());
-        TMessage problem = ApplyLaboratory(data, TLaboratory{"Лаборатория", "", c.Logo}, {}, Dir.path() + "/");
+        TMessage problem =
+            ApplyLaboratory(data, TLaboratory{"Лаборатория", "", c.Logo}, {}, Dir.path() + "/");
         EXPECT_EQ(problem.Id.empty(), c.Read);
         EXPECT_EQ(data.Logo.isNull(), !c.Read);
         if (!c.Read)
@@ -158,8 +160,9 @@ TEST_F(ProtocolSigning, ALogoThatCannotBeReadIsSaid) {
 // the summary band, then the type gets smaller; the writer and time go under the box.
 TEST_F(ProtocolSigning, ALongConclusionStaysWholeOnThePageWithItsWriter) {
     TResultRow row = Row();
-    row.ConclusionText = "Начало. " + QString("Расслоение обшивки у заклёпок второго ряда, длина около 12 мм. ").repeated(12) +
-                         "Конец заключения.";
+    row.ConclusionText =
+        "Начало. " + QString("Расслоение обшивки у заклёпок второго ряда, длина около 12 мм. ").repeated(12) +
+        "Конец заключения.";
     row.Conclusion = row.ConclusionText.left(50);
     row.ConclusionBy = "Иванова А. А.";
     const QDateTime at(QDate(2026, 12, 13), QTime(7, 40, 5), Qt::UTC);
