@@ -186,8 +186,7 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
         for (const TResultRow& r : rows)
             std::cout << Field(r.Number) << "\t" << Field(r.Name) << "\t" << Field(r.DeviceNumber) << "\t"
                       << Field(r.ProbeName) << "\t" << Field(r.SliderNum) << "\t" << Field(r.DateTime) << "\t"
-                      << Field(r.ConclusionText) << "\t" << Field(r.ConclusionBy) << "\t"
-                      << Field(r.ConclusionAt) << "\n";
+                      << Field(r.ConclusionText) << "\n";
         return ExitDone;
     }
     std::string list;

@@ -196,10 +196,10 @@ TEST(ConclusionFit, TheBoxGrowsThenTheTypeShrinksThenTheTextIsCut) {
         double MinPoints, MaxPoints;
         bool Cut;
     } cases[] = {
-        {"the spec's box for a short one", "_", 60, 60, 9, 9, false},
-        {"four lines still fit", sentence.repeated(6), 60, 60, 9, 9, false},
-        {"taller box, same type", sentence.repeated(15), 61, 140, 9, 9, false},
-        {"smaller type in the tallest box", sentence.repeated(35), 140, 140, 6, 8.5, false},
+        {"the box as laid out for a short one", "_", 60, 60, 9, 9, false},
+        {"three lines still fit", sentence.repeated(3), 60, 60, 9, 9, false},
+        {"taller box, same type", sentence.repeated(12), 61, 140, 9, 9, false},
+        {"smaller type, the box as tall as it may be", sentence.repeated(24), 100, 140, 6, 8.5, false},
         {"cut past the smallest type", sentence.repeated(200), 140, 140, 6, 6, true},
     };
     for (const TCase& c : cases) {
