@@ -149,9 +149,10 @@ TEST_F(ProtocolSigning, ALogoThatCannotBeReadIsSaid) {
             ApplyLaboratory(data, TLaboratory{"Лаборатория", "", c.Logo}, {}, Dir.path() + "/");
         EXPECT_EQ(problem.Id.empty(), c.Read);
         EXPECT_EQ(data.Logo.isNull(), !c.Read);
-        if (!c.Read)
+        if (!c.Read) {
             EXPECT_NE(MessageText(problem).indexOf(QFileInfo(c.Logo).fileName()), -1)
                 << MessageText(problem).toStdString();
+        }
         EXPECT_EQ(data.Organisation, "Лаборатория");
     }
 }
