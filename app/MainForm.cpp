@@ -8,6 +8,7 @@
 #include "ProductionPage.h"
 #include "ResultPages.h"
 #include "ResultPanel.h"
+#include "SettingsForm.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 #include "WindowPlace.h"
@@ -103,6 +104,10 @@ void TMainForm::BuildMenu() {
     ExportPdfMenuItem->setEnabled(false);
     PackageFolderMenuItem = ToolsMenu->addAction(QString());
     PackageFolderMenuItem->setObjectName("PackageFolderMenuItem");
+    SettingsMenuItem = ToolsMenu->addAction(QString());
+    SettingsMenuItem->setObjectName("SettingsMenuItem");
+    SettingsMenuItem->setMenuRole(QAction::PreferencesRole);
+    connect(SettingsMenuItem, &QAction::triggered, this, [this] { EditSettings(this, Ctx); });
 
     HelpMenu = menuBar()->addMenu(QString());
     HelpMenu->setObjectName("HelpMenu");
@@ -142,6 +147,7 @@ void TMainForm::ApplyTexts() {
     ImportParadoxMenuItem->setText(Tr("IDS_MenuImportParadox"));
     ExportPdfMenuItem->setText(Tr("IDS_ExportPdf"));
     PackageFolderMenuItem->setText(Tr("IDS_MenuPackageFolder"));
+    SettingsMenuItem->setText(Tr("IDS_MenuSettings"));
     HelpMenu->setTitle(Tr("IDS_MenuHelp"));
     AboutMenuItem->setText(Tr("IDS_AboutCaption"));
     ConnectToolBut->setToolTip(Tr("IDS_HintConnect"));

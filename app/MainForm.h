@@ -62,6 +62,7 @@ public:
     QAction* ImportParadoxMenuItem;
     QAction* ExportPdfMenuItem;
     QAction* PackageFolderMenuItem;
+    QAction* SettingsMenuItem;
     QAction* AboutMenuItem;
     QToolBar* MainToolBar;
     QToolButton* ConnectToolBut;

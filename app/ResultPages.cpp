@@ -1,5 +1,6 @@
 #include "ResultPages.h"
 
+#include "LabSettings.h"
 #include "PageContext.h"
 #include "ResultPanel.h"
 #include "Texts.h"
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSettings>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,6 +61,12 @@ TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPag
       BatchAction(new QAction(this)), SameObjectAction(new QAction(this)),
       Ctx(ctx), Pages{impedance, eddyCurrent} {
     Panel3->setObjectName("Panel3");
+    // Conclusions are saved under the name the settings give the user at the desk, read at each
+    // save so that a change in the settings dialog counts at once.
+    Panel3->Writer = [this] {
+        QSettings settings(Ctx.Paths.IniPath, QSettings::IniFormat);
+        return ConclusionWriter(settings);
+    };
     RefreshAction->setObjectName("RefreshResultsAction");
     RefreshAction->setIcon(impedance->style()->standardIcon(QStyle::SP_BrowserReload));
     RefreshAction->setToolTip(Tr("IDS_RefreshResults"));

@@ -5,7 +5,9 @@
 #include "ProtocolPrinting.h"
 #include "ResultPanel.h"
 #include "ResultsTable.h"
+#include "Texts.h"
 
+#include <QMessageBox>
 #include <QSettings>
 
 bool TResultPages::CurrentProtocol(TProtocolData& data) {
@@ -25,6 +27,11 @@ bool TResultPages::CurrentProtocol(TProtocolData& data) {
     // The window's picture when it shows this row; otherwise the row's own cells are drawn, so a
     // protocol never carries the map of another record.
     data = WindowProtocol(program, row, Panel3->CurrentRowPicture());
+    // The laboratory's footer and the inspector, as the settings have them now.
+    const TMessage logo =
+        ApplyLaboratory(data, QSettings(Ctx.Paths.IniPath, QSettings::IniFormat), Ctx.ProgramDir);
+    if (!logo.Id.empty())
+        QMessageBox::warning(Panel3->window(), Tr("IDS_MainCaption"), MessageText(logo));
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "Error.h"
 #include "Texts.h"
 
+#include <QDateTime>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,6 +17,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// A stored time (UTC) as the grid's dates read, in local time; the text as it is when damaged.
+QString LocalTime(const QString& stored) {
+    const QDateTime at = TResultsTable::StoredTime(stored);
+    return at.isValid() ? at.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : stored;
+}
+
+} // namespace
 
 TResultPanel::TResultPanel(QWidget* parent)
     : QWidget(parent), DBGrid1(new QTableView), ConclusionBox(new QGroupBox), DBMemo1(new QPlainTextEdit),
@@ -40,8 +52,15 @@ TResultPanel::TResultPanel(QWidget* parent)
     ConclusionBox->setObjectName("ConclusionBox");
     ConclusionBox->setFixedHeight(ConclusionHeight);
     DBMemo1->setObjectName("DBMemo1");
-    auto* boxLayout = new QVBoxLayout(ConclusionBox);
-    boxLayout->addWidget(DBMemo1);
+    ConclusionInfo = new QLabel;
+    ConclusionInfo->setObjectName("ConclusionInfo");
+    ConclusionInfo->setWordWrap(true);
+    ConclusionInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ConclusionInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ConclusionInfo->setFixedWidth(150);
+    auto* boxLayout = new QHBoxLayout(ConclusionBox);
+    boxLayout->addWidget(DBMemo1, 1);
+    boxLayout->addWidget(ConclusionInfo);
 
     // Grid and conclusion in one column; the grid takes the height the box leaves.
     auto* left = new QWidget;
@@ -114,7 +133,6 @@ TResultPanel::TResultPanel(QWidget* parent)
     connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
         if (Filling)
             return;
-        LimitConclusion();
         Dirty = true;
     });
     ApplyTexts();
@@ -122,6 +140,7 @@ TResultPanel::TResultPanel(QWidget* parent)
 
 void TResultPanel::ApplyTexts() {
     ConclusionBox->setTitle(Tr("IDS_ConclusionBox"));
+    ShowConclusionInfo();
     Model->RetranslateHeaders();
     FitHeaders();
 }
@@ -151,6 +170,7 @@ void TResultPanel::Bind(TResultsTable* table) {
     CscanSeq = -1;
     SelectRow(0);
     emit RowsChanged(RowCount());
+    TellReplaced();
 }
 
 void TResultPanel::Reload() {
@@ -160,6 +180,24 @@ void TResultPanel::Reload() {
     QModelIndex last = ViewIndex(Model->rowCount() - 1);
     SelectRow(last.isValid() ? last.row() : -1);
     emit RowsChanged(RowCount());
+    TellReplaced();
+}
+
+void TResultPanel::TellReplaced() {
+    if (!Table() || Watch.Empty())
+        return;
+    const std::vector<TReplacedConclusion> replaced = Watch.Check(Table()->Name(), Model->AllRows());
+    if (replaced.empty())
+        return;
+    QStringList texts;
+    for (const TReplacedConclusion& r : replaced)
+        texts << TrFormat("IDS_ConclusionReplaced", {r.Number, r.Name, LocalTime(r.OursAt),
+                                                     r.TheirsBy.isEmpty() ? QStringLiteral("?") : r.TheirsBy,
+                                                     LocalTime(r.TheirsAt), r.Ours});
+    // The user's own words are in the message, selectable, to be saved again or copied.
+    QMessageBox box(QMessageBox::Warning, Tr("IDS_MainCaption"), texts.join("\n\n"), QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
 }
 
 void TResultPanel::PlaceCaptions() {
@@ -266,36 +304,63 @@ QByteArray TResultPanel::CurrentImage() const {
 void TResultPanel::ShowConclusion() {
     const TResultRow* row = CurrentRow();
     Filling = true;
-    DBMemo1->setPlainText(row ? row->Conclusion : QString());
+    DBMemo1->setPlainText(row ? row->ConclusionText : QString());
     Filling = false;
     EditedSeq = row ? row->Seq : -1;
     Dirty = false;
     DBMemo1->setReadOnly(!row || !Table() || !Table()->Writable());
+    ShowConclusionInfo();
 }
 
-void TResultPanel::LimitConclusion() {
-    QString text = DBMemo1->toPlainText();
-    if (text.size() <= TResultsTable::ConclusionSize)
-        return;
-    Filling = true;
-    DBMemo1->setPlainText(text.left(TResultsTable::ConclusionSize));
-    DBMemo1->moveCursor(QTextCursor::End);
-    Filling = false;
+void TResultPanel::ShowConclusionInfo() {
+    const TResultRow* row = CurrentRow();
+    QString text;
+    QString tip;
+    if (row && !row->ConclusionBy.isEmpty())
+        text = TrFormat("IDS_ConclusionWriter", {row->ConclusionBy, LocalTime(row->ConclusionAt)});
+    if (row && (!row->ReplacedAt.isEmpty() || !row->ReplacedText.isEmpty())) {
+        text += (text.isEmpty() ? "" : "\n") +
+                TrFormat("IDS_ConclusionReplacedNote",
+                         {row->ReplacedBy.isEmpty() ? QStringLiteral("?") : row->ReplacedBy,
+                          LocalTime(row->ReplacedAt)});
+        tip = row->ReplacedText;
+    }
+    ConclusionInfo->setText(text);
+    ConclusionInfo->setToolTip(tip);
 }
 
 bool TResultPanel::Save() {
     if (!Dirty || EditedSeq < 0 || !Table() || !Table()->Writable())
         return true;
-    QString text = DBMemo1->toPlainText();
+    const int at = Model->RowOf(EditedSeq);
+    const TResultRow* row = Model->Row(at);
+    TConclusionWrite write;
+    write.Text = DBMemo1->toPlainText();
+    write.Writer = Writer ? Writer() : QString();
+    // The revision the user read the conclusion at: a save over a newer one keeps it.
+    write.Basis = row ? row->ConclusionRev : TConclusionWrite::AnyRevision;
+    TConclusionSaved saved;
     try {
-        Table()->SetConclusionBySeq(EditedSeq, text);
+        if (!Table()->SetConclusionBySeq(EditedSeq, write, &saved)) {
+            // Deleted elsewhere meanwhile: nowhere to keep the words but in front of the user,
+            // who can copy them from the message; the panel then moves on.
+            QMessageBox box(QMessageBox::Warning, Tr("IDS_MainCaption"),
+                            TrFormat("IDS_ConclusionRowGone", {write.Text}), QMessageBox::Ok, this);
+            box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+            box.exec();
+            Dirty = false;
+            return true;
+        }
     } catch (const TKestaError& e) {
         // Still edited: the text stays in the box to be saved again or copied elsewhere.
         QMessageBox::critical(this, Tr("IDS_MainCaption"), MessageText(e.Message));
         return false;
     }
     Dirty = false;
-    Model->SetConclusion(Model->RowOf(EditedSeq), TResultsTable::Cut(text, TResultsTable::ConclusionSize));
+    Watch.Saved(Table()->Name(), saved.Seq, saved.Rev, write.Text, saved.At);
+    Model->SetConclusion(at, write.Text, saved);
+    if (row && CurrentRow() && CurrentRow()->Seq == EditedSeq)
+        ShowConclusionInfo();
     return true;
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 // The results of the selected detector page: the grid DBGrid1 over one results table (whole rows
 // selected, cells never edited, a row deleted only after confirmation) and below it the
-// conclusion box with DBMemo1, which edits the current row's Conclusion. An edited conclusion is
-// written when another row becomes current, on Save() and when the panel is hidden. To the right
-// the C-scan picture of the current row with its width caption above and height caption below.
+// conclusion box with DBMemo1, which edits the current row's conclusion (any length, several
+// lines), and beside it who saved it and when. An edited conclusion is written when another row
+// becomes current, on Save() and when the panel is hidden. Reading the rows again tells the user
+// of any conclusion of theirs that another workstation has replaced since. To the right the
+// C-scan picture of the current row with its width caption above and height caption below.
+#include "ConclusionWatch.h"
 #include "ResultsModel.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QSettings;
@@ -43,8 +48,10 @@ public:
     const TResultRow* CurrentRow() const;
     // The current row's C-scan, read from the table when asked for.
     QByteArray CurrentImage() const;
-    // Writes an edited conclusion to its row. False when the table refused it (the user was told);
-    // the text then stays in the box, still edited, and its row stays current.
+    // Writes an edited conclusion to its row, under Writer's name. False when the table refused it
+    // (the user was told); the text then stays in the box, still edited, and its row stays
+    // current. A row another workstation deleted meanwhile cannot take it: the user is shown the
+    // words to copy, and the panel moves on.
     bool Save();
     // Asks, then deletes the current row.
     void DeleteCurrentRow();
@@ -71,6 +78,10 @@ public:
     QLabel* CaptXLabel;
     QLabel* CaptYLabel;
     QSplitter* Splitter;
+    // Beside the memo: who saved the conclusion and when, and one it replaced unseen.
+    QLabel* ConclusionInfo;
+    // The name a conclusion is saved under, asked at each save (the settings may change).
+    std::function<QString()> Writer;
 
 signals:
     // Another row became current (or none).
@@ -91,7 +102,9 @@ private:
     void SelectRow(int row);
     QModelIndex ViewIndex(int modelRow) const;
     void ShowConclusion();
-    void LimitConclusion();
+    void ShowConclusionInfo();
+    // Tells the user of their conclusions that a later save elsewhere replaced.
+    void TellReplaced();
     // Widens the columns whose titles the active language would cut.
     void FitHeaders();
     void PlaceCaptions();
@@ -105,4 +118,6 @@ private:
     bool Dirty = false;
     bool Filling = false;
     bool Returning = false; // putting the row of a refused conclusion back
+    // This workstation's saves, until the rows are read again.
+    TConclusionWatch Watch;
 };

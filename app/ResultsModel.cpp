@@ -45,9 +45,18 @@ int TResultsModel::RowOf(int64_t seq) const {
     return -1;
 }
 
-void TResultsModel::SetConclusion(int row, const QString& text) {
-    if (row >= 0 && size_t(row) < Rows.size())
-        Rows[size_t(row)].Conclusion = text;
+void TResultsModel::SetConclusion(int row, const QString& text, const TConclusionSaved& saved) {
+    if (row < 0 || size_t(row) >= Rows.size())
+        return;
+    TResultRow& r = Rows[size_t(row)];
+    r.Conclusion = TResultsTable::Cut(text, TResultsTable::ConclusionSize);
+    r.ConclusionText = text;
+    r.ConclusionBy = saved.By;
+    r.ConclusionAt = saved.At;
+    r.ConclusionRev = saved.Rev;
+    r.ReplacedText = saved.ReplacedText;
+    r.ReplacedBy = saved.ReplacedBy;
+    r.ReplacedAt = saved.ReplacedAt;
 }
 
 int TResultsModel::rowCount(const QModelIndex& parent) const {

@@ -24,7 +24,8 @@ public:
     // The row holding seq, or -1.
     int RowOf(int64_t seq) const;
     // Keeps an edited conclusion in the shown rows after it was written to the table.
-    void SetConclusion(int row, const QString& text);
+    void SetConclusion(int row, const QString& text, const TConclusionSaved& saved);
+    const std::vector<TResultRow>& AllRows() const { return Rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

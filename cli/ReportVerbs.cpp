@@ -5,8 +5,10 @@
 #include "ProtocolReport.h"
 #include "ResultsFilterOptions.h"
 #include "ResultsSession.h"
+#include "TerminalPrompter.h"
 
 #include <QFile>
+#include <QSettings>
 
 #include <csignal>
 #include <iostream>
@@ -38,6 +40,17 @@ const TResultRow* FindRow(TCliContext& ctx, TResultsSession& results, const TArg
     ctx.Error("the table " + table->Name().toStdString() + " has no row " + row);
     code = ExitFailed;
     return nullptr;
+}
+
+// The footer and the inspector of the protocol; a logo that cannot be read is said, and the
+// protocol is written without it.
+void ApplyLabSettings(TCliContext& ctx, const TResultsSession& results, TProtocolData& data) {
+    if (!QFile::exists(results.Paths.IniPath))
+        return;
+    QSettings ini(results.Paths.IniPath, QSettings::IniFormat);
+    TMessage problem = ApplyLaboratory(data, ini, results.Paths.ProgramDir);
+    if (!problem.Id.empty())
+        ctx.Error(TerminalText(problem));
 }
 
 } // namespace
@@ -154,6 +167,8 @@ int ReportVerb(TCliContext& ctx, const TArgs& input) {
     TProtocolBatch batch(*table,
                          program == "impedance" ? TProtocolProgram::Impedance : TProtocolProgram::EddyCurrent,
                          std::move(seqs));
+    // The laboratory and the inspector from the window's settings, as the window prints them.
+    ApplyLabSettings(ctx, results, batch.Laboratory);
     TInterruptWatch watch;
     if (batch.WritePdf(QFile::decodeName(output.c_str()), [](int64_t, int64_t) { return !Interrupted; }) ==
         TBatchEnd::Cancelled) {

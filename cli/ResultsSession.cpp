@@ -21,7 +21,8 @@ void Override(QString& setting, const std::optional<std::string>& option) {
 } // namespace
 
 int TResultsSession::Open(TCliContext& ctx, bool reader) {
-    TAppPaths paths = LocateAppFiles(QCoreApplication::applicationFilePath());
+    Paths = LocateAppFiles(QCoreApplication::applicationFilePath());
+    const TAppPaths& paths = Paths;
     QString bases = ctx.BasesFolder.empty() ? paths.BasesDir : QString::fromStdString(ctx.BasesFolder);
     // The window's settings say which database the workstation shares; the options say otherwise.
     TDatabaseSettings where;

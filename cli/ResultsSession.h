@@ -1,6 +1,7 @@
 #pragma once
 // The results database as kestactl opens it: in --bases DIR or where the window keeps it, with
 // the table of every detector program opened (created or brought up to date).
+#include "AppPaths.h"
 #include "ResultsDatabase.h"
 #include "Verbs.h"
 
@@ -9,6 +10,8 @@
 
 struct TResultsSession {
     std::unique_ptr<TResultsDatabase> Db;
+    // Where the window's settings file is, found by Open.
+    TAppPaths Paths;
 
     // Prints why and returns the exit code when the database cannot be opened, else ExitDone. A
     // reader's database is only read: nothing is made, brought up to date or locked for writing.

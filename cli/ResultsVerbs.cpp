@@ -2,12 +2,15 @@
 #include "ArcDefs.h"
 #include "ArchiveSync.h"
 #include "Json.h"
+#include "LabSettings.h"
 #include "ResultsCsv.h"
 #include "ResultsFilterOptions.h"
 #include "ResultsSession.h"
 #include "TerminalPrompter.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QSettings>
 
 #include <iostream>
 #include <optional>
@@ -183,7 +186,7 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
         for (const TResultRow& r : rows)
             std::cout << Field(r.Number) << "\t" << Field(r.Name) << "\t" << Field(r.DeviceNumber) << "\t"
                       << Field(r.ProbeName) << "\t" << Field(r.SliderNum) << "\t" << Field(r.DateTime) << "\t"
-                      << Field(r.Conclusion) << "\n";
+                      << Field(r.ConclusionText) << "\n";
         return ExitDone;
     }
     std::string list;
@@ -202,7 +205,10 @@ int ResultsVerb(TCliContext& ctx, const TArgs& input) {
             .Add("SliderNum", r.SliderNum.toStdString())
             .Add("imageSize", int64_t(r.Image.size()))
             .Add("imageSha256",
-                 QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex().toStdString());
+                 QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex().toStdString())
+            .Add("ConclusionText", r.ConclusionText.toStdString())
+            .Add("ConclusionBy", r.ConclusionBy.toStdString())
+            .Add("ConclusionAt", r.ConclusionAt.toStdString());
         list += (list.empty() ? "" : ",") + o.Text();
     }
     std::cout << "{\"table\":" << JsonString(table->Name().toStdString()) << ",\"rows\":[" << list
@@ -247,13 +253,31 @@ int ConcludeVerb(TCliContext& ctx, const TArgs& input) {
     TResultsTable* table = results.OpenTable(ctx, program, usage, true, code);
     if (!table)
         return code;
-    QString text = QString::fromUtf8(args[0].c_str());
-    if (text.size() > TResultsTable::ConclusionSize)
-        std::cerr << ctx.Program << ": the conclusion is cut to " << TResultsTable::ConclusionSize
-                  << " characters\n";
-    if (!table->SetConclusion(QString::fromStdString(row), text)) {
+    // Saved under the same name the window would give it: the inspector's from the settings, or
+    // the login. A command replaces the conclusion there knowingly: nothing is kept as replaced.
+    TConclusionWrite write;
+    write.Text = QString::fromUtf8(args[0].c_str());
+    if (QFile::exists(results.Paths.IniPath)) {
+        QSettings ini(results.Paths.IniPath, QSettings::IniFormat);
+        write.Writer = ConclusionWriter(ini);
+    } else {
+        write.Writer = OsUserName();
+    }
+    TConclusionSaved saved;
+    if (!table->SetConclusion(QString::fromStdString(row), write, &saved)) {
         ctx.Error("the table " + table->Name().toStdString() + " has no row " + row);
         return ExitFailed;
+    }
+    if (ctx.Json) {
+        TJsonObject o;
+        o.Add("table", table->Name().toStdString())
+            .Add("row", row)
+            .Add("ConclusionBy", saved.By.toStdString())
+            .Add("ConclusionAt", saved.At.toStdString());
+        std::cout << o.Text() << "\n";
+    } else {
+        std::cout << table->Name().toStdString() << " row " << row << ": conclusion saved by "
+                  << saved.By.toStdString() << " at " << saved.At.toStdString() << "\n";
     }
     return ExitDone;
 }

@@ -17,9 +17,10 @@ namespace {
 } // namespace
 
 const QStringList& ResultsCsvColumns() {
-    static const QStringList columns = {"Number",    "ID",        "Name",         "DateTime",   "Width",
-                                        "Height",    "Step",      "DeviceNumber", "Conclusion", "ProbeName",
-                                        "SliderNum", "ImageSize", "ImageSHA256"};
+    static const QStringList columns = {"Number",       "ID",           "Name",      "DateTime",
+                                        "Width",        "Height",       "Step",      "DeviceNumber",
+                                        "Conclusion",   "ProbeName",    "SliderNum", "ConclusionText",
+                                        "ConclusionBy", "ConclusionAt", "ImageSize", "ImageSHA256"};
     return columns;
 }
 
@@ -60,7 +61,8 @@ int64_t WriteResultsCsv(TResultsTable& table, const TResultsFilter& filter, cons
     table.VisitRows(filter, sort, true, [&](const TResultRow& r) {
         record({r.Number, r.RecordKey.isEmpty() ? r.ID : r.RecordKey, r.Name, r.DateTime,
                 QString::number(r.Width), QString::number(r.Height), QString::number(r.Step), r.DeviceNumber,
-                r.Conclusion, r.ProbeName, r.SliderNum, QString::number(r.Image.size()),
+                r.Conclusion, r.ProbeName, r.SliderNum, r.ConclusionText, r.ConclusionBy, r.ConclusionAt,
+                QString::number(r.Image.size()),
                 QString::fromLatin1(QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex())});
         ++rows;
     });

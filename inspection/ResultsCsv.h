@@ -1,8 +1,9 @@
 #pragma once
 // The rows of a results table as a CSV file that spreadsheets and scripts read: UTF-8, fields
 // quoted as RFC 4180 asks (CRLF between records), a header row with the table's column names, then
-// ImageSize and ImageSHA256 standing for the C-scan, whose bytes mean nothing in a spreadsheet.
-// Numbers are written without any locale's separators, DateTime as stored.
+// the conclusion whole with its writer and time (UTC, as stored), then ImageSize and ImageSHA256
+// standing for the C-scan, whose bytes mean nothing in a spreadsheet. Numbers are written without
+// any locale's separators, DateTime as stored.
 #include "ResultsTable.h"
 
 #include <QString>

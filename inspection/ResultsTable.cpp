@@ -59,8 +59,14 @@ std::string Utf8(const QString& s) {
     return s.toUtf8().toStdString();
 }
 
-// A row of "SELECT Seq, RecordKey, ID, Number, Name, DateTime, Image, Width, Height, Step,
-// DeviceNumber, Conclusion, ProbeName, SliderNum": the column order both row reads use.
+// The columns a row is read with; RowAt takes them in this order.
+const char* const RowColumnsV4 = "Seq, RecordKey, ID, Number, Name, DateTime, %1, Width, Height, Step, "
+                                 "DeviceNumber, Conclusion, ProbeName, "
+                                 "SliderNum";
+const char* const ConclusionColumnsV5 =
+    ", ConclusionText, ConclusionBy, ConclusionAt, ConclusionRev, ReplacedText, ReplacedBy, ReplacedAt";
+const char* const NoConclusionColumns = ", NULL, NULL, NULL, 0, NULL, NULL, NULL";
+
 TResultRow RowAt(const QSqlQuery& q) {
     TResultRow r;
     r.Seq = q.value(0).toLongLong();
@@ -77,7 +83,21 @@ TResultRow RowAt(const QSqlQuery& q) {
     r.Conclusion = q.value(11).toString();
     r.ProbeName = q.value(12).toString();
     r.SliderNum = q.value(13).toString();
+    // A table an older workstation filled, read as it is, has the 50 characters only.
+    r.ConclusionText = q.value(14).isNull() ? r.Conclusion : q.value(14).toString();
+    if (r.ConclusionText.isNull())
+        r.ConclusionText = QLatin1String("");
+    r.ConclusionBy = q.value(15).toString();
+    r.ConclusionAt = q.value(16).toString();
+    r.ConclusionRev = q.value(17).toLongLong();
+    r.ReplacedText = q.value(18).toString();
+    r.ReplacedBy = q.value(19).toString();
+    r.ReplacedAt = q.value(20).toString();
     return r;
+}
+
+QVariant NullableText(const QString& text) {
+    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
 } // namespace
@@ -112,8 +132,10 @@ QString TResultsTable::CreateSql(const QString& table) const {
            " (ID VARCHAR(50), Number VARCHAR(6), Name VARCHAR(32), DateTime VARCHAR(20), Image " + Blob +
            ", Width INTEGER, Height INTEGER, Step INTEGER, DeviceNumber VARCHAR(5), Conclusion VARCHAR(50), "
            "ProbeName VARCHAR(50), SliderNum VARCHAR(50), RecordKey TEXT, Seq INTEGER NOT NULL, SearchText "
-           "TEXT, "
-           "ConclusionFolded TEXT, InspectedAt VARCHAR(19))";
+           "TEXT, ConclusionFolded TEXT, InspectedAt VARCHAR(19), ConclusionText TEXT, ConclusionBy TEXT, "
+           "ConclusionAt VARCHAR(20), ConclusionRev INTEGER NOT NULL DEFAULT 0, ReplacedText TEXT, "
+           "ReplacedBy "
+           "TEXT, ReplacedAt VARCHAR(20))";
 }
 
 void TResultsTable::MakeIndexes(const QString& table) {
@@ -292,6 +314,30 @@ void TResultsTable::FillFindColumns() {
              QSqlError("", "not every row was filled", QSqlError::StatementError));
 }
 
+void TResultsTable::AddConclusionColumns() {
+    QSqlRecord columns = TableColumns(Db, TableName);
+    for (const auto& [column, type] : {std::pair<QString, QString>{"ConclusionText", "TEXT"},
+                                       {"ConclusionBy", "TEXT"},
+                                       {"ConclusionAt", "VARCHAR(20)"},
+                                       {"ConclusionRev", "INTEGER NOT NULL DEFAULT 0"},
+                                       {"ReplacedText", "TEXT"},
+                                       {"ReplacedBy", "TEXT"},
+                                       {"ReplacedAt", "VARCHAR(20)"}}) {
+        if (columns.indexOf(column) >= 0)
+            continue;
+        QSqlQuery q(Db);
+        QString sql = "ALTER TABLE " + TableName + " ADD " + column + " " + type;
+        if (!q.exec(sql))
+            Fail(Db, TableName, sql, q.lastError());
+    }
+    // Every conclusion kept so far is the whole of it: one statement for all rows, however many.
+    // Who wrote it and when were never kept, and stay unknown.
+    QSqlQuery q(Db);
+    QString sql = "UPDATE " + TableName + " SET ConclusionText = Conclusion WHERE ConclusionText IS NULL";
+    if (!q.exec(sql))
+        Fail(Db, TableName, sql, q.lastError());
+}
+
 int TResultsTable::VersionOnDisk() {
     QSqlRecord columns = TableColumns(Db, TableName);
     for (const QString& c : FirstColumns)
@@ -321,6 +367,8 @@ void TResultsTable::ChangeSchema() {
             FillFindColumns();
             MakeFindIndexes();
         }
+        if (version < 5)
+            AddConclusionColumns();
         if (version < SchemaVersion)
             StoreVersion(SchemaVersion);
     }
@@ -332,6 +380,7 @@ void TResultsTable::Open() {
     Trouble = TMessage();
     Missing = false;
     FindColumns = true;
+    ConclusionColumns = true;
     CurrentState = TTableState::Unavailable;
     try {
         // Asked before anything is written: a table that cannot take a conclusion is shown
@@ -362,9 +411,11 @@ void TResultsTable::Open() {
                           "; this program knows " + QString::number(SchemaVersion);
             return;
         }
-        if (version == 3 && ReaderOnly) {
-            // Everything but finding rows reads as before; a synchronisation brings it up to date.
-            FindColumns = false;
+        if (version >= 3 && version < SchemaVersion && ReaderOnly) {
+            // Read as it is: rows without the columns the table lacks (finding rows before
+            // version 4, writers of conclusions before 5); a writer brings it up to date.
+            FindColumns = version >= 4;
+            ConclusionColumns = false;
             CurrentState = TTableState::ReadOnly;
             return;
         }
@@ -413,15 +464,17 @@ int64_t TResultsTable::RowCount() {
     return q.value(0).toLongLong();
 }
 
+QString TResultsTable::RowColumns(bool withImages) const {
+    return QString::fromLatin1(RowColumnsV4).arg(withImages ? "Image" : "NULL") +
+           QLatin1String(ConclusionColumns ? ConclusionColumnsV5 : NoConclusionColumns);
+}
+
 std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
     if (Missing)
         return {};
     QSqlQuery q(Db);
     q.setForwardOnly(true);
-    QString image = withImages ? "Image" : "NULL";
-    if (!q.exec("SELECT Seq, RecordKey, ID, Number, Name, DateTime, " + image +
-                ", Width, Height, Step, DeviceNumber, Conclusion, ProbeName, SliderNum FROM " + TableName +
-                " ORDER BY Seq"))
+    if (!q.exec("SELECT " + RowColumns(withImages) + " FROM " + TableName + " ORDER BY Seq"))
         Fail(Db, TableName, "SELECT rows", q.lastError());
     std::vector<TResultRow> rows;
     while (q.next())
@@ -457,8 +510,11 @@ QString TResultsTable::Where(const TResultsFilter& filter, std::vector<QVariant>
         values.emplace_back(QStringLiteral("%1").arg(filter.Device, 5, 10, QChar('0')));
         values.emplace_back(QString::number(filter.Device));
     }
-    if (filter.NoConclusion)
-        terms << "(Conclusion IS NULL OR TRIM(Conclusion) = '' OR TRIM(Conclusion) = '_')";
+    if (filter.NoConclusion) {
+        // The whole text decides: one that begins with 50 blanks is still a conclusion.
+        const QString c = ConclusionColumns ? "COALESCE(ConclusionText, Conclusion)" : "Conclusion";
+        terms << "(" + c + " IS NULL OR TRIM(" + c + ") = '' OR TRIM(" + c + ") = '_')";
+    }
     if (!filter.SameName.isNull()) {
         terms << "Name = ?";
         values.emplace_back(filter.SameName);
@@ -497,10 +553,8 @@ void TResultsTable::VisitRows(const TResultsFilter& filter, const TResultsSort& 
                                    "the table has an older layout, which only a synchronisation brings up "
                                    "to date"));
     std::vector<QVariant> values;
-    QString sql = "SELECT Seq, RecordKey, ID, Number, Name, DateTime, " +
-                  QString(withImages ? "Image" : "NULL") +
-                  ", Width, Height, Step, DeviceNumber, Conclusion, ProbeName, SliderNum FROM " + TableName +
-                  Where(filter, values) + OrderBy(sort);
+    QString sql =
+        "SELECT " + RowColumns(withImages) + " FROM " + TableName + Where(filter, values) + OrderBy(sort);
     if (limit > 0)
         sql += " LIMIT " + QString::number(limit);
     QSqlQuery q = Prepared(Db, TableName, sql);
@@ -561,26 +615,82 @@ bool TResultsTable::ChangeRows(const QString& sql, const QVariant& value, const 
     return q.numRowsAffected() > 0;
 }
 
-bool TResultsTable::SetConclusion(const QString& number, const QString& text) {
-    QString cut = Cut(text, ConclusionSize);
-    QSqlQuery q = Prepared(
-        Db, TableName, "UPDATE " + TableName + " SET Conclusion = ?, ConclusionFolded = ? WHERE Number = ?");
-    q.addBindValue(cut);
-    q.addBindValue(FoldForSearch(cut));
-    q.addBindValue(number);
-    Exec(Db, q, TableName);
-    return q.numRowsAffected() > 0;
+QString TResultsTable::StoredTime(const QDateTime& when) {
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
-bool TResultsTable::SetConclusionBySeq(int64_t seq, const QString& text) {
-    QString cut = Cut(text, ConclusionSize);
-    QSqlQuery q = Prepared(Db, TableName,
-                           "UPDATE " + TableName + " SET Conclusion = ?, ConclusionFolded = ? WHERE Seq = ?");
-    q.addBindValue(cut);
-    q.addBindValue(FoldForSearch(cut));
-    q.addBindValue(QVariant::fromValue<qlonglong>(seq));
+QDateTime TResultsTable::StoredTime(const QString& text) {
+    const QDateTime read = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return read.isValid() ? QDateTime(read.date(), read.time(), Qt::UTC) : QDateTime();
+}
+
+bool TResultsTable::SaveConclusion(const QString& keyColumn, const QVariant& key,
+                                   const TConclusionWrite& write, TConclusionSaved* saved) {
+    if (!ConclusionColumns)
+        throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
+                                   "the table has an older layout, which only a synchronisation brings up "
+                                   "to date"));
+    const QString at = StoredTime(write.At.isValid() ? write.At : QDateTime::currentDateTimeUtc());
+    // Right-hand sides read the row as it was before this statement, on both engines; a server
+    // makes a second writer of the row wait for the first to commit and then reads the row anew,
+    // so the revision counts every save and what a save replaces is what was really there.
+    const QString replaced =
+        "CASE WHEN ? < 0 OR ConclusionRev = ? OR COALESCE(ConclusionText, Conclusion, '') = ? "
+        "THEN NULL ELSE %1 END";
+    QSqlQuery q =
+        Prepared(Db, TableName,
+                 "UPDATE " + TableName +
+                     " SET ReplacedText = " + replaced.arg("COALESCE(ConclusionText, Conclusion)") +
+                     ", ReplacedBy = " + replaced.arg("ConclusionBy") +
+                     ", ReplacedAt = " + replaced.arg("ConclusionAt") +
+                     ", Conclusion = ?, ConclusionText = ?, ConclusionFolded = ?, ConclusionBy = ?, "
+                     "ConclusionAt = ?, ConclusionRev = ConclusionRev + 1 WHERE " +
+                     keyColumn + " = ?");
+    const QVariant basis = QVariant::fromValue<qlonglong>(write.Basis);
+    for (int i = 0; i < 3; ++i) {
+        q.addBindValue(basis);
+        q.addBindValue(basis);
+        q.addBindValue(write.Text);
+    }
+    q.addBindValue(Cut(write.Text, ConclusionSize));
+    q.addBindValue(write.Text);
+    q.addBindValue(FoldForSearch(write.Text));
+    q.addBindValue(NullableText(write.Writer));
+    q.addBindValue(at);
+    q.addBindValue(key);
+    TResultsTransaction transaction(Db);
     Exec(Db, q, TableName);
-    return q.numRowsAffected() > 0;
+    if (q.numRowsAffected() <= 0)
+        return false;
+    if (saved) {
+        QSqlQuery back =
+            Prepared(Db, TableName,
+                     "SELECT Seq, ConclusionRev, ConclusionBy, ConclusionAt, ReplacedText, ReplacedBy, "
+                     "ReplacedAt FROM " +
+                         TableName + " WHERE " + keyColumn + " = ?");
+        back.addBindValue(key);
+        Exec(Db, back, TableName);
+        if (!back.next())
+            Fail(Db, TableName, "SELECT conclusion", back.lastError());
+        saved->Seq = back.value(0).toLongLong();
+        saved->Rev = back.value(1).toLongLong();
+        saved->By = back.value(2).toString();
+        saved->At = back.value(3).toString();
+        saved->ReplacedText = back.value(4).toString();
+        saved->ReplacedBy = back.value(5).toString();
+        saved->ReplacedAt = back.value(6).toString();
+    }
+    transaction.Commit();
+    return true;
+}
+
+bool TResultsTable::SetConclusion(const QString& number, const TConclusionWrite& write,
+                                  TConclusionSaved* saved) {
+    return SaveConclusion(QStringLiteral("Number"), number, write, saved);
+}
+
+bool TResultsTable::SetConclusionBySeq(int64_t seq, const TConclusionWrite& write, TConclusionSaved* saved) {
+    return SaveConclusion(QStringLiteral("Seq"), QVariant::fromValue<qlonglong>(seq), write, saved);
 }
 
 bool TResultsTable::DeleteRow(const QString& number) {
@@ -630,7 +740,8 @@ TRowBatch TResultsTable::Appends() {
     // whole key is skipped; any other conflict, a Seq taken twice, stays an error.
     static const QString names = "ID, Number, Name, DateTime, Image, Width, Height, Step, DeviceNumber, "
                                  "Conclusion, ProbeName, SliderNum, "
-                                 "RecordKey, Seq, SearchText, ConclusionFolded, InspectedAt";
+                                 "RecordKey, Seq, SearchText, ConclusionFolded, InspectedAt, "
+                                 "ConclusionText, ConclusionBy, ConclusionAt";
     const int count = int(names.count(',')) + 1;
     QStringList marks;
     for (int i = 0; i < count; ++i)
@@ -642,6 +753,8 @@ TRowBatch TResultsTable::Appends() {
 // In the order of the names in Appends.
 std::vector<QVariant> TResultsTable::AppendValues(const TResultRow& row) {
     QString at = InspectedAtOf(Cut(row.DateTime, DateTimeSize));
+    // The whole conclusion where the row has one (an import of a longer one), else the column's.
+    const QString conclusion = row.ConclusionText.isNull() ? row.Conclusion : row.ConclusionText;
     return {Cut(row.ID, IdSize),
             Cut(row.Number, NumberSize),
             Cut(row.Name, NameSize),
@@ -651,14 +764,17 @@ std::vector<QVariant> TResultsTable::AppendValues(const TResultRow& row) {
             row.Height,
             row.Step,
             Cut(row.DeviceNumber, DeviceNumberSize),
-            Cut(row.Conclusion, ConclusionSize),
+            Cut(conclusion, ConclusionSize),
             Cut(row.ProbeName, ProbeNameSize),
             Cut(row.SliderNum, SliderNumSize),
             row.RecordKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(row.RecordKey),
             QVariant::fromValue<qlonglong>(row.Seq),
             SearchTextOf(Cut(row.Name, NameSize), Cut(row.ProbeName, ProbeNameSize)),
-            FoldForSearch(Cut(row.Conclusion, ConclusionSize)),
-            at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at)};
+            FoldForSearch(conclusion),
+            at.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(at),
+            conclusion,
+            NullableText(row.ConclusionBy),
+            NullableText(row.ConclusionAt)};
 }
 
 bool TResultsTable::Append(const TResultRow& row) {

@@ -8,7 +8,21 @@
 // Schema versions: 1 the first ten columns; 2 with ProbeName and SliderNum; 3 with RecordKey, Seq
 // and the indexes; 4 with what finding rows needs: SearchText (Name and ProbeName case-folded),
 // ConclusionFolded and InspectedAt (DateTime as yyyy-MM-dd hh:mm:ss, NULL when not a real date),
-// all written with the row, and indexes on InspectedAt and DeviceNumber.
+// all written with the row, and indexes on InspectedAt and DeviceNumber; 5 with the conclusion
+// whole: ConclusionText (any length, several lines), ConclusionBy and ConclusionAt (who saved it
+// and when, UTC as yyyy-MM-ddThh:mm:ssZ), ConclusionRev (how many saves it has had) and the
+// Replaced columns (a conclusion that a save replaced without its writer having seen it).
+//
+// Conclusion itself stays the 50-character column it always was and holds the first 50
+// characters of ConclusionText: the grid, the CSV and whatever else reads the table by its
+// original columns (an older workstation opening it read-only) keep finding a conclusion there.
+// Widening it instead would change a column other programs know by its size, and would need a
+// rebuild of every SQLite table, where a new column needs only ALTER TABLE ADD.
+//
+// Two workstations saving the same row's conclusion: the later save wins, and nothing is lost
+// unseen. Each save bumps ConclusionRev; a save made over a revision its writer had not read keeps
+// what it replaced in the Replaced columns, and the earlier writer's workstation finds its own
+// revision gone at the next reading (TConclusionWatch).
 //
 // The texts are folded here rather than by the engine: SQLite's LOWER, UPPER and LIKE fold only
 // ASCII letters, so "ЗАМЕЧАНИЕ" would never meet "замечание", and a function registered with
@@ -19,6 +33,7 @@
 #include "RowBatch.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -50,6 +65,41 @@ struct TResultRow {
     QString Conclusion;
     QString ProbeName;
     QString SliderNum;
+    // The conclusion whole (Conclusion above holds its first 50 characters); as read, never null.
+    QString ConclusionText;
+    // Who saved the conclusion and when (UTC, yyyy-MM-ddThh:mm:ssZ); empty when not known (a row
+    // concluded by an older workstation, or never concluded).
+    QString ConclusionBy;
+    QString ConclusionAt;
+    // Saves of the conclusion so far.
+    int64_t ConclusionRev = 0;
+    // The conclusion the last save replaced without its writer having read it; empty otherwise.
+    QString ReplacedText;
+    QString ReplacedBy;
+    QString ReplacedAt;
+};
+
+// One save of a conclusion.
+struct TConclusionWrite {
+    // The revision the writer read the conclusion at: a save over any other keeps what it
+    // replaces. AnyRevision: the writer replaces whatever is there knowingly (kestactl conclude).
+    static constexpr int64_t AnyRevision = -1;
+
+    QString Text;
+    QString Writer;
+    QDateTime At; // when; the current time when null
+    int64_t Basis = AnyRevision;
+};
+
+// What a save left in the row.
+struct TConclusionSaved {
+    int64_t Seq = 0;
+    int64_t Rev = 0;
+    QString By;
+    QString At;
+    QString ReplacedText;
+    QString ReplacedBy;
+    QString ReplacedAt;
 };
 
 // The keys a table holds, for recognising records already there with one read of the table.
@@ -63,7 +113,7 @@ struct TTableKeys {
 
 class TResultsTable {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
     static constexpr int IdSize = 50, NumberSize = 6, NameSize = 32, DateTimeSize = 20, DeviceNumberSize = 5,
                          ConclusionSize = 50, ProbeNameSize = 50, SliderNumSize = 50;
     // The twelve columns in their order.
@@ -110,9 +160,24 @@ public:
     int64_t CountRows(const TResultsFilter& filter);
     // The C-scan bytes of one row; empty when the row has gone.
     QByteArray Image(int64_t seq);
-    // Throws TKestaError when the table refuses; false when no row has that Number.
-    bool SetConclusion(const QString& number, const QString& text);
-    bool SetConclusionBySeq(int64_t seq, const QString& text);
+    // Saves a conclusion with its writer and time in one statement, so that two workstations
+    // saving the same row at once both count: the later one wins, and the earlier one is kept
+    // in the Replaced columns when the later writer had not read it. Throws TKestaError when the
+    // table refuses; false when no row has that Number (or Seq). saved, when given, receives
+    // what the row holds afterwards.
+    bool SetConclusion(const QString& number, const TConclusionWrite& write,
+                       TConclusionSaved* saved = nullptr);
+    bool SetConclusionBySeq(int64_t seq, const TConclusionWrite& write, TConclusionSaved* saved = nullptr);
+    // The same without a writer to name (tests, tools): recorded as saved by nobody known.
+    bool SetConclusion(const QString& number, const QString& text) {
+        return SetConclusion(number, TConclusionWrite{text, {}, {}, TConclusionWrite::AnyRevision});
+    }
+    bool SetConclusionBySeq(int64_t seq, const QString& text) {
+        return SetConclusionBySeq(seq, TConclusionWrite{text, {}, {}, TConclusionWrite::AnyRevision});
+    }
+    // A time as ConclusionAt keeps it, and back (null for an empty or damaged text).
+    static QString StoredTime(const QDateTime& when);
+    static QDateTime StoredTime(const QString& text);
     bool DeleteRow(const QString& number);
     bool DeleteRowBySeq(int64_t seq);
 
@@ -148,9 +213,10 @@ private:
     QString ProblemText;
     TMessage Trouble;
     bool ReaderOnly = false;
-    bool SchemaKept = true;  // the database has its KestaSchema table
-    bool Missing = false;    // a reader's table that was never made
-    bool FindColumns = true; // false for a reader's table of version 3, read as it is
+    bool SchemaKept = true;        // the database has its KestaSchema table
+    bool Missing = false;          // a reader's table that was never made
+    bool FindColumns = true;       // false for a reader's table of version 3, read as it is
+    bool ConclusionColumns = true; // false for a reader's table of version 3 or 4
     int BatchRows = 0;
 
     int StoredVersion(bool& known);
@@ -165,6 +231,11 @@ private:
     void AddFindColumns();
     // Fills the version 4 columns of every row from the row's own texts.
     void FillFindColumns();
+    void AddConclusionColumns();
+    // The columns a row is read with, in RowAt's order; NULL for those the table has not got.
+    QString RowColumns(bool withImages) const;
+    bool SaveConclusion(const QString& keyColumn, const QVariant& key, const TConclusionWrite& write,
+                        TConclusionSaved* saved);
     // The WHERE clause of a filter (empty for none) with its values to bind, in order.
     QString Where(const TResultsFilter& filter, std::vector<QVariant>& values) const;
     QString OrderBy(const TResultsSort& sort) const;

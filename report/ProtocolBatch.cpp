@@ -130,7 +130,12 @@ TBatchEnd TProtocolBatch::Paint(QPagedPaintDevice& device, const TStepFn& step) 
             found = true;
             if (i > 0)
                 device.newPage();
-            PaintProtocol(MakeProtocol(Program, row, Printed), painter);
+            TProtocolData data = MakeProtocol(Program, row, Printed);
+            data.Organisation = Laboratory.Organisation;
+            data.Address = Laboratory.Address;
+            data.Logo = Laboratory.Logo;
+            data.Inspector = Laboratory.Inspector;
+            PaintProtocol(data, painter);
         });
         if (!found) {
             painter.end();

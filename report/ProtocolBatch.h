@@ -51,6 +51,10 @@ public:
 
     int64_t Count() const { return int64_t(Seqs.size()); }
 
+    // The laboratory's footer and the inspector every page carries, as ApplyLaboratory fills
+    // them: read once for the batch, not once per page.
+    TProtocolData Laboratory;
+
     // Gives the device the protocol's page and paints one page per row on it. Throws TKestaError
     // when the table cannot be read or a row has gone from it since the rows were listed.
     TBatchEnd Paint(QPagedPaintDevice& device, const TStepFn& step);

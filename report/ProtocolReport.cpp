@@ -1,27 +1,35 @@
 #include "ProtocolReport.h"
 
+#include "AppPaths.h"
 #include "CscanView.h"
+#include "LabSettings.h"
 #include "ResultsTable.h"
 #include "Texts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSettings>
 
 #include <algorithm>
-
-const char* const ProtocolFooterAddress = "kesta-awp.example.org";
+#include <cmath>
 
 namespace {
 
 // The layout is given in pixels of a 96 dpi screen; fonts in points.
 constexpr double LayoutDpi = 96.0;
-constexpr double TitleBand = 196, DetailBand = 563, FooterBand = 27, BandWidth = 643;
+constexpr double TitleBand = 196, DetailBand = 563, SummaryBand = 120, FooterBand = 27, BandWidth = 643;
+// The conclusion box and what the type may shrink to before the text is cut.
+constexpr double BoxWidth = 640, BoxHeight = 60, BoxInset = 3, ConclusionPoints = 9, SmallestPoints = 6;
+// The logo in the footer: the band's height less a pixel above and below, and at most this wide.
+constexpr double LogoWidth = 120;
 const char* const Arial = "Liberation Sans";
 const char* const Verdana = "DejaVu Sans";
 
@@ -76,6 +84,16 @@ public:
         QString shown = m.horizontalAdvance(text) <= room ? text : m.elidedText(text, Qt::ElideMiddle, room);
         Label(left, top, font, shown);
     }
+    // A line shortened to fit: drawn right-aligned at right when alignRight.
+    void FittedLine(double left, double top, double right, QFont font, const QString& text, bool alignRight) {
+        const double room = (right - left) * ScaleX;
+        QFontMetricsF m(font, P.device());
+        if (!alignRight || m.horizontalAdvance(text) > room) {
+            ValueLabel(left, top, right, font, text);
+            return;
+        }
+        Label(right - m.horizontalAdvance(text) / ScaleX, top, font, text);
+    }
     double PageHeight() const { return P.device()->height() / ScaleY; }
     double PageWidth() const { return P.device()->width() / ScaleX; }
 
@@ -121,9 +139,83 @@ TProtocolData MakeProtocol(TProtocolProgram program, const TResultRow& row, cons
                    {Tr("IDS_ControlResult"), QString::number(TCscanView::Extent(row.Width, view.Step)),
                     QString::number(TCscanView::Extent(row.Height, view.Step)), Tr("IDS_Units_mm")});
     d.Map = view.Picture();
-    d.Conclusion = row.Conclusion;
+    d.Conclusion = row.ConclusionText.isNull() ? row.Conclusion : row.ConclusionText;
+    if (!row.ConclusionBy.isEmpty()) {
+        const QDateTime at = TResultsTable::StoredTime(row.ConclusionAt);
+        d.ConclusionBy = TrFormat("IDS_RepConclusionBy",
+                                  {row.ConclusionBy, at.isValid() ? FormatPrintDate(at) : row.ConclusionAt});
+    }
     d.PrintDate = FormatPrintDate(printed);
     return d;
+}
+
+QString InspectorLine(const TInspector& inspector) {
+    QStringList parts;
+    for (const QString& part : {inspector.Name.trimmed(), inspector.Qualification.trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(", "));
+}
+
+TMessage ApplyLaboratory(TProtocolData& data, const TLaboratory& lab, const TInspector& inspector,
+                         const QString& programDir) {
+    data.Organisation = lab.Organisation.trimmed();
+    data.Address = lab.Address.trimmed();
+    data.Logo = QImage();
+    const QString line = InspectorLine(inspector);
+    data.Inspector = line.isEmpty() ? QString() : TrFormat("IDS_RepInspector", {line});
+    if (lab.Logo.trimmed().isEmpty())
+        return {};
+    const QString path = ResolveProgramPath(lab.Logo.trimmed(), programDir);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage logo = reader.read();
+    if (logo.isNull())
+        return TMessage("IDS_LogoUnreadable", {QFileInfo(path).absoluteFilePath().toStdString()},
+                        reader.errorString().toStdString());
+    data.Logo = logo;
+    return {};
+}
+
+TMessage ApplyLaboratory(TProtocolData& data, const QSettings& settings, const QString& programDir) {
+    const QString login = OsUserName();
+    return ApplyLaboratory(data, ReadLaboratory(settings), ReadInspector(settings, login), programDir);
+}
+
+TConclusionFit FitConclusion(const QString& text, double growRoom, const QPaintDevice* device) {
+    const double scaleX = device->logicalDpiX() / LayoutDpi, scaleY = device->logicalDpiY() / LayoutDpi;
+    const QRectF width(0, 0, (BoxWidth - 2 * BoxInset) * scaleX, 1e9);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    auto needed = [&](double points, const QString& t) {
+        QFont font = Font(Verdana, 9);
+        font.setPointSizeF(points);
+        return QFontMetricsF(font, device).boundingRect(width, flags, t).height() / scaleY + 2 * BoxInset;
+    };
+    const double tallest = BoxHeight + std::max(0.0, growRoom);
+    TConclusionFit fit;
+    fit.Text = text;
+    for (double points = ConclusionPoints; points >= SmallestPoints; points -= 0.5) {
+        const double height = needed(points, text);
+        if (height <= tallest) {
+            fit.Points = points;
+            fit.BoxHeight = std::max(BoxHeight, std::ceil(height));
+            return fit;
+        }
+    }
+    // Past the smallest type: as much as the tallest box holds, and an ellipsis for the rest.
+    fit.Points = SmallestPoints;
+    fit.BoxHeight = tallest;
+    fit.Cut = true;
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (needed(SmallestPoints, text.left(mid) + u'…') <= tallest)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    fit.Text = text.left(low) + u'…';
+    return fit;
 }
 
 void PaintProtocol(const TProtocolData& data, QPainter& painter) {
@@ -158,24 +250,45 @@ void PaintProtocol(const TProtocolData& data, QPainter& painter) {
     if (!data.Map.isNull())
         painter.drawImage(page.Rect(-8, 33, data.Map.width(), data.Map.height()), data.Map);
 
-    // Summary band: conclusion, signature and print date.
+    // Summary band: conclusion, who saved it, signature, inspector and print date. The box grows
+    // into the room the page has below the band when the text needs it, and what follows moves
+    // down with it.
     page.BandTop = TitleBand + DetailBand;
+    const double room = page.PageHeight() - FooterBand - page.BandTop - SummaryBand;
+    const TConclusionFit fit = FitConclusion(data.Conclusion, room, painter.device());
+    const double grown = fit.BoxHeight - BoxHeight;
     page.Label(0, 0, bold9, Tr("IDS_RepConclusion"));
-    QRectF box = page.Rect(0, 17, 640, 60);
+    QRectF box = page.Rect(0, 17, BoxWidth, fit.BoxHeight);
     painter.setPen(QPen(Qt::black, page.ScaleY));
     painter.drawRect(box);
     painter.setPen(Qt::black);
-    const double inset = 3;
-    page.Text(inset, 17 + inset, 640 - 2 * inset, 60 - 2 * inset, Font(Verdana, 9),
-              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, data.Conclusion);
-    page.Text(0, 90, 410, 20, bold9, Qt::AlignLeft | Qt::AlignTop, Tr("IDS_RepSign"));
-    page.Text(346, 90, 120, 20, bold9, Qt::AlignLeft | Qt::AlignTop, Tr("IDS_RepPrintDate"));
-    page.Text(472, 90, 163, 20, Font(Verdana, 9), Qt::AlignLeft | Qt::AlignTop, data.PrintDate);
+    QFont conclusion = Font(Verdana, 9);
+    conclusion.setPointSizeF(fit.Points);
+    page.Text(BoxInset, 17 + BoxInset, BoxWidth - 2 * BoxInset, fit.BoxHeight - 2 * BoxInset, conclusion,
+              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, fit.Text);
+    if (!data.ConclusionBy.isEmpty())
+        page.FittedLine(0, 17 + fit.BoxHeight + 1, BoxWidth, Font(Verdana, 7), data.ConclusionBy, true);
+    page.Text(0, 90 + grown, 410, 20, bold9, Qt::AlignLeft | Qt::AlignTop, Tr("IDS_RepSign"));
+    page.Text(346, 90 + grown, 120, 20, bold9, Qt::AlignLeft | Qt::AlignTop, Tr("IDS_RepPrintDate"));
+    page.Text(472, 90 + grown, 163, 20, Font(Verdana, 9), Qt::AlignLeft | Qt::AlignTop, data.PrintDate);
+    if (!data.Inspector.isEmpty())
+        page.FittedLine(0, 106 + grown, 340, Font(Verdana, 8), data.Inspector, false);
 
-    // Page footer, at the bottom of the printable area.
+    // Page footer, at the bottom of the printable area: the laboratory, or nothing.
     page.BandTop = page.PageHeight() - FooterBand;
-    page.Text(440, 0, 201, FooterBand, Font(Verdana, 8), Qt::AlignHCenter | Qt::AlignTop,
-              QString::fromLatin1(ProtocolFooterAddress));
+    double textLeft = 0;
+    if (!data.Logo.isNull()) {
+        QSizeF logo = QSizeF(data.Logo.size()).scaled(LogoWidth, FooterBand - 2, Qt::KeepAspectRatio);
+        painter.drawImage(page.Rect(0, 1, logo.width(), logo.height()), data.Logo);
+        textLeft = logo.width() + 6;
+    }
+    double line = 0;
+    if (!data.Organisation.isEmpty()) {
+        page.FittedLine(textLeft, line, BoxWidth, Font(Verdana, 8, true), data.Organisation, false);
+        line += 13;
+    }
+    if (!data.Address.isEmpty())
+        page.FittedLine(textLeft, line, BoxWidth, Font(Verdana, 8), data.Address, false);
 }
 
 QPageLayout ProtocolPageLayout() {

@@ -1043,6 +1043,106 @@ Run it again (the button “Прошить файловый менеджер” 
         <source>Заключение</source>
         <translation>Conclusion</translation>
     </message>
+    <message id="IDS_ConclusionWriter">
+        <source>Сохранил(а) %s
+%s</source>
+        <translation>Saved by %s
+%s</translation>
+    </message>
+    <message id="IDS_ConclusionReplacedNote">
+        <source>Заменяет заключение, которое %s сохранил(а) %s</source>
+        <translation>Replaces a conclusion %s saved at %s</translation>
+    </message>
+    <message id="IDS_ConclusionReplaced">
+        <source>Ваше заключение к строке %s («%s»), сохранённое %s, заменено: %s сохранил(а) другое %s.
+Ваше заключение было:
+%s</source>
+        <translation>Your conclusion on row %s ("%s"), saved at %s, has been replaced: %s saved another one at %s.
+Yours was:
+%s</translation>
+    </message>
+    <message id="IDS_ConclusionRowGone">
+        <source>Строка удалена на другом рабочем месте, заключение к ней не сохранено:
+%s</source>
+        <translation>The row has been deleted at another workstation; the conclusion was not saved:
+%s</translation>
+    </message>
+    <message id="IDS_RepConclusionBy">
+        <source>Заключение записал(а): %s, %s</source>
+        <translation>Conclusion written by %s, %s</translation>
+    </message>
+    <message id="IDS_RepInspector">
+        <source>Контроль выполнил(а): %s</source>
+        <translation>Inspected by: %s</translation>
+    </message>
+    <message id="IDS_LogoUnreadable">
+        <source>Не удаётся прочитать изображение логотипа «%s».</source>
+        <translation>The logo image "%s" cannot be read.</translation>
+    </message>
+    <message id="IDS_MenuSettings">
+        <source>Настройки...</source>
+        <translation>Settings...</translation>
+    </message>
+    <message id="IDS_SettingsCaption">
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="IDS_SettingsLab">
+        <source>Лаборатория (нижний колонтитул протокола)</source>
+        <translation>Laboratory (protocol footer)</translation>
+    </message>
+    <message id="IDS_SettingsOrganisation">
+        <source>Организация:</source>
+        <translation>Organisation:</translation>
+    </message>
+    <message id="IDS_SettingsAddress">
+        <source>Адрес, аккредитация:</source>
+        <translation>Address, accreditation:</translation>
+    </message>
+    <message id="IDS_SettingsLogo">
+        <source>Логотип:</source>
+        <translation>Logo:</translation>
+    </message>
+    <message id="IDS_SettingsChoose">
+        <source>Выбрать...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message id="IDS_SettingsClear">
+        <source>Убрать</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="IDS_SettingsNoLogo">
+        <source>Без логотипа</source>
+        <translation>No logo</translation>
+    </message>
+    <message id="IDS_SettingsLogoBad">
+        <source>Изображение не читается</source>
+        <translation>The image cannot be read</translation>
+    </message>
+    <message id="IDS_SettingsLogoCaption">
+        <source>Выберите изображение логотипа</source>
+        <translation>Choose the logo image</translation>
+    </message>
+    <message id="IDS_ImageFilter">
+        <source>Изображения</source>
+        <translation>Images</translation>
+    </message>
+    <message id="IDS_SettingsInspector">
+        <source>Контролёр (пользователь %s)</source>
+        <translation>Inspector (user %s)</translation>
+    </message>
+    <message id="IDS_SettingsInspectorName">
+        <source>Фамилия, имя:</source>
+        <translation>Name:</translation>
+    </message>
+    <message id="IDS_SettingsQualification">
+        <source>Квалификация:</source>
+        <translation>Qualification:</translation>
+    </message>
+    <message id="IDS_SettingsNotSaved">
+        <source>Не удаётся записать настройки в файл «%s».</source>
+        <translation>The settings cannot be written to "%s".</translation>
+    </message>
     <message id="IDS_CscanKey0">
         <source>0 — пусто</source>
         <translation>0 — empty</translation>

@@ -1043,6 +1043,106 @@
         <source>Заключение</source>
         <translation>Заключение</translation>
     </message>
+    <message id="IDS_ConclusionWriter">
+        <source>Сохранил(а) %s
+%s</source>
+        <translation>Сохранил(а) %s
+%s</translation>
+    </message>
+    <message id="IDS_ConclusionReplacedNote">
+        <source>Заменяет заключение, которое %s сохранил(а) %s</source>
+        <translation>Заменяет заключение, которое %s сохранил(а) %s</translation>
+    </message>
+    <message id="IDS_ConclusionReplaced">
+        <source>Ваше заключение к строке %s («%s»), сохранённое %s, заменено: %s сохранил(а) другое %s.
+Ваше заключение было:
+%s</source>
+        <translation>Ваше заключение к строке %s («%s»), сохранённое %s, заменено: %s сохранил(а) другое %s.
+Ваше заключение было:
+%s</translation>
+    </message>
+    <message id="IDS_ConclusionRowGone">
+        <source>Строка удалена на другом рабочем месте, заключение к ней не сохранено:
+%s</source>
+        <translation>Строка удалена на другом рабочем месте, заключение к ней не сохранено:
+%s</translation>
+    </message>
+    <message id="IDS_RepConclusionBy">
+        <source>Заключение записал(а): %s, %s</source>
+        <translation>Заключение записал(а): %s, %s</translation>
+    </message>
+    <message id="IDS_RepInspector">
+        <source>Контроль выполнил(а): %s</source>
+        <translation>Контроль выполнил(а): %s</translation>
+    </message>
+    <message id="IDS_LogoUnreadable">
+        <source>Не удаётся прочитать изображение логотипа «%s».</source>
+        <translation>Не удаётся прочитать изображение логотипа «%s».</translation>
+    </message>
+    <message id="IDS_MenuSettings">
+        <source>Настройки...</source>
+        <translation>Настройки...</translation>
+    </message>
+    <message id="IDS_SettingsCaption">
+        <source>Настройки</source>
+        <translation>Настройки</translation>
+    </message>
+    <message id="IDS_SettingsLab">
+        <source>Лаборатория (нижний колонтитул протокола)</source>
+        <translation>Лаборатория (нижний колонтитул протокола)</translation>
+    </message>
+    <message id="IDS_SettingsOrganisation">
+        <source>Организация:</source>
+        <translation>Организация:</translation>
+    </message>
+    <message id="IDS_SettingsAddress">
+        <source>Адрес, аккредитация:</source>
+        <translation>Адрес, аккредитация:</translation>
+    </message>
+    <message id="IDS_SettingsLogo">
+        <source>Логотип:</source>
+        <translation>Логотип:</translation>
+    </message>
+    <message id="IDS_SettingsChoose">
+        <source>Выбрать...</source>
+        <translation>Выбрать...</translation>
+    </message>
+    <message id="IDS_SettingsClear">
+        <source>Убрать</source>
+        <translation>Убрать</translation>
+    </message>
+    <message id="IDS_SettingsNoLogo">
+        <source>Без логотипа</source>
+        <translation>Без логотипа</translation>
+    </message>
+    <message id="IDS_SettingsLogoBad">
+        <source>Изображение не читается</source>
+        <translation>Изображение не читается</translation>
+    </message>
+    <message id="IDS_SettingsLogoCaption">
+        <source>Выберите изображение логотипа</source>
+        <translation>Выберите изображение логотипа</translation>
+    </message>
+    <message id="IDS_ImageFilter">
+        <source>Изображения</source>
+        <translation>Изображения</translation>
+    </message>
+    <message id="IDS_SettingsInspector">
+        <source>Контролёр (пользователь %s)</source>
+        <translation>Контролёр (пользователь %s)</translation>
+    </message>
+    <message id="IDS_SettingsInspectorName">
+        <source>Фамилия, имя:</source>
+        <translation>Фамилия, имя:</translation>
+    </message>
+    <message id="IDS_SettingsQualification">
+        <source>Квалификация:</source>
+        <translation>Квалификация:</translation>
+    </message>
+    <message id="IDS_SettingsNotSaved">
+        <source>Не удаётся записать настройки в файл «%s».</source>
+        <translation>Не удаётся записать настройки в файл «%s».</translation>
+    </message>
     <message id="IDS_CscanKey0">
         <source>0 — пусто</source>
         <translation>0 — пусто</translation>

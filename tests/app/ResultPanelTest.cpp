@@ -141,12 +141,14 @@ TEST_F(ResultPanel, ConclusionIsSavedWhenTheRowChangesAndOnSave) {
     QObject::connect(&Panel, &TResultPanel::CurrentRowChanged, [&] { ++moved; });
     SelectRow(1);
     EXPECT_GE(moved, 1);
+    // Any length, on several lines: the whole text is kept, the 50-character column its start.
+    const QString longText = QString(50, u'Ж') + "\nвторая строка";
     Panel.DBMemo1->selectAll();
-    Panel.DBMemo1->insertPlainText(QString(50, u'Ж'));
-    Panel.DBMemo1->insertPlainText("x");
-    EXPECT_EQ(Panel.DBMemo1->toPlainText(), QString(50, u'Ж')) << "at most 50 characters";
+    Panel.DBMemo1->insertPlainText(longText);
+    EXPECT_EQ(Panel.DBMemo1->toPlainText(), longText);
     SelectRow(2);
     EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[1].Conclusion, QString(50, u'Ж'));
+    EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[1].ConclusionText, longText);
     EXPECT_EQ(Panel.DBMemo1->toPlainText(), "_");
 
     Panel.DBMemo1->moveCursor(QTextCursor::End);
@@ -154,12 +156,12 @@ TEST_F(ResultPanel, ConclusionIsSavedWhenTheRowChangesAndOnSave) {
     EXPECT_TRUE(Panel.Save());
     EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[2].Conclusion, "_ok");
     SelectRow(1);
-    EXPECT_EQ(Panel.DBMemo1->toPlainText(), QString(50, u'Ж')) << "the grid keeps what was saved";
+    EXPECT_EQ(Panel.DBMemo1->toPlainText(), longText) << "the grid keeps what was saved";
 
     // A synchronisation adding nothing keeps it, and the reload puts the last row current.
     Panel.Reload();
     EXPECT_EQ(Panel.CurrentRow()->Number, "4");
-    EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[1].Conclusion, QString(50, u'Ж'));
+    EXPECT_EQ(Db->Table("Impedance2")->Rows(false)[1].ConclusionText, longText);
 }
 
 TEST_F(ResultPanel, RowsAreDeletedOnlyAfterConfirmation) {
@@ -334,4 +336,67 @@ TEST_F(ResultPanel, AHeaderClickSortsNumbersAndDatesByValue) {
     Panel.Reload();
     EXPECT_EQ(Names(), QStringList({"D", "C", "B", "A"}));
     EXPECT_EQ(Panel.CurrentRow()->Name, "D");
+}
+
+// Two workstations on one database show the same row. The second saves its conclusion, then the
+// first saves another over it without having seen it: the later save wins and says what it
+// replaced beside the box; the earlier writer is told at the next reading of the rows, with its
+// own words, once.
+TEST_F(ResultPanel, TheEarlierWriterIsToldAtTheNextReading) {
+    TResultsOptions o = Db->Settings();
+    TResultsDatabase otherDb(o);
+    ASSERT_TRUE(otherDb.Open());
+    TResultPanel other;
+    other.resize(TResultPanel::GridWidth, 400);
+    other.show();
+    Panel.Writer = [] { return QStringLiteral("Иванова"); };
+    other.Writer = [] { return QStringLiteral("Петров"); };
+    Panel.Bind(Db->Table("Impedance2"));
+    other.Bind(&otherDb.OpenTable("Impedance2"));
+    SelectRow(1);
+    other.DBGrid1->setCurrentIndex(other.DBGrid1->model()->index(1, 1));
+
+    other.DBMemo1->setPlainText("Годен");
+    ASSERT_TRUE(other.Save());
+    EXPECT_TRUE(other.ConclusionInfo->text().contains("Петров"))
+        << other.ConclusionInfo->text().toStdString();
+    Panel.DBMemo1->setPlainText("Брак: трещина у заклёпки");
+    ASSERT_TRUE(Panel.Save());
+    EXPECT_TRUE(Panel.ConclusionInfo->text().contains("Иванова"))
+        << Panel.ConclusionInfo->text().toStdString();
+    EXPECT_TRUE(Panel.ConclusionInfo->text().contains("Replaces a conclusion Петров saved"))
+        << Panel.ConclusionInfo->text().toStdString();
+    EXPECT_EQ(Panel.ConclusionInfo->toolTip(), "Годен");
+    {
+        TMessageBoxes boxes;
+        Panel.Reload();
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << "the later save stands";
+    }
+    {
+        TMessageBoxes boxes;
+        other.Reload();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        for (const char* part : {"row 2", "Иванова", "Yours was:\nГоден"})
+            EXPECT_TRUE(boxes.Texts[0].contains(QString::fromUtf8(part))) << part << "\n"
+                                                                          << boxes.Texts[0].toStdString();
+    }
+    other.DBGrid1->setCurrentIndex(other.DBGrid1->model()->index(1, 1));
+    EXPECT_EQ(other.DBMemo1->toPlainText(), "Брак: трещина у заклёпки");
+    {
+        TMessageBoxes boxes;
+        other.Reload();
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << "told once";
+    }
+
+    // A row the other workstation deletes while a conclusion is typed for it here: the words are
+    // shown to be copied, not dropped without a word.
+    SelectRow(2);
+    Panel.DBMemo1->setPlainText("Расслоение, 5 мм");
+    ASSERT_TRUE(otherDb.Table("Impedance2")->DeleteRowBySeq(Panel.CurrentRow()->Seq));
+    {
+        TMessageBoxes boxes;
+        EXPECT_TRUE(Panel.Save());
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].contains("Расслоение, 5 мм")) << boxes.Texts[0].toStdString();
+    }
 }

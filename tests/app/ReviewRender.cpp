@@ -10,9 +10,11 @@
 #include "ResultPages.h"
 #include "SameObjectDialog.h"
 #include "ScreenShForm.h"
+#include "SettingsForm.h"
 #include "Station.h"
 
 #include "CscanImage.h"
+#include "LabSettings.h"
 #include "Texts.h"
 #include "UpdateProgForm.h"
 #include <QTableWidget>
@@ -23,6 +25,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
@@ -60,6 +63,23 @@ bool OnScreen(QWidget& w, const QString& state) {
                 qPrintable(state), frame.width(), frame.height(), frame.x(), frame.y(), area.width(),
                 area.height());
     return ok;
+}
+
+// A small two-colour logo beside the program, as a laboratory would choose one.
+QString ReviewLogo(const QString& programDir) {
+    QImage logo(160, 80, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0, 70, 140));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRect(4, 4, 72, 72));
+    p.setBrush(QColor(200, 30, 30));
+    p.drawRect(QRect(84, 20, 70, 40));
+    p.end();
+    const QString path = QDir(programDir).filePath("logo.png");
+    logo.save(path);
+    return "logo.png";
 }
 
 bool Save(QWidget& w, const QString& file) {
@@ -179,7 +199,17 @@ int main(int argc, char** argv) {
              s.SetIni("Misc/Panel", "1");
          },
          [](TStation& s) { s.Form().ProgramPages->setCurrentWidget(s.Form().DeveloperSheet); }},
-        {"results-page", "demo", Demo,
+        {"results-page", "demo",
+         [](TStation& s) {
+             Demo(s);
+             // A laboratory and an inspector, for the protocol's footer and signature.
+             s.SetIni("Laboratory/Organisation", "Лаборатория неразрушающего контроля «Авиаремонт»");
+             s.SetIni("Laboratory/Address",
+                      "Аттестат аккредитации RA.RU.21НК05, г. Казань, ул. Техническая, 7");
+             s.SetIni("Laboratory/Logo", ReviewLogo(s.ProgramDir));
+             s.SetIni("Inspectors/" + OsUserName() + "/Name", "Иванова А. А.");
+             s.SetIni("Inspectors/" + OsUserName() + "/Qualification", "УК, II уровень (ISO 9712)");
+         },
          [](TStation& s) {
              // Synchronised as the user does it, the question answered OK.
              TMessageBoxes boxes;
@@ -191,6 +221,11 @@ int main(int argc, char** argv) {
              QModelIndex row = grid->model()->index(std::min(3, grid->model()->rowCount() - 1), 1);
              grid->setCurrentIndex(row);
              emit grid->clicked(row);
+             // A conclusion of several lines, saved: its writer shows beside the box.
+             s.Form().Panel3->DBMemo1->setPlainText(
+                 "Расслоение обшивки в зоне заклёпок второго ряда, длина около 12 мм.\n"
+                 "Повторный контроль после ремонта обязателен; результаты приложить к карте-наряду.");
+             s.Form().Panel3->Save();
          }},
         {"results-page-full", "demo", Demo,
          [](TStation& s) {
@@ -297,6 +332,17 @@ int main(int argc, char** argv) {
                 TStation::Settle();
                 ok &= Save(images, out.filePath(QString("flash-images-%1.png").arg(lang)));
                 images.setVisible(false);
+                // The settings dialog as Tools, Settings... shows it, filled in.
+                s.SetIni("Laboratory/Organisation", "Лаборатория неразрушающего контроля «Авиаремонт»");
+                s.SetIni("Laboratory/Address", "Аттестат аккредитации RA.RU.21НК05, г. Казань");
+                s.SetIni("Laboratory/Logo", ReviewLogo(s.ProgramDir));
+                s.SetIni("Inspectors/ivanova/Name", "Иванова А. А.");
+                s.SetIni("Inspectors/ivanova/Qualification", "УК, II уровень (ISO 9712)");
+                TSettingsForm settings(s.IniPath, s.ProgramDir + "/", "ivanova", &s.Form());
+                settings.show();
+                TStation::Settle();
+                ok &= Save(settings, out.filePath(QString("settings-%1.png").arg(lang)));
+                settings.hide();
             }
         }
     }

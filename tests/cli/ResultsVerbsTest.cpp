@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -74,7 +76,13 @@ TEST_F(ResultsVerbs, SyncFillsTheTablesOnceAndTheRowsCanBeConcludedAndDeleted) {
     EXPECT_NE(json.Output.find("\"ProbeName\":\"ИП-12, 01201\",\"SliderNum\":\"00007\",\"imageSize\":1536"),
               std::string::npos);
 
-    EXPECT_EQ(Run("conclude --program impedance --row 2 'Трещина у заклёпки'").Exit, 0);
+    TCommandRun concluded = Run("conclude --program impedance --row 2 'Трещина у заклёпки'");
+    EXPECT_EQ(concluded.Exit, 0) << concluded.Output;
+    // Saved under the login of whoever runs it (no inspector is named in this settings file).
+    const std::string login = getpwuid(geteuid())->pw_name;
+    EXPECT_NE(concluded.Output.find("Impedance2 row 2: conclusion saved by " + login + " at "),
+              std::string::npos)
+        << concluded.Output;
     EXPECT_EQ(Run("conclude --program impedance --row 9 x").Exit, 1);
     EXPECT_EQ(Run("delete-row --program impedance --row 1").Exit, 1) << "not confirmed";
     EXPECT_EQ(Run("delete-row --program impedance --row 1 --yes").Exit, 0);
@@ -284,6 +292,10 @@ TEST_F(ResultsVerbs, ExportCsvReadsBackWithAnotherReader) {
     ASSERT_EQ(Run("sync --yes").Exit, 0);
     ASSERT_EQ(Run("conclude --program impedance --row 1 'Трещина, \"глубокая\"\nвторая строка'").Exit, 0);
     ASSERT_EQ(Run("conclude --program impedance --row 4 'say \"no\", twice'").Exit, 0);
+    ASSERT_EQ(Run("conclude --program impedance --row 2 '" +
+                  QString("Годен. ").repeated(12).trimmed().toStdString() + "'")
+                  .Exit,
+              0);
     const std::string csv = (Root / "out.csv").string(), script = (Root / "read.py").string();
     {
         std::ofstream py(script);
@@ -305,14 +317,16 @@ TEST_F(ResultsVerbs, ExportCsvReadsBackWithAnotherReader) {
     ASSERT_EQ(rows.size(), 7) << "the header and six rows";
     EXPECT_EQ(rows[0].toArray().toVariantList(),
               QVariantList({"Number", "ID", "Name", "DateTime", "Width", "Height", "Step", "DeviceNumber",
-                            "Conclusion", "ProbeName", "SliderNum", "ImageSize", "ImageSHA256"}));
+                            "Conclusion", "ProbeName", "SliderNum", "ConclusionText", "ConclusionBy",
+                            "ConclusionAt", "ImageSize", "ImageSHA256"}));
     TCommandRun json = Run("--json results --program impedance");
     QJsonArray stored =
         QJsonDocument::fromJson(QByteArray::fromStdString(json.Output)).object()["rows"].toArray();
     ASSERT_EQ(stored.size(), 6) << json.Output;
-    const QStringList fields = {"Number",    "ID",        "Name",         "DateTime",   "Width",
-                                "Height",    "Step",      "DeviceNumber", "Conclusion", "ProbeName",
-                                "SliderNum", "imageSize", "imageSha256"};
+    const QStringList fields = {"Number",       "ID",           "Name",      "DateTime",
+                                "Width",        "Height",       "Step",      "DeviceNumber",
+                                "Conclusion",   "ProbeName",    "SliderNum", "ConclusionText",
+                                "ConclusionBy", "ConclusionAt", "imageSize", "imageSha256"};
     for (int i = 0; i < 6; ++i) {
         QJsonArray got = rows[i + 1].toArray();
         QJsonObject want = stored[i].toObject();
@@ -322,6 +336,16 @@ TEST_F(ResultsVerbs, ExportCsvReadsBackWithAnotherReader) {
                 << "row " << i + 1 << " " << fields[k].toStdString();
     }
     EXPECT_EQ(rows[1].toArray()[8].toString(), "Трещина, \"глубокая\"\nвторая строка");
+    EXPECT_EQ(rows[1].toArray()[11].toString(), "Трещина, \"глубокая\"\nвторая строка");
+    // A conclusion longer than the 50-character column: that column its start, the added one whole.
+    EXPECT_EQ(rows[2].toArray()[11].toString(), QString("Годен. ").repeated(12).trimmed());
+    EXPECT_EQ(rows[2].toArray()[8].toString(), QString("Годен. ").repeated(12).left(50));
+    EXPECT_FALSE(rows[1].toArray()[12].toString().isEmpty()) << "the writer";
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")
+                    .match(rows[1].toArray()[13].toString())
+                    .hasMatch())
+        << rows[1].toArray()[13].toString().toStdString();
+    EXPECT_EQ(rows[3].toArray()[12].toString(), "") << "never concluded: nobody";
     EXPECT_EQ(rows[1].toArray()[2].toString(), "Обшивка крыла, панель 3");
 
     // The filter options choose the rows as for results.

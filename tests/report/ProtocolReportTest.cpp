@@ -66,7 +66,7 @@ TEST_F(ProtocolPdf, TheTextsFollowTheProgramAndTheLanguage) {
          {"KESTA-C, Ultrasonic Flaw Detector, Testing protocol", "Control Result:", "Обшивка крыла, панель 3",
           "Device Serial Number:", "00042", "Control Date:", "15.03.2010 10:20:00", "Probe:", "ИП-12, 01201",
           "Slider:", "00007", "Control result, 40x20 mm", "Conclusion:", "Sign _____________ /____________ /",
-          "Print Date :", "kesta-awp.example.org"},
+          "Print Date :"},
          "Control result, 40x20 mm",
          "13/12/2026"},
         {TLanguage::Russian,
