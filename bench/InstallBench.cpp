@@ -92,7 +92,6 @@ void BM_Install1MiB(benchmark::State& state) {
     state.counters["limit_ms"] = bus.LimitUs() / 1000.0 / runs;
     state.counters["bus_vs_limit"] = bus.TimeUs / bus.LimitUs();
     state.counters["pct_of_limit"] = 100.0 * bus.LimitUs() / bus.TimeUs;
-    state.counters["pct_of_limit"] = 100.0 * bus.LimitUs() / bus.TimeUs;
     state.counters["bytes_moved"] = double(bus.Bytes) / runs;
     state.counters["transfers"] = double(bus.Transfers) / runs;
     // Where the time beyond the limit goes: frames taken by command headers, by data pieces that
