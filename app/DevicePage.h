@@ -10,6 +10,8 @@ class QProgressBar;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class TMemoryMapWidget;
+struct TMapRecord;
 class TPageContext;
 
 class TDevicePage : public QWidget {
@@ -43,6 +45,9 @@ public:
     QLabel* ManufDateLabel;
     QLabel* LoaderVersionLabel;
     QLabel* FPGAVersionLabel;
+    QGroupBox* MemoryMapBox;
+    TMemoryMapWidget* MemoryMapView;
+    QLabel* DefragGainLabel;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -51,6 +56,11 @@ private:
     void ApplyTexts();
     void FillProgramList(bool rebuild);
     void ShowIdentity();
+    // Memory 1 read anew into the map, with what packing would win; cleared without a detector.
+    void ShowMemoryMap();
+    // The map underlines the records of the program chosen in the list.
+    void HighlightSelectedProgram();
+    QString MapProgramName(const TMapRecord& record) const;
     // Says why programs cannot be changed on this detector; true when they can.
     bool ProgramsUsable();
     // After a failed operation: what the detector holds now, unless a device notice is waiting

@@ -1,5 +1,6 @@
 #include "MemoryMap.h"
 
+#include "ArcDefs.h"
 #include "ArchiveHeader.h"
 #include "Error.h"
 #include "Format.h"
@@ -83,6 +84,17 @@ TMapKind TMemoryMap::KindAt(const TMapRecord& record, uint32_t address) const {
         offset - record.SettingsOffset < record.SettingsLength)
         return TMapKind::Settings;
     return record.Kind;
+}
+
+bool ListedInspectionArchive(uint16_t programId, uint32_t archiveNumber) {
+    size_t i = FindArcDefs(programId);
+    if (i >= ArcDefsList.size())
+        return false;
+    const TArcDefs& defs = ArcDefsList[i];
+    for (int j = 0; j < defs.ArchiveCount && j < TArcDefs::MaxArchives; ++j)
+        if (uint32_t(defs.ArchiveNumbers[size_t(j)]) == archiveNumber)
+            return true;
+    return false;
 }
 
 TMemoryMap ReadMemoryMap(TUDataSource& memory1, const TInspectionArchiveTest& inspection) {

@@ -62,6 +62,9 @@ struct TMemoryMap {
 // Whether the archive numbered archiveNumber of program programId holds inspection results.
 using TInspectionArchiveTest = std::function<bool(uint16_t programId, uint32_t archiveNumber)>;
 
+// The test the workstation's own archive definitions give (ArcDefsList, built by its caller).
+bool ListedInspectionArchive(uint16_t programId, uint32_t archiveNumber);
+
 // Walks memory 1's chain from address 0 to the memory's Size. Never throws for a damaged chain:
 // the records before the damage are kept and Damaged says where and why. Device errors pass through.
 TMemoryMap ReadMemoryMap(TUDataSource& memory1, const TInspectionArchiveTest& inspection = {});
