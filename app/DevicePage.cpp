@@ -1,7 +1,6 @@
 #include "DevicePage.h"
 
 #include "ArcDefs.h"
-#include "CachedSource.h"
 #include "DefragForm.h"
 #include "Detector.h"
 #include "Error.h"
@@ -109,6 +108,9 @@ TDevicePage::TDevicePage(TPageContext& context, QWidget* parent) : QWidget(paren
     mapLayout->addLayout(gain);
     connect(ProgramListView, &QTableWidget::itemSelectionChanged, this,
             &TDevicePage::HighlightSelectedProgram);
+    // Archive records are told apart by the workstation's own archive definitions.
+    if (ArcDefsList.empty())
+        BuildArcDefsList(DecodeFlawRecord);
 
     auto* side = new QVBoxLayout;
     side->addWidget(ProgramsBox);
@@ -198,29 +200,19 @@ void TDevicePage::ShowProgramStore(bool rebuild) {
 }
 
 void TDevicePage::ShowMemoryMap() {
-    TDetector& d = Ctx.Detector;
-    // Nothing is read under a running operation; its end shows the map anew.
-    if (!d.Present() || d.Busy() || d.ArcFlash[1].Size <= 0) {
+    // As the last reload of the list read it: every operation that changes memory 1 reloads, so
+    // the map follows it without reading the device outside an operation.
+    const TDetector& d = Ctx.Detector;
+    const TMemoryMap& map = d.Programs.Map;
+    if (!d.Present() || map.Size == 0) {
         MemoryMapView->Clear();
         DefragGainLabel->clear();
         MemoryMapView->setToolTip(QString());
         return;
     }
-    if (ArcDefsList.empty())
-        BuildArcDefsList(DecodeFlawRecord);
-    try {
-        TCachedSource reader(d.ArcFlash[1]);
-        TCachingScope caching(reader);
-        TMemoryMap map = ReadMemoryMap(reader, ListedInspectionArchive);
-        MemoryMapView->SetMap(map);
-        DefragGainLabel->setText(Text(FormatKB(map.DefragGain())));
-        MemoryMapView->setToolTip(map.Damaged ? MessageText(map.Damage) : QString());
-    } catch (const TKestaError& e) {
-        // The list and figures stay; the map says why it is empty.
-        MemoryMapView->Clear();
-        DefragGainLabel->clear();
-        MemoryMapView->setToolTip(TrFormat("IDS_MapUnreadable", {MessageText(e.Message)}));
-    }
+    MemoryMapView->SetMap(map);
+    DefragGainLabel->setText(map.Damaged ? QString() : Text(FormatKB(map.DefragGain())));
+    MemoryMapView->setToolTip(map.Damaged ? MessageText(map.Damage) : QString());
     HighlightSelectedProgram();
 }
 

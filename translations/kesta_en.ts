@@ -211,10 +211,6 @@ Length: %s bytes</translation>
         <source>Дефрагментация освободит, кБ:</source>
         <translation>Defragmentation would free, kB:</translation>
     </message>
-    <message id="IDS_MapUnreadable">
-        <source>Карта памяти не прочитана: %s</source>
-        <translation>The memory map could not be read: %s</translation>
-    </message>
     <message id="IDS_SerialCapt">
         <source>Серийный номер:</source>
         <translation>Serial number:</translation>

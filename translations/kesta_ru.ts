@@ -211,10 +211,6 @@
         <source>Дефрагментация освободит, кБ:</source>
         <translation>Дефрагментация освободит, кБ:</translation>
     </message>
-    <message id="IDS_MapUnreadable">
-        <source>Карта памяти не прочитана: %s</source>
-        <translation>Карта памяти не прочитана: %s</translation>
-    </message>
     <message id="IDS_SerialCapt">
         <source>Серийный номер:</source>
         <translation>Серийный номер:</translation>
