@@ -1,10 +1,15 @@
 #include "DevicePage.h"
 
+#include "ArcDefs.h"
 #include "DefragForm.h"
 #include "Detector.h"
+#include "Error.h"
 #include "FileDialogs.h"
+#include "FlawRecord.h"
 #include "Format.h"
 #include "Icons.h"
+#include "MemoryMap.h"
+#include "MemoryMapWidget.h"
 #include "PageContext.h"
 #include "SystemUpdate.h"
 #include "Texts.h"
@@ -110,13 +115,35 @@ TDevicePage::TDevicePage(TPageContext& context, QWidget* parent) : QWidget(paren
     // Shown once a package folder is chosen.
     UpdatesBar->hide();
     UpdateAllForm = new TUpdateAllForm(this);
+    MemoryMapBox = new QGroupBox(this);
+    MemoryMapBox->setObjectName("MemoryMapBox");
+    MemoryMapView = new TMemoryMapWidget(MemoryMapBox);
+    MemoryMapView->ProgramName = [this](const TMapRecord& r) { return MapProgramName(r); };
+    DefragGainLabel = ValueLabel(MemoryMapBox, "DefragGainLabel");
+    auto* gain = new QHBoxLayout;
+    auto* gainCaption = new QLabel(MemoryMapBox);
+    gainCaption->setObjectName("MapDefragGainCapt");
+    gain->addWidget(gainCaption);
+    gain->addWidget(DefragGainLabel);
+    gain->addStretch();
+    auto* mapLayout = new QVBoxLayout(MemoryMapBox);
+    mapLayout->addWidget(MemoryMapView, 1);
+    mapLayout->addLayout(gain);
+    connect(ProgramListView, &QTableWidget::itemSelectionChanged, this,
+            &TDevicePage::HighlightSelectedProgram);
+    // Archive records are told apart by the workstation's own archive definitions.
+    if (ArcDefsList.empty())
+        BuildArcDefsList(DecodeFlawRecord);
 
     auto* side = new QVBoxLayout;
     side->addWidget(ProgramsBox);
     side->addWidget(DeviceInfoBox);
     side->addStretch();
+    auto* main = new QVBoxLayout;
+    main->addWidget(ProgramListView, 2);
+    main->addWidget(MemoryMapBox, 1);
     auto* body = new QHBoxLayout;
-    body->addWidget(ProgramListView, 1);
+    body->addLayout(main, 1);
     body->addLayout(side);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ProgToolBar);
@@ -136,8 +163,10 @@ void TDevicePage::ApplyTexts() {
     UpdateAllBut->setText(Tr("IDS_UpdateAllBut"));
     ProgramsBox->setTitle(Tr("IDS_ProgramsBox"));
     DeviceInfoBox->setTitle(Tr("IDS_DeviceInfoBox"));
-    for (const char* id : {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt",
-                           "ProgGaugeCapt", "SerialCapt", "MadeAtCapt", "LoaderCapt", "FPGACapt"})
+    MemoryMapBox->setTitle(Tr("IDS_MapBox"));
+    for (const char* id :
+         {"ProgTotalCapt", "ProgCapacityCapt", "ProgOccupCapt", "ProgFreeCapt", "ProgGaugeCapt", "SerialCapt",
+          "MadeAtCapt", "LoaderCapt", "FPGACapt", "MapDefragGainCapt"})
         findChild<QLabel*>(id)->setText(Tr(("IDS_" + std::string(id)).c_str()));
 }
 
@@ -148,6 +177,7 @@ void TDevicePage::changeEvent(QEvent* event) {
         FillProgramList(false);
         if (UpdatesBar->isVisible())
             UpdatesLabel->setText(MessageText(UpdatesAvailableMessage(Offer.Updates.size())));
+        MemoryMapView->update();
     }
     QWidget::changeEvent(event);
 }
@@ -179,6 +209,7 @@ void TDevicePage::ShowIdentity() {
 
 void TDevicePage::ShowProgramStore(bool rebuild) {
     FillProgramList(rebuild);
+    ShowMemoryMap();
     const TProgramList& programs = Ctx.Detector.Programs;
     if (!programs.Loaded()) {
         // No list read: no figures, rather than zeros that look like an empty archive.
@@ -195,6 +226,50 @@ void TDevicePage::ShowProgramStore(bool rebuild) {
     ProgFreeSpaceLabel->setText(Text(FormatKB(space.Free)));
     ProgOccupSpaceGauge->setValue(std::max(space.Percent(), 0));
     RemoveProgToolBut->setEnabled(programs.Count() != 0);
+}
+
+void TDevicePage::ShowMemoryMap() {
+    // As the last reload of the list read it: every operation that changes memory 1 reloads, so
+    // the map follows it without reading the device outside an operation.
+    const TDetector& d = Ctx.Detector;
+    const TMemoryMap& map = d.Programs.Map;
+    if (!d.Present() || map.Size == 0) {
+        MemoryMapView->Clear();
+        DefragGainLabel->clear();
+        MemoryMapView->setToolTip(QString());
+        return;
+    }
+    MemoryMapView->SetMap(map);
+    DefragGainLabel->setText(map.Damaged ? QString() : Text(FormatKB(map.DefragGain())));
+    MemoryMapView->setToolTip(map.Damaged ? MessageText(map.Damage) : QString());
+    HighlightSelectedProgram();
+}
+
+void TDevicePage::HighlightSelectedProgram() {
+    const TProgramList& programs = Ctx.Detector.Programs;
+    int row = ProgramListView->currentRow();
+    QList<QTableWidgetItem*> selected = ProgramListView->selectedItems();
+    const TMapRecord* record = nullptr;
+    if (!selected.isEmpty() && row >= 0 && row < programs.Count() && programs.ProgramView)
+        record = MemoryMapView->Map().RecordAt(uint32_t(programs.ProgramView->Records[size_t(row)].Address));
+    if (record)
+        MemoryMapView->Highlight(record->ProgramId, record->Version);
+    else
+        MemoryMapView->Highlight(0, 0);
+}
+
+QString TDevicePage::MapProgramName(const TMapRecord& r) const {
+    // The listed program of the same id, in the language of the texts; the system program by name.
+    if (r.ProgramId == 1)
+        return Tr("IDS_MapKindSystem");
+    const TProgramList& programs = Ctx.Detector.Programs;
+    const TMemoryMap& map = MemoryMapView->Map();
+    for (int i = 0; i < programs.Count(); ++i) {
+        const TMapRecord* listed = map.RecordAt(uint32_t(programs.ProgramView->Records[size_t(i)].Address));
+        if (listed && listed->ProgramId == r.ProgramId)
+            return DeviceText(programs.ProgramName(i, Ctx.Language)) + " v" + Text(FormatVersion(r.Version));
+    }
+    return {};
 }
 
 void TDevicePage::FillProgramList(bool rebuild) {

@@ -13,6 +13,8 @@ class QPushButton;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class TMemoryMapWidget;
+struct TMapRecord;
 class TPageContext;
 class TUpdateAllForm;
 
@@ -62,6 +64,9 @@ public:
     TUpdateAllForm* UpdateAllForm;
     TPackageFolder PackageFolder;
     TFolderOffer Offer;
+    QGroupBox* MemoryMapBox;
+    TMemoryMapWidget* MemoryMapView;
+    QLabel* DefragGainLabel;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -70,6 +75,11 @@ private:
     void ApplyTexts();
     void FillProgramList(bool rebuild);
     void ShowIdentity();
+    // Memory 1 read anew into the map, with what packing would win; cleared without a detector.
+    void ShowMemoryMap();
+    // The map underlines the records of the program chosen in the list.
+    void HighlightSelectedProgram();
+    QString MapProgramName(const TMapRecord& record) const;
     // Says why programs cannot be changed on this detector; true when they can.
     bool ProgramsUsable();
     // After a failed operation: what the detector holds now, unless a device notice is waiting

@@ -81,13 +81,24 @@ void BM_Install1MiB(benchmark::State& state) {
         bus.Bytes += device.Bus.Bytes;
         bus.Packets += device.Bus.Packets;
         bus.TimeUs += device.Bus.TimeUs;
+        for (int u = 0; u < 3; ++u) {
+            bus.UseBytes[u] += device.Bus.UseBytes[u];
+            bus.UseTimeUs[u] += device.Bus.UseTimeUs[u];
+        }
     }
     double runs = double(state.iterations());
     state.counters["bytes_on_device"] = double(written);
     state.counters["bus_ms"] = bus.TimeUs / 1000.0 / runs;
     state.counters["limit_ms"] = bus.LimitUs() / 1000.0 / runs;
     state.counters["bus_vs_limit"] = bus.TimeUs / bus.LimitUs();
+    state.counters["pct_of_limit"] = 100.0 * bus.LimitUs() / bus.TimeUs;
     state.counters["bytes_moved"] = double(bus.Bytes) / runs;
+    state.counters["transfers"] = double(bus.Transfers) / runs;
+    // Where the time beyond the limit goes: frames taken by command headers, by data pieces that
+    // end inside a frame, and by answers (acknowledgements, headers read, the read-back).
+    state.counters["over_commands_ms"] = bus.OverLimitUs(TSimBusUse::Command) / 1000.0 / runs;
+    state.counters["over_data_ms"] = bus.OverLimitUs(TSimBusUse::Data) / 1000.0 / runs;
+    state.counters["over_answers_ms"] = bus.OverLimitUs(TSimBusUse::Answer) / 1000.0 / runs;
     BindSimUsb(nullptr);
     fs::remove_all(dir);
 }

@@ -35,6 +35,7 @@ int ImagesVerb(TCliContext& ctx, const TArgs& args);
 int InfoVerb(TCliContext& ctx, const TArgs& args);
 int InstallVerb(TCliContext& ctx, const TArgs& args);
 int ListVerb(TCliContext& ctx, const TArgs& args);
+int MapVerb(TCliContext& ctx, const TArgs& args);
 int PackVerb(TCliContext& ctx, const TArgs& args);
 int ReadMemVerb(TCliContext& ctx, const TArgs& args);
 int RemoveVerb(TCliContext& ctx, const TArgs& args);

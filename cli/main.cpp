@@ -37,12 +37,12 @@ void PrintHelp(std::ostream& out) {
     out << "\nexit codes: 0 done, 1 failed, 2 usage, 3 no detector\n";
 }
 
-// True when the verb draws text: only the protocol does.
+// True when the verb draws text: the protocol and the map's legend.
 bool NeedsGui(int argc, char** argv) {
     TGlobalOptions options;
     std::string error, usage;
     return ParseGlobalOptions(TArgs(argv + 1, argv + argc), options, error, usage) && !options.Rest.empty() &&
-           options.Rest[0] == "report";
+           (options.Rest[0] == "report" || options.Rest[0] == "map");
 }
 
 } // namespace

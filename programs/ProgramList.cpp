@@ -65,6 +65,7 @@ void TProgramList::Load(TUDataSource& memory1) {
         // Both scans share what the first one fetched; afterwards every read goes to the device,
         // which may change its memory on its own (a defragmentation) at any time.
         TCachingScope caching(*reader);
+        Map = ReadMemoryMap(*reader, ListedInspectionArchive);
         programs->Load();
         store->Load();
     }
@@ -74,6 +75,7 @@ void TProgramList::Load(TUDataSource& memory1) {
 }
 
 void TProgramList::Clear() {
+    Map = TMemoryMap();
     ProgramView.reset();
     StoreView.reset();
     Reader.reset();

@@ -6,6 +6,7 @@
 #include "Archive.h"
 #include "CachedSource.h"
 #include "LanguageId.h"
+#include "MemoryMap.h"
 #include "ProgramHeader.h"
 
 #include <cstdint>
@@ -44,6 +45,10 @@ public:
     const std::string& ProgramName(int i, TLanguageId language) const;
     TProgramHeader ReadProgramHeader(int i);
     TSpaceFigures Space() const;
+
+    // Memory 1 record by record as the last Load found it, read in the same walk as the views;
+    // kept even when the views refuse a damaged chain, so the damage can be shown.
+    TMemoryMap Map;
 
     // Both views read and write memory 1 through Reader, which caches only while they load.
     std::unique_ptr<TCachedSource> Reader;

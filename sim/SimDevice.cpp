@@ -40,13 +40,19 @@ bool IsTestPattern(const uint8_t* data, uint32_t len) {
 
 } // namespace
 
-void TSimBusAccount::Add(uint64_t bytes) {
+void TSimBusAccount::Add(uint64_t bytes, TSimBusUse use) {
     uint64_t packets = std::max<uint64_t>(1, (bytes + PacketSize - 1) / PacketSize);
     uint64_t frames = std::max<uint64_t>(1, (packets + PacketsPerFrame - 1) / PacketsPerFrame);
     ++Transfers;
     Bytes += bytes;
     Packets += packets;
     TimeUs += frames * 1000;
+    UseBytes[int(use)] += bytes;
+    UseTimeUs[int(use)] += frames * 1000;
+}
+
+double TSimBusAccount::OverLimitUs(TSimBusUse use) const {
+    return double(UseTimeUs[int(use)]) - double(UseBytes[int(use)]) / PacketSize * 1000.0 / PacketsPerFrame;
 }
 
 double TSimBusAccount::LimitUs() const {
@@ -126,7 +132,7 @@ int TSimDevice::BulkWrite(const uint8_t* data, int size) {
         Unplug();
         return -ENODEV;
     }
-    Bus.Add(uint64_t(size));
+    Bus.Add(uint64_t(size), ExpectData ? TSimBusUse::Data : TSimBusUse::Command);
     if (ExpectData) {
         // Pulled out halfway through the data: the first half of its packets has arrived. The
         // device takes whole packets only, so a write of one packet arrives whole or not at all.
@@ -208,7 +214,7 @@ int TSimDevice::BulkRead(uint8_t* data, int size) {
     if (n)
         std::memcpy(data, AnswerBytes.data() + AnswerPos, n);
     AnswerPos += n;
-    Bus.Add(n);
+    Bus.Add(n, TSimBusUse::Answer);
     if (AnswerPos >= AnswerBytes.size())
         HasAnswer = false;
     return int(n);

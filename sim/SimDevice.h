@@ -12,6 +12,9 @@
 
 using TSimBytes = std::vector<uint8_t>;
 
+// What a transfer carries, for telling where bus time goes beyond the link's limit.
+enum class TSimBusUse { Command, Data, Answer };
+
 // USB 2.0 full speed: 64-byte packets, at most 19 bulk packets in a 1 ms frame, and every
 // transfer takes at least one frame.
 struct TSimBusAccount {
@@ -19,10 +22,15 @@ struct TSimBusAccount {
     uint64_t Bytes = 0;
     uint64_t Packets = 0;
     uint64_t TimeUs = 0;
+    // The same figures by use: command headers, data written, answers read (acknowledgements too).
+    uint64_t UseBytes[3] = {};
+    uint64_t UseTimeUs[3] = {};
 
-    void Add(uint64_t bytes);
+    void Add(uint64_t bytes, TSimBusUse use = TSimBusUse::Data);
     // What the bytes moved would take at the link's limit, transfers packed end to end.
     double LimitUs() const;
+    // Bus time of one use beyond what its bytes need at the limit: whole frames per transfer.
+    double OverLimitUs(TSimBusUse use) const;
 };
 
 // Timeout: the transfer does not go through (a write's data stays awaited). ShortAnswer: the next

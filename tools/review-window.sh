@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the workstation window offscreen on a simulated detector, one PNG per state and
-# language (no detector, not ready, ready with the demo programs, production page with the
+# language (no detector, not ready, ready with the demo programs, the device page with
+# a program chosen and its records underlined in the memory map, production page with the
 # developer panel, a results page with a C-scan, the results page over the whole screen sorted
 # with the pointer on the C-scan, the about, progress, screenshot and flash-image windows) and the
 # inspection protocol's page (exported as PDF, rendered by pdftoppm from poppler-utils), the

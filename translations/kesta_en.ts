@@ -135,6 +135,82 @@
         <source>Заполнение:</source>
         <translation>Filled:</translation>
     </message>
+    <message id="IDS_MapBox">
+        <source>Карта памяти программ</source>
+        <translation>Program memory map</translation>
+    </message>
+    <message id="IDS_MapKindProgram">
+        <source>Код программы</source>
+        <translation>Program code</translation>
+    </message>
+    <message id="IDS_MapKindSettings">
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="IDS_MapKindArchive">
+        <source>Архив контроля</source>
+        <translation>Inspection archive</translation>
+    </message>
+    <message id="IDS_MapKindFpga">
+        <source>Образ ПЛИС</source>
+        <translation>FPGA image</translation>
+    </message>
+    <message id="IDS_MapKindSystem">
+        <source>Системные записи</source>
+        <translation>System records</translation>
+    </message>
+    <message id="IDS_MapKindUnknown">
+        <source>Неизвестная запись</source>
+        <translation>Unknown record</translation>
+    </message>
+    <message id="IDS_MapDead">
+        <source>Удалено</source>
+        <translation>Removed</translation>
+    </message>
+    <message id="IDS_MapTail">
+        <source>Свободно</source>
+        <translation>Free</translation>
+    </message>
+    <message id="IDS_MapDamaged">
+        <source>Повреждено</source>
+        <translation>Damaged</translation>
+    </message>
+    <message id="IDS_MapStateLive">
+        <source>действует</source>
+        <translation>live</translation>
+    </message>
+    <message id="IDS_MapStateRemoved">
+        <source>удалена (мёртвое место)</source>
+        <translation>removed (dead space)</translation>
+    </message>
+    <message id="IDS_MapRecordTip">
+        <source>%s
+Вид: %s
+Адрес: %s
+Длина: %s байт
+Состояние: %s</source>
+        <translation>%s
+Kind: %s
+Address: %s
+Length: %s bytes
+State: %s</translation>
+    </message>
+    <message id="IDS_MapTailTip">
+        <source>%s
+Адрес: %s
+Длина: %s байт</source>
+        <translation>%s
+Address: %s
+Length: %s bytes</translation>
+    </message>
+    <message id="IDS_MapProgramId">
+        <source>Программа %s v%s</source>
+        <translation>Program %s v%s</translation>
+    </message>
+    <message id="IDS_MapDefragGainCapt">
+        <source>Дефрагментация освободит, кБ:</source>
+        <translation>Defragmentation would free, kB:</translation>
+    </message>
     <message id="IDS_SerialCapt">
         <source>Серийный номер:</source>
         <translation>Serial number:</translation>

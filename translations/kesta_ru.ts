@@ -135,6 +135,82 @@
         <source>Заполнение:</source>
         <translation>Заполнение:</translation>
     </message>
+    <message id="IDS_MapBox">
+        <source>Карта памяти программ</source>
+        <translation>Карта памяти программ</translation>
+    </message>
+    <message id="IDS_MapKindProgram">
+        <source>Код программы</source>
+        <translation>Код программы</translation>
+    </message>
+    <message id="IDS_MapKindSettings">
+        <source>Настройки</source>
+        <translation>Настройки</translation>
+    </message>
+    <message id="IDS_MapKindArchive">
+        <source>Архив контроля</source>
+        <translation>Архив контроля</translation>
+    </message>
+    <message id="IDS_MapKindFpga">
+        <source>Образ ПЛИС</source>
+        <translation>Образ ПЛИС</translation>
+    </message>
+    <message id="IDS_MapKindSystem">
+        <source>Системные записи</source>
+        <translation>Системные записи</translation>
+    </message>
+    <message id="IDS_MapKindUnknown">
+        <source>Неизвестная запись</source>
+        <translation>Неизвестная запись</translation>
+    </message>
+    <message id="IDS_MapDead">
+        <source>Удалено</source>
+        <translation>Удалено</translation>
+    </message>
+    <message id="IDS_MapTail">
+        <source>Свободно</source>
+        <translation>Свободно</translation>
+    </message>
+    <message id="IDS_MapDamaged">
+        <source>Повреждено</source>
+        <translation>Повреждено</translation>
+    </message>
+    <message id="IDS_MapStateLive">
+        <source>действует</source>
+        <translation>действует</translation>
+    </message>
+    <message id="IDS_MapStateRemoved">
+        <source>удалена (мёртвое место)</source>
+        <translation>удалена (мёртвое место)</translation>
+    </message>
+    <message id="IDS_MapRecordTip">
+        <source>%s
+Вид: %s
+Адрес: %s
+Длина: %s байт
+Состояние: %s</source>
+        <translation>%s
+Вид: %s
+Адрес: %s
+Длина: %s байт
+Состояние: %s</translation>
+    </message>
+    <message id="IDS_MapTailTip">
+        <source>%s
+Адрес: %s
+Длина: %s байт</source>
+        <translation>%s
+Адрес: %s
+Длина: %s байт</translation>
+    </message>
+    <message id="IDS_MapProgramId">
+        <source>Программа %s v%s</source>
+        <translation>Программа %s v%s</translation>
+    </message>
+    <message id="IDS_MapDefragGainCapt">
+        <source>Дефрагментация освободит, кБ:</source>
+        <translation>Дефрагментация освободит, кБ:</translation>
+    </message>
     <message id="IDS_SerialCapt">
         <source>Серийный номер:</source>
         <translation>Серийный номер:</translation>

@@ -192,6 +192,11 @@ int main(int argc, char** argv) {
         {"no-device", "system", [](TStation& s) { s.Device().Settings.Plugged = false; }, {}},
         {"not-ready", "system", [](TStation& s) { s.Device().Settings.Ready = false; }, {}},
         {"ready-demo", "demo", Demo, {}},
+        {"device-map", "demo", Demo,
+         [](TStation& s) {
+             // A program chosen in the list: its records underlined in the memory map.
+             s.Form().ProgramsSheet->ProgramListView->selectRow(1);
+         }},
         {"production-panel", "demo",
          [](TStation& s) {
              Demo(s);
