@@ -7,6 +7,7 @@
 #include "FlawRecord.h"
 #include "RamFlash.h"
 #include "SimFlawRecords.h"
+#include "TestPgServer.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -50,30 +50,10 @@ inline const TRAMFlash& Image() {
 
 enum TEngine { Sqlite, Postgres };
 
-// The server of KESTA_TEST_PG; false without one.
-inline bool Server(TResultsOptions& o) {
-    const char* env = std::getenv("KESTA_TEST_PG");
-    if (!env || !*env)
-        return false;
-    o.Driver = "QPSQL";
-    for (const QString& part : QString::fromLocal8Bit(env).split(' ', Qt::SkipEmptyParts)) {
-        QString key = part.section('=', 0, 0), value = part.section('=', 1);
-        if (key == "host")
-            o.Host = value;
-        else if (key == "port")
-            o.Port = value.toInt();
-        else if (key == "user")
-            o.User = value;
-        else if (key == "dbname")
-            o.DatabaseName = value;
-    }
-    return true;
-}
-
 // Runs statements on the server's own database (to make and drop the bench's); false on failure.
 inline bool Admin(const QStringList& statements) {
     TResultsOptions o;
-    Server(o);
+    TestPgServer(o);
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
@@ -100,7 +80,7 @@ struct TBench {
     explicit TBench(TEngine engine) {
         TResultsOptions o;
         if (engine == Postgres) {
-            if (!Server(o))
+            if (!TestPgServer(o))
                 return;
             static std::atomic<int> counter{0};
             ServerDb = QStringLiteral("kesta_bench_%1_%2").arg(getpid()).arg(counter++);
