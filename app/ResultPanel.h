@@ -4,6 +4,7 @@
 // conclusion box with DBMemo1, which edits the current row's Conclusion. An edited conclusion is
 // written when another row becomes current, on Save() and when the panel is hidden. To the right
 // the C-scan picture of the current row with its width caption above and height caption below.
+// Above both the filter bar: the grid shows the rows it lets through, found by the database.
 #include "ResultsModel.h"
 
 #include <QGroupBox>
@@ -15,6 +16,7 @@ class QLabel;
 class QSettings;
 class QSplitter;
 class TCscanImage;
+class TResultsFilterBar;
 
 class TResultPanel : public QWidget {
     Q_OBJECT
@@ -38,6 +40,14 @@ public:
     const TMessage& LoadError() const { return Model->LoadError(); }
     // Reads the rows anew, after a synchronisation: the last row becomes current.
     void Reload();
+    // Shows the rows the filter lets through, the first of them current with its C-scan.
+    void ApplyFilter(const TResultsFilter& filter);
+    // Whether the rows shown are filtered.
+    bool Filtered() const { return !Model->RowFilter().Empty(); }
+    // The rows shown in the order shown: the filter, and the column last clicked (table order
+    // before any click).
+    const TResultsFilter& RowFilter() const { return Model->RowFilter(); }
+    TResultsSort ShownOrder() const;
     int RowCount() const { return Model->rowCount(); }
     // The current row, or null.
     const TResultRow* CurrentRow() const;
@@ -64,6 +74,7 @@ public:
     QTableView* DBGrid1;
     QGroupBox* ConclusionBox;
     QPlainTextEdit* DBMemo1;
+    TResultsFilterBar* FilterBar;
     TCscanImage* CscanImage;
     QLabel* CaptXLabel;
     QLabel* CaptYLabel;
@@ -92,6 +103,8 @@ private:
     // Widens the columns whose titles the active language would cut.
     void FitHeaders();
     void PlaceCaptions();
+    // The count of rows shown in the bar, or why none could be read.
+    void ShowCount();
 
     TResultsModel* Model;
     TResultsSortModel* Sorted;

@@ -10,6 +10,7 @@
 #include "Station.h"
 
 #include "CscanImage.h"
+#include "ResultsFilterBar.h"
 #include "Texts.h"
 #include "UpdateProgForm.h"
 #include <QTableWidget>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
@@ -118,6 +120,23 @@ int main(int argc, char** argv) {
              QModelIndex row = grid->model()->index(std::min(3, grid->model()->rowCount() - 1), 1);
              grid->setCurrentIndex(row);
              emit grid->clicked(row);
+         }},
+        {"results-filter", "demo", Demo,
+         [](TStation& s) {
+             // Every field of the filter bar filled in, as a user narrows a year of rows down.
+             TMessageBoxes boxes;
+             s.Form().SyncToolBut->click();
+             TStation::Settle();
+             s.Form().ProgramPages->setCurrentWidget(s.Form().ImpedanceSheet);
+             TStation::Settle();
+             TResultsFilterBar& bar = *s.Form().Panel3->FilterBar;
+             const TResultRow* first = s.Form().Panel3->CurrentRow();
+             bar.SearchEdit->setText(first ? first->Name.left(4) : QString("ЛОНЖ"));
+             bar.FromEdit->setText("01.01.2010");
+             bar.ToEdit->setText("31.12.2026");
+             bar.DeviceEdit->setText(first ? first->DeviceNumber : QString("42"));
+             bar.NoConclusionCheck->setChecked(true);
+             bar.ApplyNow();
          }},
         {"results-page-full", "demo", Demo,
          [](TStation& s) {
