@@ -3,17 +3,19 @@
 #include "ResultPages.h"
 
 #include "PageContext.h"
+#include "ProtocolPrinting.h"
 #include "ResultPanel.h"
 #include "ResultsCsv.h"
 #include "ResultsFilterBar.h"
 #include "Texts.h"
-#include "WidgetHelpers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,7 +49,8 @@ void TResultPages::ExportCsvClick() {
         const TResultsFilter filter = Panel3->RowFilter();
         const int64_t total = table->CountRows(filter);
         // Shown only when the export takes long enough to be worth watching.
-        QProgressDialog progress(Tr("IDS_ExportCsvProgress"), Tr("IDS_ButtonCancel"), 0, 100, Panel3->window());
+        QProgressDialog progress(Tr("IDS_ExportCsvProgress"), Tr("IDS_ButtonCancel"), 0, 100,
+                                 Panel3->window());
         progress.setObjectName("ExportCsvProgress");
         progress.setWindowTitle(Tr("IDS_MainCaption"));
         progress.setWindowModality(Qt::WindowModal);

@@ -5,6 +5,7 @@
 #include "ResultsFilterBar.h"
 #include "Texts.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -88,11 +89,11 @@ TResultPanel::TResultPanel(QWidget* parent)
     // The filter bar over the whole width: the picture column needs no room of its height.
     FilterBar = new TResultsFilterBar(this);
     connect(FilterBar, &TResultsFilterBar::FilterChanged, this, &TResultPanel::ApplyFilter);
-    setTabOrder(FilterBar->NoConclusionCheck, DBGrid1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FilterBar);
     layout->addWidget(Splitter, 1);
+    setTabOrder(FilterBar->NoConclusionCheck, DBGrid1);
 
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex&) { ShowCurrentCscan(); });
 
@@ -185,7 +186,7 @@ void TResultPanel::ApplyFilter(const TResultsFilter& filter) {
 
 void TResultPanel::ShowCount() {
     if (!LoadError().Id.empty())
-        FilterBar->ShowProblem(MessageText(LoadError()));
+        FilterBar->ShowProblem(MessageText(LoadError()), true);
     else
         FilterBar->ShowCount(RowCount(), Model->TableRows());
 }

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -54,8 +55,17 @@ TResultsFilterBar::TResultsFilterBar(QWidget* parent) : QWidget(parent), Pause(n
     CountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CountLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    ProblemLabel = new QLabel(this);
+    ProblemLabel->setObjectName("FilterProblemLabel");
+    ProblemLabel->setWordWrap(true);
+    ProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ProblemLabel->hide();
+
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* layout = new QHBoxLayout;
+    rows->addLayout(layout);
+    rows->addWidget(ProblemLabel);
     layout->addWidget(SearchLabel);
     layout->addWidget(SearchEdit, 3);
     layout->addWidget(FromLabel);
@@ -196,12 +206,16 @@ void TResultsFilterBar::ShowCount(int64_t found, int64_t total) {
     Total = total;
     // The language's own way of writing numbers ("48 210", "48,210"), not the desktop's.
     const QLocale numbers(Tr("IDS_NumberLocale"));
-    CountLabel->setText(TrFormat("IDS_FilterCount", {numbers.toString(qlonglong(found)),
-                                                    numbers.toString(qlonglong(total))}));
-    CountLabel->setToolTip({});
+    CountLabel->setText(TrFormat("IDS_FilterCount",
+                                 {numbers.toString(qlonglong(found)), numbers.toString(qlonglong(total))}));
+    ProblemLabel->hide();
 }
 
-void TResultsFilterBar::ShowProblem(const QString& text) {
-    CountLabel->setText(text);
-    CountLabel->setToolTip(text);
+void TResultsFilterBar::ShowProblem(const QString& text, bool noRows) {
+    if (noRows) {
+        Found = Total = -1;
+        CountLabel->clear();
+    }
+    ProblemLabel->setText(text);
+    ProblemLabel->show();
 }

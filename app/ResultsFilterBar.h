@@ -32,8 +32,10 @@ public:
     void Clear();
     // "312 of 48,210", the numbers as the language writes them.
     void ShowCount(int64_t found, int64_t total);
-    // Instead of the count: why no rows are shown.
-    void ShowProblem(const QString& text);
+    // Under the fields: why the rows shown are not what the fields ask for (a date that is no
+    // date, rows that could not be read); the count goes too when no rows could be read. The next
+    // count takes it away.
+    void ShowProblem(const QString& text, bool noRows = false);
     // The filter last handed on.
     const TResultsFilter& Applied() const { return Current; }
 
@@ -51,6 +53,7 @@ public:
     QLineEdit* DeviceEdit;
     QCheckBox* NoConclusionCheck;
     QLabel* CountLabel;
+    QLabel* ProblemLabel;
 
 signals:
     // The fields name other rows than before.

@@ -457,9 +457,10 @@ QString TResultsTable::OrderBy(const TResultsSort& sort) const {
         return " ORDER BY Seq" + dir;
     // DateTime never comes here: VisitRows reads it in two parts.
     TResultsEngine engine = EngineOf(Db);
-    QString key = sort.Column == "Number" || sort.Column == "DeviceNumber" ? DigitsAsNumber(engine, sort.Column)
-                  : sort.Column == "ID"                                    ? QStringLiteral("COALESCE(RecordKey, ID)")
-                                                                           : sort.Column;
+    QString key = sort.Column == "Number" || sort.Column == "DeviceNumber"
+                      ? DigitsAsNumber(engine, sort.Column)
+                  : sort.Column == "ID" ? QStringLiteral("COALESCE(RecordKey, ID)")
+                                        : sort.Column;
     // Rows without a value (not a real date, not a number) come last either way, as the engines
     // would place NULLs differently; then the text, then table order.
     QString order = " ORDER BY CASE WHEN " + key + " IS NULL THEN 1 ELSE 0 END, " + key + dir;
@@ -494,8 +495,8 @@ void TResultsTable::VisitRows(const TResultsFilter& filter, const TResultsSort& 
         },
         limit);
     if (limit < 0 || dated < limit)
-        SelectRows(filter, "InspectedAt IS NULL", " ORDER BY DateTime" + dir + ", Seq" + dir, withImages, visit,
-                   limit < 0 ? -1 : limit - dated);
+        SelectRows(filter, "InspectedAt IS NULL", " ORDER BY DateTime" + dir + ", Seq" + dir, withImages,
+                   visit, limit < 0 ? -1 : limit - dated);
 }
 
 void TResultsTable::SelectRows(const TResultsFilter& filter, const QString& also, const QString& orderBy,

@@ -1,9 +1,9 @@
 // The filter bar over a full table of 65,535 rows: each field finds the rows it names with the
 // count out of the whole table, by keyboard as well as by hand, and File -> Export... writes the
 // rows shown, or nothing when it fails or is cancelled.
+#include "ResultsFilterBar.h"
 #include "MessageBoxes.h"
 #include "ResultsDatabase.h"
-#include "ResultsFilterBar.h"
 #include "Station.h"
 
 #include <QAction>
@@ -135,8 +135,9 @@ TEST_F(ResultsFilterBar, EachFilterOnAFullTableShowsItsRowsAndTheCountOfTheWhole
          Expected([](const TResultRow&, const QDate& d) { return d.isValid(); })},
         {"device, typed without its zeros", "", "", "", "42", false,
          Expected([](const TResultRow& r, const QDate&) { return r.DeviceNumber == "00042"; })},
-        {"without conclusion", "", "", "", "", true,
-         Expected([](const TResultRow& r, const QDate&) { return r.Conclusion == "_" || r.Conclusion.isEmpty(); })},
+        {"without conclusion", "", "", "", "", true, Expected([](const TResultRow& r, const QDate&) {
+             return r.Conclusion == "_" || r.Conclusion.isEmpty();
+         })},
         {"all at once", "лонжерон", "01.03.2011", "31.03.2011", "42", true,
          Expected([&](const TResultRow& r, const QDate& d) {
              return r.Name.startsWith("ЛОНЖЕРОН") && d.isValid() && d >= from && d <= to &&
@@ -172,11 +173,12 @@ TEST_F(ResultsFilterBar, TheKeyboardReachesFiltersAndClearsThem) {
     EXPECT_EQ(P().RowCount(), FullTable) << "not a query for each key";
     ASSERT_TRUE(applied.wait(10000));
     EXPECT_EQ(applied.count(), 1);
-    const int found = Expected([](const TResultRow& r, const QDate&) { return r.Name.startsWith("ЛОНЖЕРОН 7"); });
+    const int found =
+        Expected([](const TResultRow& r, const QDate&) { return r.Name.startsWith("ЛОНЖЕРОН 7"); });
     EXPECT_EQ(P().RowCount(), found);
     // Tab leads from field to field, then into the grid.
-    const std::vector<QWidget*> chain = {Bar().FromEdit, Bar().ToEdit, Bar().DeviceEdit, Bar().NoConclusionCheck,
-                                         P().DBGrid1};
+    const std::vector<QWidget*> chain = {Bar().FromEdit, Bar().ToEdit, Bar().DeviceEdit,
+                                         Bar().NoConclusionCheck, P().DBGrid1};
     for (QWidget* next : chain) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -186,7 +188,9 @@ TEST_F(ResultsFilterBar, TheKeyboardReachesFiltersAndClearsThem) {
     QTest::keyClicks(Bar().FromEdit, "31.02.2011");
     QTest::keyClick(Bar().FromEdit, Qt::Key_Return);
     EXPECT_EQ(P().RowCount(), found);
-    EXPECT_TRUE(Bar().CountLabel->text().contains("31.02.2011")) << Bar().CountLabel->text().toStdString();
+    EXPECT_TRUE(Bar().ProblemLabel->isVisible());
+    EXPECT_TRUE(Bar().ProblemLabel->text().contains("31.02.2011")) << Bar().ProblemLabel->text().toStdString();
+    EXPECT_EQ(Bar().CountLabel->text(), QString::number(found) + " of 65,535") << "still the rows shown";
     // Esc in any field empties them all and shows every row.
     Bar().NoConclusionCheck->click();
     QTest::keyClick(Bar().DeviceEdit, Qt::Key_Escape);
@@ -195,6 +199,7 @@ TEST_F(ResultsFilterBar, TheKeyboardReachesFiltersAndClearsThem) {
     EXPECT_FALSE(Bar().NoConclusionCheck->isChecked());
     EXPECT_EQ(P().RowCount(), FullTable);
     EXPECT_EQ(Bar().CountLabel->text(), "65,535 of 65,535");
+    EXPECT_FALSE(Bar().ProblemLabel->isVisible());
 }
 
 TEST_F(ResultsFilterBar, TheCountIsWrittenAsTheLanguageWritesNumbers) {

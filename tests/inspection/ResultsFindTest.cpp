@@ -211,12 +211,19 @@ TEST_P(ResultsFind, ADateSortCutByALimitIsTheStartOfTheWholeOrder) {
     };
     const std::vector<TCase> cases = {
         // Undated rows by their text, then table order.
-        {"up", device, false, {"january", "january too", "february", "march", "no date b", "no date a", "bad day"}},
-        {"down", device, true, {"march", "february", "january too", "january", "bad day", "no date a", "no date b"}},
+        {"up",
+         device,
+         false,
+         {"january", "january too", "february", "march", "no date b", "no date a", "bad day"}},
+        {"down",
+         device,
+         true,
+         {"march", "february", "january too", "january", "bad day", "no date a", "no date b"}},
         {"down, all devices",
          {},
          true,
-         {"other device", "march", "february", "january too", "january", "bad day", "no date a", "no date b"}},
+         {"other device", "march", "february", "january too", "january", "bad day", "no date a",
+          "no date b"}},
     };
     for (const TCase& c : cases) {
         const QStringList& whole = c.Names;
