@@ -7,11 +7,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -64,7 +66,9 @@ TResultsFilterBar::TResultsFilterBar(QWidget* parent) : QWidget(parent), Pause(n
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* layout = new QHBoxLayout;
+    Fields = layout;
     rows->addLayout(layout);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     rows->addWidget(ProblemLabel);
     layout->addWidget(SearchLabel);
     layout->addWidget(SearchEdit, 3);
@@ -127,8 +131,30 @@ void TResultsFilterBar::ApplyTexts() {
     ToEdit->setMinimumWidth(dateWidth);
     DeviceEdit->setMinimumWidth(DeviceEdit->fontMetrics().horizontalAdvance("000000") + 32);
     SearchEdit->setMinimumWidth(SearchEdit->fontMetrics().horizontalAdvance(QString(14, 'x')));
+    CountLabel->setMinimumWidth(
+        CountLabel->fontMetrics().horizontalAdvance(TrFormat("IDS_FilterCount", {"000 000", "000 000"})));
+    if (isVisible())
+        FitWidth();
     if (Found >= 0)
         ShowCount(Found, Total);
+}
+
+void TResultsFilterBar::FitWidth() {
+    // What the fields need, counted once they are polished for the screen: the window takes its
+    // first size before that, and must not take it from unpolished measures. The problem line
+    // wraps instead of widening the bar.
+    int width = 0;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{SearchLabel, SearchEdit, FromLabel, FromEdit, ToLabel, ToEdit,
+                                         DeviceLabel, DeviceEdit, NoConclusionCheck, CountLabel})
+        width += qobject_cast<QLineEdit*>(w) ? w->minimumWidth()
+                                             : std::max(w->minimumWidth(), w->sizeHint().width());
+    setMinimumWidth(width + 9 * std::max(0, Fields->spacing()));
+}
+
+void TResultsFilterBar::showEvent(QShowEvent* event) {
+    FitWidth();
+    QWidget::showEvent(event);
 }
 
 void TResultsFilterBar::changeEvent(QEvent* event) {

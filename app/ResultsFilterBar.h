@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QTimer;
 
@@ -61,12 +62,15 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyTexts();
     void MarkDates();
+    void FitWidth();
 
     QTimer* Pause;
+    QLayout* Fields;
     TResultsFilter Current;
     int64_t Found = -1, Total = -1;
 };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,6 +74,16 @@ int Expected(const std::function<bool(const TResultRow&, const QDate&)>& keep) {
     return n;
 }
 
+// Typed key by key as a keyboard sends it, Cyrillic included (QTest's key names are ASCII only).
+void TypeText(QWidget* edit, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
 class ResultsFilterBar : public ::testing::Test {
 protected:
     ResultsFilterBar() : S("demo") {}
@@ -94,7 +106,7 @@ protected:
                                   std::pair{Bar().ToEdit, to}, std::pair{Bar().DeviceEdit, device}}) {
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, text);
+            TypeText(edit, text);
         }
         if (Bar().NoConclusionCheck->isChecked() != noConclusion)
             Bar().NoConclusionCheck->click();
@@ -155,8 +167,9 @@ TEST_F(ResultsFilterBar, EachFilterOnAFullTableShowsItsRowsAndTheCountOfTheWhole
         // The first row found is current, with its conclusion and picture.
         const TResultRow* current = P().CurrentRow();
         EXPECT_EQ(current != nullptr, c.Rows > 0);
-        if (current)
+        if (current) {
             EXPECT_EQ(P().DBMemo1->toPlainText(), current->Conclusion);
+        }
         EXPECT_EQ(F().PrintToolBut->isEnabled(), c.Rows > 0);
         EXPECT_EQ(F().Results->ExportCsvAction->isEnabled(), c.Rows > 0);
     }
@@ -169,7 +182,7 @@ TEST_F(ResultsFilterBar, TheKeyboardReachesFiltersAndClearsThem) {
     EXPECT_TRUE(Bar().SearchEdit->hasFocus());
     // Typing alone applies once the pause is over.
     QSignalSpy applied(&Bar(), &TResultsFilterBar::FilterChanged);
-    QTest::keyClicks(Bar().SearchEdit, "ЛОНЖЕРОН 7");
+    TypeText(Bar().SearchEdit, "ЛОНЖЕРОН 7");
     EXPECT_EQ(P().RowCount(), FullTable) << "not a query for each key";
     ASSERT_TRUE(applied.wait(10000));
     EXPECT_EQ(applied.count(), 1);
@@ -185,11 +198,12 @@ TEST_F(ResultsFilterBar, TheKeyboardReachesFiltersAndClearsThem) {
     }
     // A date that is no date says so and leaves the rows as they were.
     Bar().FromEdit->setFocus();
-    QTest::keyClicks(Bar().FromEdit, "31.02.2011");
+    TypeText(Bar().FromEdit, "31.02.2011");
     QTest::keyClick(Bar().FromEdit, Qt::Key_Return);
     EXPECT_EQ(P().RowCount(), found);
     EXPECT_TRUE(Bar().ProblemLabel->isVisible());
-    EXPECT_TRUE(Bar().ProblemLabel->text().contains("31.02.2011")) << Bar().ProblemLabel->text().toStdString();
+    EXPECT_TRUE(Bar().ProblemLabel->text().contains("31.02.2011"))
+        << Bar().ProblemLabel->text().toStdString();
     EXPECT_EQ(Bar().CountLabel->text(), QString::number(found) + " of 65,535") << "still the rows shown";
     // Esc in any field empties them all and shows every row.
     Bar().NoConclusionCheck->click();
