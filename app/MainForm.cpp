@@ -41,6 +41,7 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     connect(SyncToolBut, &QToolButton::clicked, Results, &TResultPages::SyncToolButClick);
     connect(SynkMenuItem, &QAction::triggered, Results, &TResultPages::SyncToolButClick);
     connect(ImportParadoxMenuItem, &QAction::triggered, Results, &TResultPages::ImportParadoxMenuItemClick);
+    FileMenu->addAction(Results->ExportCsvAction);
     Results->ToolBar = MainToolBar;
     connect(PrintPreviewToolBut, &QToolButton::clicked, Results, &TResultPages::PrintPreviewToolButClick);
     connect(PrintToolBut, &QToolButton::clicked, Results, &TResultPages::PrintToolButClick);
@@ -76,6 +77,8 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildMenu() {
+    FileMenu = menuBar()->addMenu(QString());
+    FileMenu->setObjectName("FileMenu");
     ToolsMenu = menuBar()->addMenu(QString());
     ToolsMenu->setObjectName("ToolsMenu");
     LanguageMenu = ToolsMenu->addMenu(QString());
@@ -141,6 +144,8 @@ void TMainForm::BuildToolBar() {
 
 void TMainForm::ApplyTexts() {
     setWindowTitle(Tr("IDS_MainCaption"));
+    FileMenu->setTitle(Tr("IDS_MenuFile"));
+    Results->ExportCsvAction->setText(Tr("IDS_ExportCsv"));
     ToolsMenu->setTitle(Tr("IDS_MenuTools"));
     LanguageMenu->setTitle(Tr("IDS_MenuLanguage"));
     SynkMenuItem->setText(Tr("IDS_MenuSync"));

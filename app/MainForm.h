@@ -53,6 +53,7 @@ public:
     bool TabShown(QWidget* page) const;
     TDetector& Detector() { return Ctx.Detector; }
 
+    QMenu* FileMenu;
     QMenu* ToolsMenu;
     QMenu* LanguageMenu;
     QMenu* HelpMenu;

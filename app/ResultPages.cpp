@@ -58,7 +58,7 @@ void TResultPage::ShowProblem(const QString& text) {
 
 TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPage* eddyCurrent)
     : QObject(&ctx), Panel3(new TResultPanel(impedance)), RefreshAction(new QAction(this)),
-      BatchAction(new QAction(this)), SameObjectAction(new QAction(this)),
+      BatchAction(new QAction(this)), SameObjectAction(new QAction(this)), ExportCsvAction(new QAction(this)),
       Ctx(ctx), Pages{impedance, eddyCurrent} {
     Panel3->setObjectName("Panel3");
     // Conclusions are saved under the name the settings give the user at the desk, read at each
@@ -90,6 +90,10 @@ TResultPages::TResultPages(TPageContext& ctx, TResultPage* impedance, TResultPag
     Panel3->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     Panel3->DBGrid1->addAction(BatchAction);
     Panel3->DBGrid1->addAction(SameObjectAction);
+    ExportCsvAction->setObjectName("ExportCsvMenuItem");
+    ExportCsvAction->setEnabled(false);
+    connect(ExportCsvAction, &QAction::triggered, this, &TResultPages::ExportCsvClick);
+    connect(this, &TResultPages::ProtocolAvailable, ExportCsvAction, &QAction::setEnabled);
     for (TResultPage* page : Pages) {
         page->addAction(RefreshAction);
         page->RefreshButton->setDefaultAction(RefreshAction);
@@ -174,9 +178,10 @@ void TResultPages::ShowTable(TResultPage* page) {
     // A table that cannot be read is never shown as an empty one: the panel stays off.
     bool usable = table && table->State() != TTableState::Unavailable;
     Panel3->Bind(usable ? table : nullptr);
-    // Nor is one whose rows could not all be read shown as a shorter list.
+    // Nor is one whose rows could not all be read shown as a shorter list. A filter the table
+    // could not answer says so in the filter bar, which stays usable to change it.
     const TMessage failed = Panel3->LoadError();
-    if (!failed.Id.empty()) {
+    if (!failed.Id.empty() && !Panel3->Filtered()) {
         Panel3->Bind(nullptr);
         usable = false;
         page->ShowProblem(MessageText(failed));

@@ -77,11 +77,16 @@ public:
     void BatchProtocolsClick();
     // The other rows of the current row's name, the two C-scans side by side.
     void SameObjectClick();
+    // File -> Export...: the rows shown (filter and order as in the grid) as a CSV file the user
+    // names, with progress and Cancel on a big table; a file is there only once it is whole.
+    void ExportCsvClick();
 
     TResultPanel* Panel3;
     QAction* RefreshAction;
     QAction* BatchAction;
     QAction* SameObjectAction;
+    // The export command; the window puts it in its File menu. Enabled while rows are shown.
+    QAction* ExportCsvAction;
     TResultsDbSession Session;
     // Disabled while a protocol is produced; the window sets it.
     QWidget* ToolBar = nullptr;

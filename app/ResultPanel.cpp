@@ -2,8 +2,10 @@
 
 #include "CscanImage.h"
 #include "Error.h"
+#include "ResultsFilterBar.h"
 #include "Texts.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 
 #include <QEvent>
@@ -106,9 +108,14 @@ TResultPanel::TResultPanel(QWidget* parent)
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({GridWidth, PanelWidth - GridWidth});
-    auto* layout = new QHBoxLayout(this);
+    // The filter bar over the whole width: the picture column needs no room of its height.
+    FilterBar = new TResultsFilterBar(this);
+    connect(FilterBar, &TResultsFilterBar::FilterChanged, this, &TResultPanel::ApplyFilter);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Splitter);
+    layout->addWidget(FilterBar);
+    layout->addWidget(Splitter, 1);
+    setTabOrder(FilterBar->NoConclusionCheck, DBGrid1);
 
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex&) { ShowCurrentCscan(); });
 
@@ -169,6 +176,7 @@ void TResultPanel::Bind(TResultsTable* table) {
     CscanTable = nullptr;
     CscanSeq = -1;
     SelectRow(0);
+    ShowCount();
     emit RowsChanged(RowCount());
     TellReplaced();
 }
@@ -179,6 +187,7 @@ void TResultPanel::Reload() {
     // The newest row, wherever the sort puts it.
     QModelIndex last = ViewIndex(Model->rowCount() - 1);
     SelectRow(last.isValid() ? last.row() : -1);
+    ShowCount();
     emit RowsChanged(RowCount());
     TellReplaced();
 }
@@ -198,6 +207,38 @@ void TResultPanel::TellReplaced() {
     QMessageBox box(QMessageBox::Warning, Tr("IDS_MainCaption"), texts.join("\n\n"), QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
+}
+
+void TResultPanel::ApplyFilter(const TResultsFilter& filter) {
+    // An edited conclusion the table refuses keeps its row: the rows stay as they are.
+    if (!Save()) {
+        FilterBar->ShowProblem(Tr("IDS_FilterNotApplied"));
+        return;
+    }
+    Model->SetFilter(filter);
+    if (!Table())
+        return;
+    Model->Load(Table());
+    SelectRow(0);
+    ShowCurrentCscan();
+    ShowCount();
+    emit RowsChanged(RowCount());
+}
+
+void TResultPanel::ShowCount() {
+    if (!LoadError().Id.empty())
+        FilterBar->ShowProblem(MessageText(LoadError()), true);
+    else
+        FilterBar->ShowCount(RowCount(), Model->TableRows());
+}
+
+TResultsSort TResultPanel::ShownOrder() const {
+    static const char* const columns[TResultsModel::ColumnCount] = {"Number",    "Name",      "DeviceNumber",
+                                                                    "ProbeName", "SliderNum", "DateTime"};
+    const int column = Sorted->sortColumn();
+    if (column < 0 || column >= TResultsModel::ColumnCount)
+        return {};
+    return {columns[column], Sorted->sortOrder() == Qt::DescendingOrder};
 }
 
 void TResultPanel::PlaceCaptions() {
@@ -382,6 +423,7 @@ void TResultPanel::DeleteCurrentRow() {
     SelectRow(std::min(at, RowCount() - 1));
     // The picture showed the deleted row: it follows the row now current, or goes.
     ShowCurrentCscan();
+    ShowCount();
     emit RowsChanged(RowCount());
 }
 

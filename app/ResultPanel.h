@@ -6,6 +6,7 @@
 // becomes current, on Save() and when the panel is hidden. Reading the rows again tells the user
 // of any conclusion of theirs that another workstation has replaced since. To the right the
 // C-scan picture of the current row with its width caption above and height caption below.
+// Above both the filter bar: the grid shows the rows it lets through, found by the database.
 #include "ConclusionWatch.h"
 #include "ResultsModel.h"
 
@@ -20,6 +21,7 @@ class QLabel;
 class QSettings;
 class QSplitter;
 class TCscanImage;
+class TResultsFilterBar;
 
 class TResultPanel : public QWidget {
     Q_OBJECT
@@ -43,6 +45,14 @@ public:
     const TMessage& LoadError() const { return Model->LoadError(); }
     // Reads the rows anew, after a synchronisation: the last row becomes current.
     void Reload();
+    // Shows the rows the filter lets through, the first of them current with its C-scan.
+    void ApplyFilter(const TResultsFilter& filter);
+    // Whether the rows shown are filtered.
+    bool Filtered() const { return !Model->RowFilter().Empty(); }
+    // The rows shown in the order shown: the filter, and the column last clicked (table order
+    // before any click).
+    const TResultsFilter& RowFilter() const { return Model->RowFilter(); }
+    TResultsSort ShownOrder() const;
     int RowCount() const { return Model->rowCount(); }
     // The current row, or null.
     const TResultRow* CurrentRow() const;
@@ -74,6 +84,7 @@ public:
     QTableView* DBGrid1;
     QGroupBox* ConclusionBox;
     QPlainTextEdit* DBMemo1;
+    TResultsFilterBar* FilterBar;
     TCscanImage* CscanImage;
     QLabel* CaptXLabel;
     QLabel* CaptYLabel;
@@ -108,6 +119,8 @@ private:
     // Widens the columns whose titles the active language would cut.
     void FitHeaders();
     void PlaceCaptions();
+    // The count of rows shown in the bar, or why none could be read.
+    void ShowCount();
 
     TResultsModel* Model;
     TResultsSortModel* Sorted;

@@ -22,12 +22,16 @@ void TResultsModel::Load(TResultsTable* table) {
     Source = table;
     Rows.clear();
     Failed = TMessage();
+    Total = 0;
     if (table && table->State() != TTableState::Unavailable) {
         try {
-            Rows = table->Rows(false);
+            // Only the rows found travel; their C-scans stay in the table.
+            Rows = Filter.Empty() ? table->Rows(false) : table->FindRows(Filter, TResultsSort(), false);
+            Total = Filter.Empty() ? int64_t(Rows.size()) : table->RowCount();
         } catch (const TKestaError& e) {
             // A table that stopped answering midway shows no rows rather than some of them.
             Rows.clear();
+            Total = 0;
             Failed = e.Message;
         }
     }

@@ -15,10 +15,16 @@ public:
 
     explicit TResultsModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Reads the table's rows anew (none without a table, or when it cannot be read: LoadError
-    // then says why, and no part of the rows is kept).
+    // Reads the table's rows anew, those the filter lets through, found by the database (none
+    // without a table, or when they cannot be read: LoadError then says why, and no part of the
+    // rows is kept).
     void Load(TResultsTable* table);
     const TMessage& LoadError() const { return Failed; }
+    // Which rows Load reads; an empty filter reads them all.
+    void SetFilter(const TResultsFilter& filter) { Filter = filter; }
+    const TResultsFilter& RowFilter() const { return Filter; }
+    // The rows the table holds, filtered or not, as of the last Load.
+    int64_t TableRows() const { return Total; }
     TResultsTable* Table() const { return Source; }
     const TResultRow* Row(int row) const;
     // The row holding seq, or -1.
@@ -49,6 +55,8 @@ private:
     TResultsTable* Source = nullptr;
     std::vector<TResultRow> Rows;
     TMessage Failed;
+    TResultsFilter Filter;
+    int64_t Total = 0;
 };
 
 // The grid's rows in the order of the header clicked last; the table's order until then.

@@ -8,6 +8,7 @@
 #include "FlawRecord.h"
 #include "RamFlash.h"
 #include "SimFlawRecords.h"
+#include "TestPgServer.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -52,30 +53,10 @@ inline const TRAMFlash& Image() {
 
 enum TEngine { Sqlite, Postgres };
 
-// The server of KESTA_TEST_PG; false without one.
-inline bool Server(TResultsOptions& o) {
-    const char* env = std::getenv("KESTA_TEST_PG");
-    if (!env || !*env)
-        return false;
-    o.Driver = "QPSQL";
-    for (const QString& part : QString::fromLocal8Bit(env).split(' ', Qt::SkipEmptyParts)) {
-        QString key = part.section('=', 0, 0), value = part.section('=', 1);
-        if (key == "host")
-            o.Host = value;
-        else if (key == "port")
-            o.Port = value.toInt();
-        else if (key == "user")
-            o.User = value;
-        else if (key == "dbname")
-            o.DatabaseName = value;
-    }
-    return true;
-}
-
 // Runs statements on the server's own database (to make and drop the bench's); false on failure.
 inline bool Admin(const QStringList& statements) {
     TResultsOptions o;
-    Server(o);
+    TestPgServer(o);
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "bench-admin");
@@ -106,7 +87,7 @@ struct TBench {
     explicit TBench(TEngine engine, int relayMs = 0) {
         TResultsOptions o;
         if (engine == Postgres) {
-            if (!Server(o))
+            if (!TestPgServer(o))
                 return;
             if (relayMs > 0) {
                 QString socket = o.Host + "/.s.PGSQL." + QString::number(o.Port > 0 ? o.Port : 5432);

@@ -33,7 +33,7 @@ QString CsvField(const QString& text) {
 }
 
 int64_t WriteResultsCsv(TResultsTable& table, const TResultsFilter& filter, const TResultsSort& sort,
-                        const QString& path) {
+                        const QString& path, const std::function<bool(int64_t rows)>& going) {
     // QSaveFile writes beside the target and renames over it at commit: a cut export never
     // leaves a half file under the name asked for, and an older export stays whole.
     QSaveFile file(path);
@@ -57,15 +57,27 @@ int64_t WriteResultsCsv(TResultsTable& table, const TResultsFilter& filter, cons
         flush(false);
     };
     record(ResultsCsvColumns());
+    // Rows between two reports: often enough for a progress bar, seldom enough to cost nothing.
+    constexpr int64_t ReportEvery = 256;
     int64_t rows = 0;
-    table.VisitRows(filter, sort, true, [&](const TResultRow& r) {
-        record({r.Number, r.RecordKey.isEmpty() ? r.ID : r.RecordKey, r.Name, r.DateTime,
-                QString::number(r.Width), QString::number(r.Height), QString::number(r.Step), r.DeviceNumber,
-                r.Conclusion, r.ProbeName, r.SliderNum, r.ConclusionText, r.ConclusionBy, r.ConclusionAt,
-                QString::number(r.Image.size()),
-                QString::fromLatin1(QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex())});
-        ++rows;
-    });
+    // Thrown out of the row visit: the read ends at once rather than going on to the last row.
+    struct TStopped {};
+    try {
+        table.VisitRows(filter, sort, true, [&](const TResultRow& r) {
+            record({r.Number, r.RecordKey.isEmpty() ? r.ID : r.RecordKey, r.Name, r.DateTime,
+                    QString::number(r.Width), QString::number(r.Height), QString::number(r.Step), r.DeviceNumber,
+                    r.Conclusion, r.ProbeName, r.SliderNum, r.ConclusionText, r.ConclusionBy, r.ConclusionAt,
+                    QString::number(r.Image.size()),
+                    QString::fromLatin1(QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex())});
+            ++rows;
+            if (going && rows % ReportEvery == 0 && !going(rows))
+                throw TStopped();
+        });
+    } catch (const TStopped&) {
+        // Never committed: the temporary file goes and path keeps what it had.
+        file.cancelWriting();
+        return -1;
+    }
     flush(true);
     if (!file.commit())
         WriteFailed(path, file.errorString());

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 // The header row's names, in order.
 const QStringList& ResultsCsvColumns();
@@ -18,6 +19,8 @@ QString CsvField(const QString& text);
 
 // Writes the rows the filter lets through, in the sort's order, into a temporary file beside path
 // that replaces path only once it is complete; returns how many rows were written. Throws
-// TKestaError (IDS_FileWriteFailed, or the database's own) with path left as it was.
+// TKestaError (IDS_FileWriteFailed, or the database's own) with path left as it was. going, when
+// given, hears the rows written so far now and then; its false stops the export, path is left as
+// it was, and -1 is returned.
 int64_t WriteResultsCsv(TResultsTable& table, const TResultsFilter& filter, const TResultsSort& sort,
-                        const QString& path);
+                        const QString& path, const std::function<bool(int64_t rows)>& going = {});

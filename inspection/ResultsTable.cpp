@@ -483,8 +483,11 @@ std::vector<TResultRow> TResultsTable::Rows(bool withImages) {
     return rows;
 }
 
-QString TResultsTable::Where(const TResultsFilter& filter, std::vector<QVariant>& values) const {
+QString TResultsTable::Where(const TResultsFilter& filter, std::vector<QVariant>& values,
+                             const QString& also) const {
     QStringList terms;
+    if (!also.isEmpty())
+        terms << also;
     if (!filter.Search.isEmpty()) {
         // Both sides folded by us (see the header); the escapes keep a typed % or _ literal.
         QString words = FoldForSearch(filter.Search);
@@ -530,9 +533,9 @@ QString TResultsTable::OrderBy(const TResultsSort& sort) const {
     QString dir = sort.Descending ? " DESC" : "";
     if (sort.Column.isEmpty())
         return " ORDER BY Seq" + dir;
+    // DateTime never comes here: VisitRows reads it in two parts.
     TResultsEngine engine = EngineOf(Db);
-    QString key = sort.Column == "DateTime" ? QStringLiteral("InspectedAt")
-                  : sort.Column == "Number" || sort.Column == "DeviceNumber"
+    QString key = sort.Column == "Number" || sort.Column == "DeviceNumber"
                       ? DigitsAsNumber(engine, sort.Column)
                   : sort.Column == "ID" ? QStringLiteral("COALESCE(RecordKey, ID)")
                                         : sort.Column;
@@ -552,9 +555,34 @@ void TResultsTable::VisitRows(const TResultsFilter& filter, const TResultsSort& 
         throw TKestaError(TMessage("IDS_ResultsDbError", {TableName.toStdString()},
                                    "the table has an older layout, which only a synchronisation brings up "
                                    "to date"));
+    if (sort.Column != "DateTime") {
+        SelectRows(filter, {}, OrderBy(sort), withImages, visit, limit);
+        return;
+    }
+    // Rows with a real date first, read in order through the InspectedAt index, then those without
+    // one by their text. One ORDER BY that put NULLs last by an expression would have either engine
+    // read and sort every row before the first could be shown.
+    const QString dir = sort.Descending ? " DESC" : "";
+    int64_t dated = 0;
+    SelectRows(
+        filter, "InspectedAt IS NOT NULL", " ORDER BY InspectedAt" + dir + ", DateTime" + dir + ", Seq" + dir,
+        withImages,
+        [&](const TResultRow& r) {
+            ++dated;
+            visit(r);
+        },
+        limit);
+    if (limit < 0 || dated < limit)
+        SelectRows(filter, "InspectedAt IS NULL", " ORDER BY DateTime" + dir + ", Seq" + dir, withImages,
+                   visit, limit < 0 ? -1 : limit - dated);
+}
+
+void TResultsTable::SelectRows(const TResultsFilter& filter, const QString& also, const QString& orderBy,
+                               bool withImages, const std::function<void(const TResultRow&)>& visit,
+                               int64_t limit) {
     std::vector<QVariant> values;
     QString sql =
-        "SELECT " + RowColumns(withImages) + " FROM " + TableName + Where(filter, values) + OrderBy(sort);
+        "SELECT " + RowColumns(withImages) + " FROM " + TableName + Where(filter, values, also) + orderBy;
     if (limit > 0)
         sql += " LIMIT " + QString::number(limit);
     QSqlQuery q = Prepared(Db, TableName, sql);

@@ -237,8 +237,13 @@ private:
     bool SaveConclusion(const QString& keyColumn, const QVariant& key, const TConclusionWrite& write,
                         TConclusionSaved* saved);
     // The WHERE clause of a filter (empty for none) with its values to bind, in order.
-    QString Where(const TResultsFilter& filter, std::vector<QVariant>& values) const;
+    // also: one more term of our own, ANDed with the filter's.
+    QString Where(const TResultsFilter& filter, std::vector<QVariant>& values,
+                  const QString& also = {}) const;
     QString OrderBy(const TResultsSort& sort) const;
+    // One SELECT of the rows the filter and also let through, in orderBy's order.
+    void SelectRows(const TResultsFilter& filter, const QString& also, const QString& orderBy,
+                    bool withImages, const std::function<void(const TResultRow&)>& visit, int64_t limit);
     void MakeIndexes(const QString& table);
     void MakeFindIndexes();
     QString CreateSql(const QString& table) const;

@@ -2,8 +2,9 @@
 # Renders the workstation window offscreen on a simulated detector, one PNG per state and
 # language (no detector, not ready, ready with the demo programs, the device page with
 # a program chosen and its records underlined in the memory map, production page with the
-# developer panel, a results page with a C-scan, the results page over the whole screen sorted
-# with the pointer on the C-scan, the about, progress, screenshot and flash-image windows) and the
+# developer panel, a results page with a C-scan, the results page with every field of its filter
+# bar filled in, the results page over the whole screen sorted with the pointer on the C-scan,
+# the about, progress, screenshot and flash-image windows) and the
 # inspection protocol's page (exported as PDF, rendered by pdftoppm from poppler-utils), the
 # protocols of several rows (their dialog and a three-page PDF) and "Same object", for a look
 # before release. Each on a 1024×768 screen, the smallest the window must fit, and a 1920×1080 one,

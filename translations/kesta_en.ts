@@ -871,6 +871,78 @@ Run it again (the button “Прошить файловый менеджер” 
         <source>Обновить результаты (F5)</source>
         <translation>Refresh the results (F5)</translation>
     </message>
+    <message id="IDS_FilterSearch">
+        <source>&amp;Найти:</source>
+        <translation>&amp;Find:</translation>
+    </message>
+    <message id="IDS_FilterSearchHint">
+        <source>название, преобразователь, заключение</source>
+        <translation>name, probe, conclusion</translation>
+    </message>
+    <message id="IDS_FilterFrom">
+        <source>&amp;С:</source>
+        <translation>F&amp;rom:</translation>
+    </message>
+    <message id="IDS_FilterTo">
+        <source>&amp;По:</source>
+        <translation>&amp;To:</translation>
+    </message>
+    <message id="IDS_FilterDateHint">
+        <source>дд.мм.гггг</source>
+        <translation>dd.mm.yyyy</translation>
+    </message>
+    <message id="IDS_FilterDevice">
+        <source>П&amp;рибор №:</source>
+        <translation>&amp;Device SN:</translation>
+    </message>
+    <message id="IDS_FilterNoConclusion">
+        <source>&amp;Без заключения</source>
+        <translation>&amp;Without conclusion</translation>
+    </message>
+    <message id="IDS_FilterCount">
+        <source>%s из %s</source>
+        <translation>%s of %s</translation>
+    </message>
+    <message id="IDS_NumberLocale">
+        <source>ru_RU</source>
+        <translation>en_US</translation>
+    </message>
+    <message id="IDS_FilterBadDate">
+        <source>«%s» — не дата (%s)</source>
+        <translation>“%s” is not a date (%s)</translation>
+    </message>
+    <message id="IDS_FilterNotApplied">
+        <source>Фильтр не применён: заключение не сохранено</source>
+        <translation>Filter not applied: the conclusion was not saved</translation>
+    </message>
+    <message id="IDS_MenuFile">
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message id="IDS_ExportCsv">
+        <source>&amp;Экспорт…</source>
+        <translation>&amp;Export…</translation>
+    </message>
+    <message id="IDS_ExportCsvTitle">
+        <source>Экспорт найденных строк в CSV</source>
+        <translation>Export the rows found to CSV</translation>
+    </message>
+    <message id="IDS_CsvFilter">
+        <source>Таблицы CSV (*.csv)</source>
+        <translation>CSV tables (*.csv)</translation>
+    </message>
+    <message id="IDS_ExportCsvProgress">
+        <source>Экспорт строк результатов…</source>
+        <translation>Exporting the result rows…</translation>
+    </message>
+    <message id="IDS_ExportCsvDone">
+        <source>Строк экспортировано: %s, файл %s</source>
+        <translation>%s rows exported to %s</translation>
+    </message>
+    <message id="IDS_ExportCsvCancelled">
+        <source>Экспорт отменён; файл не записан.</source>
+        <translation>Export cancelled; no file was written.</translation>
+    </message>
     <message id="IDS_ResultsTableUnavailable">
         <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
         <translation>The results table %s cannot be opened; it is left as it is and was not synchronised.</translation>

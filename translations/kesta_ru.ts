@@ -871,6 +871,78 @@
         <source>Обновить результаты (F5)</source>
         <translation>Обновить результаты (F5)</translation>
     </message>
+    <message id="IDS_FilterSearch">
+        <source>&amp;Найти:</source>
+        <translation>&amp;Найти:</translation>
+    </message>
+    <message id="IDS_FilterSearchHint">
+        <source>название, преобразователь, заключение</source>
+        <translation>название, преобразователь, заключение</translation>
+    </message>
+    <message id="IDS_FilterFrom">
+        <source>&amp;С:</source>
+        <translation>&amp;С:</translation>
+    </message>
+    <message id="IDS_FilterTo">
+        <source>&amp;По:</source>
+        <translation>&amp;По:</translation>
+    </message>
+    <message id="IDS_FilterDateHint">
+        <source>дд.мм.гггг</source>
+        <translation>дд.мм.гггг</translation>
+    </message>
+    <message id="IDS_FilterDevice">
+        <source>П&amp;рибор №:</source>
+        <translation>П&amp;рибор №:</translation>
+    </message>
+    <message id="IDS_FilterNoConclusion">
+        <source>&amp;Без заключения</source>
+        <translation>&amp;Без заключения</translation>
+    </message>
+    <message id="IDS_FilterCount">
+        <source>%s из %s</source>
+        <translation>%s из %s</translation>
+    </message>
+    <message id="IDS_NumberLocale">
+        <source>ru_RU</source>
+        <translation>ru_RU</translation>
+    </message>
+    <message id="IDS_FilterBadDate">
+        <source>«%s» — не дата (%s)</source>
+        <translation>«%s» — не дата (%s)</translation>
+    </message>
+    <message id="IDS_FilterNotApplied">
+        <source>Фильтр не применён: заключение не сохранено</source>
+        <translation>Фильтр не применён: заключение не сохранено</translation>
+    </message>
+    <message id="IDS_MenuFile">
+        <source>&amp;Файл</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message id="IDS_ExportCsv">
+        <source>&amp;Экспорт…</source>
+        <translation>&amp;Экспорт…</translation>
+    </message>
+    <message id="IDS_ExportCsvTitle">
+        <source>Экспорт найденных строк в CSV</source>
+        <translation>Экспорт найденных строк в CSV</translation>
+    </message>
+    <message id="IDS_CsvFilter">
+        <source>Таблицы CSV (*.csv)</source>
+        <translation>Таблицы CSV (*.csv)</translation>
+    </message>
+    <message id="IDS_ExportCsvProgress">
+        <source>Экспорт строк результатов…</source>
+        <translation>Экспорт строк результатов…</translation>
+    </message>
+    <message id="IDS_ExportCsvDone">
+        <source>Строк экспортировано: %s, файл %s</source>
+        <translation>Строк экспортировано: %s, файл %s</translation>
+    </message>
+    <message id="IDS_ExportCsvCancelled">
+        <source>Экспорт отменён; файл не записан.</source>
+        <translation>Экспорт отменён; файл не записан.</translation>
+    </message>
     <message id="IDS_ResultsTableUnavailable">
         <source>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</source>
         <translation>Таблица результатов %s не открывается; она оставлена как есть и не синхронизирована.</translation>

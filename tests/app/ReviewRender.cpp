@@ -15,6 +15,7 @@
 
 #include "CscanImage.h"
 #include "LabSettings.h"
+#include "ResultsFilterBar.h"
 #include "Texts.h"
 #include "UpdateProgForm.h"
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -231,6 +233,23 @@ int main(int argc, char** argv) {
                  "Расслоение обшивки в зоне заклёпок второго ряда, длина около 12 мм.\n"
                  "Повторный контроль после ремонта обязателен; результаты приложить к карте-наряду.");
              s.Form().Panel3->Save();
+         }},
+        {"results-filter", "demo", Demo,
+         [](TStation& s) {
+             // Every field of the filter bar filled in, as a user narrows a year of rows down.
+             TMessageBoxes boxes;
+             s.Form().SyncToolBut->click();
+             TStation::Settle();
+             s.Form().ProgramPages->setCurrentWidget(s.Form().ImpedanceSheet);
+             TStation::Settle();
+             TResultsFilterBar& bar = *s.Form().Panel3->FilterBar;
+             const TResultRow* first = s.Form().Panel3->CurrentRow();
+             bar.SearchEdit->setText(first ? first->Name.left(4) : QString("ЛОНЖ"));
+             bar.FromEdit->setText("01.01.2010");
+             bar.ToEdit->setText("31.12.2026");
+             bar.DeviceEdit->setText(first ? first->DeviceNumber : QString("42"));
+             bar.NoConclusionCheck->setChecked(true);
+             bar.ApplyNow();
          }},
         {"results-page-full", "demo", Demo,
          [](TStation& s) {

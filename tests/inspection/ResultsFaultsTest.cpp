@@ -245,9 +245,9 @@ TEST(ResultsWriteLock, ASynchronisationShutsOutOtherWritersFromBeforeItReadsTheK
 
 // A page in the middle of the table overwritten: every read over the rows fails as a whole
 // instead of ending early with the rows before the damage.
-TEST(ResultsDamage, AReadThatMeetsADamagedPageFailsInsteadOfEndingEarly) {
-    TResultsFixture f;
-    const int rows = 600, damaged = 300;
+// A table of rows whose data page holding the row named DAMAGE-HERE is overwritten with junk,
+// as a disk fault or a half-copied file leaves it.
+void FillAndDamage(TResultsFixture& f, int rows, int damaged) {
     {
         auto db = f.Open();
         std::vector<TResultRow> all;
@@ -255,17 +255,23 @@ TEST(ResultsDamage, AReadThatMeetsADamagedPageFailsInsteadOfEndingEarly) {
             all.push_back(Row(i, i == damaged ? QString("DAMAGE-HERE") : QString("Row %1").arg(i)));
         Fill(db->OpenTable("Impedance2"), all);
     }
-    {
-        QFile file(f.File);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
-        qsizetype at = bytes.indexOf("DAMAGE-HERE");
-        ASSERT_GT(at, 0);
-        ASSERT_EQ(bytes.indexOf("DAMAGE-HERE", at + 1), -1);
-        file.seek(at / pageSize * pageSize);
-        file.write(QByteArray(pageSize, char(0x5A)));
-    }
+    QFile file(f.File);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    qsizetype at = bytes.indexOf("DAMAGE-HERE");
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(bytes.indexOf("DAMAGE-HERE", at + 1), -1);
+    file.seek(at / pageSize * pageSize);
+    file.write(QByteArray(pageSize, char(0x5A)));
+}
+
+TEST(ResultsDamage, AReadThatMeetsADamagedPageFailsInsteadOfEndingEarly) {
+    TResultsFixture f;
+    const int rows = 600, damaged = 300;
+    FillAndDamage(f, rows, damaged);
+    if (HasFatalFailure())
+        return;
     auto db = f.Open();
     ASSERT_TRUE(db->IsOpen()) << db->Error().toStdString();
     TResultsTable& t = db->OpenTable("Impedance2");
@@ -279,6 +285,44 @@ TEST(ResultsDamage, AReadThatMeetsADamagedPageFailsInsteadOfEndingEarly) {
         {"keys for a synchronisation", [&] { t.ReadKeys(); }},
         {"numbering", [&] { t.Renumber(); }},
         {"the damaged row's C-scan", [&] { t.Image(damaged); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Read);
+        TMessage failed = Failure(c.Call);
+        EXPECT_EQ(failed.Id, "IDS_ResultsDbError");
+        EXPECT_FALSE(failed.Detail.empty());
+    }
+}
+
+// The rows a filter finds are read the same way: a damaged page halfway through is an error, never
+// a shorter list or a smaller count that looks like the answer.
+TEST(ResultsDamage, AFilteredReadThatMeetsADamagedPageFailsInsteadOfAShortList) {
+    TResultsFixture f;
+    FillAndDamage(f, 600, 300);
+    if (HasFatalFailure())
+        return;
+    auto db = f.Open();
+    ASSERT_TRUE(db->IsOpen()) << db->Error().toStdString();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    ASSERT_NE(t.State(), TTableState::Unavailable) << t.Problem().toStdString();
+    TResultsFilter words, range, device, open;
+    words.Search = "row";
+    range.From = QDate(2010, 1, 1);
+    range.To = QDate(2010, 12, 31);
+    device.Device = 42;
+    open.NoConclusion = true;
+    const TResultsSort byDate{"DateTime", true}, byName{"Name", false};
+    struct TCase {
+        const char* Read;
+        std::function<void()> Call;
+    } cases[] = {
+        {"search", [&] { t.FindRows(words, {}); }},
+        {"date range, by date", [&] { t.FindRows(range, byDate); }},
+        {"device, by name, with C-scans", [&] { t.FindRows(device, byName, true); }},
+        {"without conclusion, visited", [&] { t.VisitRows(open, {}, false, [](const TResultRow&) {}); }},
+        {"all, by date", [&] { t.FindRows({}, byDate); }},
+        {"count of a search", [&] { t.CountRows(words); }},
+        {"count without conclusion", [&] { t.CountRows(open); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Read);

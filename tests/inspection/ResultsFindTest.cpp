@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct TFixtureRow {
@@ -186,6 +188,53 @@ TEST_P(ResultsFind, NumbersAndDatesSortAsNumbersAndDates) {
     }
 }
 
+// Rows with a real date come first whichever way, those without one after them; a screen cut by a
+// limit anywhere, before, at or after the last dated row, is the start of that same order.
+TEST_P(ResultsFind, ADateSortCutByALimitIsTheStartOfTheWholeOrder) {
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    Fill(t, {{"march", "01.03.2010 10:00:00", "00042", "_"},
+             {"no date b", "", "00042", "_"},
+             {"january", "01.01.2010 10:00:00", "00042", "_"},
+             {"bad day", "31.02.2010 10:00:00", "00042", "_"},
+             {"february", "01.02.2010 10:00:00", "00042", "_"},
+             {"january too", "01.01.2010 10:00:00", "00042", "_"},
+             {"other device", "01.01.2011 10:00:00", "00007", "_"},
+             {"no date a", "", "00042", "_"}});
+    TResultsFilter device;
+    device.Device = 42;
+    struct TCase {
+        const char* What;
+        TResultsFilter Filter;
+        bool Descending;
+        QStringList Names;
+    };
+    const std::vector<TCase> cases = {
+        // Undated rows by their text, then table order.
+        {"up",
+         device,
+         false,
+         {"january", "january too", "february", "march", "no date b", "no date a", "bad day"}},
+        {"down",
+         device,
+         true,
+         {"march", "february", "january too", "january", "bad day", "no date a", "no date b"}},
+        {"down, all devices",
+         {},
+         true,
+         {"other device", "march", "february", "january too", "january", "bad day", "no date a",
+          "no date b"}},
+    };
+    for (const TCase& c : cases) {
+        const QStringList& whole = c.Names;
+        for (int limit : {1, 3, 4, 5, 6, int(whole.size()), int(whole.size()) + 2, -1}) {
+            SCOPED_TRACE(std::string(c.What) + ", limit " + std::to_string(limit));
+            const QStringList expected = limit < 0 ? whole : whole.mid(0, limit);
+            EXPECT_EQ(Names(t.FindRows(c.Filter, {"DateTime", c.Descending}, false, limit)), expected);
+        }
+    }
+}
+
 TEST_P(ResultsFind, AChangedConclusionIsFoundByItsNewWords) {
     auto db = f.Open();
     TResultsTable& t = db->OpenTable("Impedance2");
@@ -285,6 +334,50 @@ TEST_P(ResultsFind, AFailedExportLeavesTheEarlierFileAsItWas) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("earlier export\r\n"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"results.csv"}));
+}
+
+// An export stopped from its progress report is no export: the earlier file stays whole and no
+// part of the new one is left beside it. One let run hears its rows as they are written.
+TEST_P(ResultsFind, AnExportStoppedHalfwayLeavesTheEarlierFileAsItWas) {
+    auto db = f.Open();
+    TResultsTable& t = db->OpenTable("Impedance2");
+    std::vector<TFixtureRow> many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back(Fixture[size_t(i) % Fixture.size()]);
+    Fill(t, many);
+    QTemporaryDir out;
+    const QString path = out.filePath("results.csv");
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier export\r\n");
+    }
+    std::vector<int64_t> heard;
+    EXPECT_EQ(WriteResultsCsv(t, TResultsFilter(), TResultsSort(), path,
+                              [&](int64_t rows) {
+                                  heard.push_back(rows);
+                                  return heard.size() < 2;
+                              }),
+              -1);
+    ASSERT_EQ(heard.size(), 2u) << "the export stops at the first no";
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier export\r\n"));
+    kept.close();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"results.csv"}));
+
+    heard.clear();
+    EXPECT_EQ(WriteResultsCsv(t, TResultsFilter(), TResultsSort(), path,
+                              [&](int64_t rows) {
+                                  heard.push_back(rows);
+                                  return true;
+                              }),
+              1000);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_LE(heard.back(), 1000);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().count("\r\n"), 1001);
 }
 
 TEST(ResultsCsvFields, QuotedOnlyWhereTheTextNeedsIt) {

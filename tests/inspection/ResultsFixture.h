@@ -6,6 +6,7 @@
 // connection of its own, as another program would.
 #include "ResultsDatabase.h"
 #include "ResultsEngine.h"
+#include "TestPgServer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -30,26 +30,6 @@ inline std::string EngineName(const ::testing::TestParamInfo<TTestEngine>& info)
     return info.param == TTestEngine::Sqlite ? "SQLite" : "PostgreSQL";
 }
 
-// The server of KESTA_TEST_PG as connection options; false when the variable is not set.
-inline bool TestServer(TResultsOptions& o) {
-    const char* env = std::getenv("KESTA_TEST_PG");
-    if (!env || !*env)
-        return false;
-    o.Driver = "QPSQL";
-    for (const QString& part : QString::fromLocal8Bit(env).split(' ', Qt::SkipEmptyParts)) {
-        QString key = part.section('=', 0, 0), value = part.section('=', 1);
-        if (key == "host")
-            o.Host = value;
-        else if (key == "port")
-            o.Port = value.toInt();
-        else if (key == "user")
-            o.User = value;
-        else if (key == "dbname")
-            o.DatabaseName = value;
-    }
-    return true;
-}
-
 class TResultsFixture {
 public:
     QTemporaryDir Dir;
@@ -57,7 +37,7 @@ public:
     TTestEngine Engine;
 
     explicit TResultsFixture(TTestEngine engine = TTestEngine::Sqlite) : Engine(engine) {
-        if (Engine == TTestEngine::Postgres && TestServer(Server)) {
+        if (Engine == TTestEngine::Postgres && TestPgServer(Server)) {
             static std::atomic<int> counter{0};
             Server.DatabaseName = QStringLiteral("kesta_test_%1_%2").arg(getpid()).arg(counter++);
             // A database left by a crashed run of a process with the same number goes first.
@@ -176,7 +156,7 @@ private:
 
     void Admin(const QStringList& statements) {
         TResultsOptions o;
-        TestServer(o);
+        TestPgServer(o);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "fixture-admin");
             db.setDatabaseName(o.DatabaseName);
