@@ -86,7 +86,7 @@ void PrintOffer(TCliContext& ctx, const TFolderOffer& offer) {
         std::cout << "  " << u.Installed.Name(ctx.Language) << "  " << VersionText(u.Installed.Version)
                   << " -> " << VersionText(u.Package.Header.Version) << "  " << u.Package.File << "\n";
     for (const TFolderPackage& p : offer.Invalid)
-        std::cout << OneLine(TMessage("IDS_InvalidPackageFile", {p.File}, p.Reason)) << "\n";
+        std::cout << OneLine(TMessage("IDS_FolderPackageInvalid", {p.File}, p.Reason)) << "\n";
 }
 
 const char* ResultId(TUpdateResult r) {

@@ -537,7 +537,7 @@ Free space: %dkB</translation>
         <source>Обновлений нет</source>
         <translation>No updates available</translation>
     </message>
-    <message id="IDS_InvalidPackageFile">
+    <message id="IDS_FolderPackageInvalid">
         <source>Не является пакетом или повреждён: %s</source>
         <translation>Not a package or damaged: %s</translation>
     </message>

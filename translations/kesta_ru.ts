@@ -537,7 +537,7 @@
         <source>Обновлений нет</source>
         <translation>Обновлений нет</translation>
     </message>
-    <message id="IDS_InvalidPackageFile">
+    <message id="IDS_FolderPackageInvalid">
         <source>Не является пакетом или повреждён: %s</source>
         <translation>Не является пакетом или повреждён: %s</translation>
     </message>
