@@ -63,23 +63,28 @@ TResultsFilterBar::TResultsFilterBar(QWidget* parent) : QWidget(parent), Pause(n
     ProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ProblemLabel->hide();
 
+    // Two lines: the text with the count, then the dates and the device. One line of all of them
+    // would be wider than the window may be on a 1024x768 screen.
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(0, 0, 0, 0);
-    auto* layout = new QHBoxLayout;
-    Fields = layout;
-    rows->addLayout(layout);
+    auto* first = new QHBoxLayout;
+    auto* second = new QHBoxLayout;
+    Fields = first;
+    rows->addLayout(first);
+    rows->addLayout(second);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     rows->addWidget(ProblemLabel);
-    layout->addWidget(SearchLabel);
-    layout->addWidget(SearchEdit, 3);
-    layout->addWidget(FromLabel);
-    layout->addWidget(FromEdit, 1);
-    layout->addWidget(ToLabel);
-    layout->addWidget(ToEdit, 1);
-    layout->addWidget(DeviceLabel);
-    layout->addWidget(DeviceEdit, 1);
-    layout->addWidget(NoConclusionCheck);
-    layout->addWidget(CountLabel);
+    first->addWidget(SearchLabel);
+    first->addWidget(SearchEdit, 1);
+    first->addWidget(NoConclusionCheck);
+    first->addWidget(CountLabel);
+    second->addWidget(FromLabel);
+    second->addWidget(FromEdit);
+    second->addWidget(ToLabel);
+    second->addWidget(ToEdit);
+    second->addWidget(DeviceLabel);
+    second->addWidget(DeviceEdit);
+    second->addStretch(1);
     setTabOrder(SearchEdit, FromEdit);
     setTabOrder(FromEdit, ToEdit);
     setTabOrder(ToEdit, DeviceEdit);
@@ -143,13 +148,15 @@ void TResultsFilterBar::FitWidth() {
     // What the fields need, counted once they are polished for the screen: the window takes its
     // first size before that, and must not take it from unpolished measures. The problem line
     // wraps instead of widening the bar.
-    int width = 0;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{SearchLabel, SearchEdit, FromLabel, FromEdit, ToLabel, ToEdit,
-                                         DeviceLabel, DeviceEdit, NoConclusionCheck, CountLabel})
-        width += qobject_cast<QLineEdit*>(w) ? w->minimumWidth()
-                                             : std::max(w->minimumWidth(), w->sizeHint().width());
-    setMinimumWidth(width + 9 * std::max(0, Fields->spacing()));
+    auto line = [this](std::initializer_list<QWidget*> widgets) {
+        int width = 0;
+        for (QWidget* w : widgets)
+            width += qobject_cast<QLineEdit*>(w) ? w->minimumWidth()
+                                                 : std::max(w->minimumWidth(), w->sizeHint().width());
+        return width + int(widgets.size() - 1) * std::max(0, Fields->spacing());
+    };
+    setMinimumWidth(std::max(line({SearchLabel, SearchEdit, NoConclusionCheck, CountLabel}),
+                             line({FromLabel, FromEdit, ToLabel, ToEdit, DeviceLabel, DeviceEdit})));
 }
 
 void TResultsFilterBar::showEvent(QShowEvent* event) {
