@@ -3,6 +3,7 @@
 
 #include "Detector.h"
 #include "DevicePage.h"
+#include "FleetPage.h"
 #include "FileDialogs.h"
 #include "Icons.h"
 #include "Language.h"
@@ -43,6 +44,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
     RestoreSettings();
     Results->Open();
+    Fleet->Refresh();
     UpdateUSBConTimerTimer();
     ProgramPagesChange();
 }

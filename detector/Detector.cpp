@@ -214,7 +214,8 @@ TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TL
                        language,
                        verify,
                        std::move(backupFolder),
-                       JournalFolder};
+                       JournalFolder,
+                       OperationFinished};
 }
 
 TDetector::TOperation::TOperation(TDetector& detector) : Detector(detector) {

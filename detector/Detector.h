@@ -101,6 +101,9 @@ public:
 
     // Where program operations keep their journal (beside the settings); empty: none kept.
     std::string JournalFolder;
+    // Told when a program or system operation on this detector ends (true: it completed), after
+    // its journal: for a record of what was done kept beyond the journal file.
+    std::function<void(const TOperationJournal&, bool)> OperationFinished;
     // An operation on this detector that was cut off, found at attach.
     std::optional<TOperationJournal> Interrupted;
     // What to tell the user about it: what was interrupted, what is held now, where the backup is.

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+struct TOperationJournal;
+
 class TUSBConnection;
 class TUDataSource;
 class TProgramList;
@@ -42,6 +44,8 @@ struct TInstallEnv {
     std::string BackupFolder;
     // Where the journal of an operation in progress is kept; empty: no journal.
     std::string JournalFolder = {};
+    // Told when an operation with a journal ends (true: it completed).
+    std::function<void(const TOperationJournal&, bool)> JournalFinished = {};
 };
 
 // Compares package header h with what is installed: index -1 the system program, else the
