@@ -1,9 +1,11 @@
 // kestactl fleet, fleet show and production-log: the shop's register of detectors, one detector's
 // record with its history, and the production log, read from the results database the global
 // options name. Only read: a database without the tables reads as empty.
+#include "Error.h"
 #include "FleetRegister.h"
 #include "Json.h"
 #include "ResultsSession.h"
+#include "TerminalPrompter.h"
 #include "VerbOptions.h"
 #include "Verbs.h"
 

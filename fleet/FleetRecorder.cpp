@@ -119,7 +119,9 @@ TMessage TFleetRecorder::Write(const std::function<void(TFleetRegister&)>& write
         write(*reg);
         return {};
     } catch (const TKestaError& e) {
-        std::string why = e.Message.Detail.empty() ? e.Message.Id : e.Message.Detail;
+        std::string why = !e.Message.Detail.empty()                 ? e.Message.Detail
+                          : e.Message.Id == "IDS_ResultsDbLocked" ? std::string("another program holds it locked")
+                                                                  : e.Message.Id;
         // A failed statement may be read again next time; the tables are looked at anew.
         Reg.reset();
         return TMessage("IDS_FleetNotRecorded", {where}, why);
