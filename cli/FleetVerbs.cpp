@@ -21,12 +21,14 @@ std::string S(const QString& s) {
     return s.toStdString();
 }
 
+std::string VersionText(const std::optional<int>& v);
+
 std::string ProgramsArray(const std::optional<std::vector<TFleetProgram>>& programs) {
     std::string list;
     if (programs)
         for (const TFleetProgram& p : *programs)
             list += (list.empty() ? "" : ",") +
-                    TJsonObject().Add("id", p.Id).Add("name", S(p.Name)).Add("version", p.Version).Text();
+                    TJsonObject().Add("id", p.Id).Add("name", S(p.Name)).Add("version", VersionText(p.Version)).Text();
     return "[" + list + "]";
 }
 

@@ -11,12 +11,19 @@
 #include <QSysInfo>
 #include <QtGlobal>
 
+#include <pwd.h>
+#include <unistd.h>
+
 TFleetWho TFleetWho::Here() {
     TFleetWho who;
     who.Workstation = QSysInfo::machineHostName();
     who.User = qEnvironmentVariable("USER");
     if (who.User.isEmpty())
         who.User = qEnvironmentVariable("LOGNAME");
+    // Services and cron jobs run without either: the account itself then names the user.
+    if (who.User.isEmpty())
+        if (const passwd* account = getpwuid(getuid()))
+            who.User = QString::fromLocal8Bit(account->pw_name);
     return who;
 }
 

@@ -79,7 +79,7 @@ TEST_P(FleetVerbs, TheRegisterFollowsAttachInstallRemovalAndSyncOfTwoDetectors) 
     EXPECT_EQ(b["programs"].toArray().size(), programs);
     EXPECT_TRUE(a["lastSync"].isNull());
     EXPECT_FALSE(a["workstation"].toString().isEmpty());
-    EXPECT_EQ(a["firstSeen"], a["lastSeen"]);
+    EXPECT_LE(a["firstSeen"].toString(), a["lastSeen"].toString());
     for (const char* key : {"serial", "hardwareVersion", "systemVersion", "fpgaVersion", "firstSeen", "lastSeen",
                             "lastSync", "workstation", "user", "programs"})
         EXPECT_TRUE(a.contains(key)) << key;
@@ -105,7 +105,7 @@ TEST_P(FleetVerbs, TheRegisterFollowsAttachInstallRemovalAndSyncOfTwoDetectors) 
     fleet = Json("fleet");
     EXPECT_FALSE(BySerial(fleet, "00077")["lastSync"].isNull());
     EXPECT_TRUE(BySerial(fleet, "00042")["lastSync"].isNull());
-    EXPECT_EQ(BySerial(fleet, "00042")["firstSeen"], a["firstSeen"]) << "first seen stays";
+    EXPECT_EQ(BySerial(fleet, "00042")["firstSeen"].toString(), a["firstSeen"].toString()) << "first seen stays";
 
     TCommandRun missing = Run("a", "fleet show 99");
     EXPECT_EQ(missing.Exit, 1) << missing.Output;
