@@ -20,8 +20,20 @@
 
 namespace {
 
-enum TDetectorColumn { ColSerial, ColHw, ColMade, ColSystem, ColFpga, ColPrograms, ColLastSeen, ColLastSync,
-                       ColWorkstation, ColUser, ColFirstSeen, DetectorColumns };
+enum TDetectorColumn {
+    ColSerial,
+    ColHw,
+    ColMade,
+    ColSystem,
+    ColFpga,
+    ColPrograms,
+    ColLastSeen,
+    ColLastSync,
+    ColWorkstation,
+    ColUser,
+    ColFirstSeen,
+    DetectorColumns
+};
 
 QString Version(const std::optional<int>& v) {
     return v ? QString("%1.%2").arg(*v / 100).arg(*v % 100, 2, 10, QChar('0')) : QString();
@@ -98,14 +110,15 @@ void TFleetPage::changeEvent(QEvent* event) {
 void TFleetPage::ApplyTexts() {
     FilterEdit->setPlaceholderText(Tr("IDS_FleetFilter"));
     HistoryLabel->setText(Tr("IDS_FleetHistory"));
-    const char* titles[DetectorColumns] = {"IDS_FleetSerial",    "IDS_FleetHardware",  "IDS_FleetMade",
-                                           "IDS_FleetSystem",    "IDS_FleetFpga",      "IDS_FleetPrograms",
-                                           "IDS_FleetLastSeen",  "IDS_FleetLastSync",  "IDS_FleetWorkstation",
-                                           "IDS_FleetUser",      "IDS_FleetFirstSeen"};
+    const char* titles[DetectorColumns] = {"IDS_FleetSerial",   "IDS_FleetHardware", "IDS_FleetMade",
+                                           "IDS_FleetSystem",   "IDS_FleetFpga",     "IDS_FleetPrograms",
+                                           "IDS_FleetLastSeen", "IDS_FleetLastSync", "IDS_FleetWorkstation",
+                                           "IDS_FleetUser",     "IDS_FleetFirstSeen"};
     for (int c = 0; c < DetectorColumns; ++c)
         Detectors->setHeaderData(c, Qt::Horizontal, Tr(titles[c]));
-    const char* history[] = {"IDS_FleetTime",    "IDS_FleetWorkstation", "IDS_FleetUser",  "IDS_FleetOperation",
-                             "IDS_FleetProgram", "IDS_FleetVersions",    "IDS_FleetResult"};
+    const char* history[] = {"IDS_FleetTime",      "IDS_FleetWorkstation", "IDS_FleetUser",
+                             "IDS_FleetOperation", "IDS_FleetProgram",     "IDS_FleetVersions",
+                             "IDS_FleetResult"};
     for (int c = 0; c < 7; ++c)
         History->setHeaderData(c, Qt::Horizontal, Tr(history[c]));
 }
@@ -113,8 +126,8 @@ void TFleetPage::ApplyTexts() {
 bool TFleetPage::Show(TFleetRecorder* fleet) {
     Fleet = fleet;
     QModelIndex current = DetectorGrid->currentIndex();
-    qlonglong selected = current.isValid() ? Sorted->index(current.row(), ColSerial).data(Qt::UserRole).toLongLong()
-                                           : -1;
+    qlonglong selected =
+        current.isValid() ? Sorted->index(current.row(), ColSerial).data(Qt::UserRole).toLongLong() : -1;
     Detectors->removeRows(0, Detectors->rowCount());
     TFleetRegister* reg = fleet ? fleet->Register() : nullptr;
     std::vector<TFleetEntry> all;
@@ -130,17 +143,13 @@ bool TFleetPage::Show(TFleetRecorder* fleet) {
         if (e.Programs)
             for (const TFleetProgram& p : *e.Programs)
                 programs += (programs.isEmpty() ? "" : ", ") + p.Name + " " + Version(p.Version);
-        Detectors->appendRow({Cell(QString("%1").arg(e.Serial, 5, 10, QChar('0')), QVariant::fromValue(e.Serial)),
-                              Cell(QString::number(e.HardwareVersion), e.HardwareVersion),
-                              Cell(e.ManufactureDate),
-                              Cell(Version(e.SystemVersion), e.SystemVersion ? *e.SystemVersion : -1),
-                              Cell(Version(e.FpgaVersion), e.FpgaVersion ? *e.FpgaVersion : -1),
-                              Cell(programs),
-                              Cell(LocalTime(e.LastSeen), e.LastSeen),
-                              Cell(LocalTime(e.LastSync), e.LastSync),
-                              Cell(e.Workstation),
-                              Cell(e.User),
-                              Cell(LocalTime(e.FirstSeen), e.FirstSeen)});
+        Detectors->appendRow(
+            {Cell(QString("%1").arg(e.Serial, 5, 10, QChar('0')), QVariant::fromValue(e.Serial)),
+             Cell(QString::number(e.HardwareVersion), e.HardwareVersion), Cell(e.ManufactureDate),
+             Cell(Version(e.SystemVersion), e.SystemVersion ? *e.SystemVersion : -1),
+             Cell(Version(e.FpgaVersion), e.FpgaVersion ? *e.FpgaVersion : -1), Cell(programs),
+             Cell(LocalTime(e.LastSeen), e.LastSeen), Cell(LocalTime(e.LastSync), e.LastSync),
+             Cell(e.Workstation), Cell(e.User), Cell(LocalTime(e.FirstSeen), e.FirstSeen)});
     }
     for (int r = 0; r < Sorted->rowCount(); ++r)
         if (Sorted->index(r, ColSerial).data(Qt::UserRole).toLongLong() == selected)

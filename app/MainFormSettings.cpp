@@ -3,8 +3,8 @@
 
 #include "Detector.h"
 #include "DevicePage.h"
-#include "FleetPage.h"
 #include "FileDialogs.h"
+#include "FleetPage.h"
 #include "Icons.h"
 #include "Language.h"
 #include "ProductionPage.h"

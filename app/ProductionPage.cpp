@@ -11,28 +11,28 @@
 #include "FpgaWrite.h"
 #include "Icons.h"
 #include "Identity.h"
-#include "ProductionLog.h"
 #include "LoadArcsForm.h"
 #include "PageContext.h"
+#include "ProductionLog.h"
 #include "ProgramImageWrite.h"
 #include "SystemFiles.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QDateTime>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,7 +64,8 @@ QGroupBox* TProductionPage::BuildLogGroup() {
     group->setObjectName("ProductionLogGroup");
     ProductionLogGrid = new QTableWidget(0, 6, group);
     ProductionLogGrid->setObjectName("ProductionLogGrid");
-    ProductionLogGrid->setHorizontalHeaderLabels({"Время", "Номер", "Операция", "Тест памяти", "Итог", "Ошибка"});
+    ProductionLogGrid->setHorizontalHeaderLabels(
+        {"Время", "Номер", "Операция", "Тест памяти", "Итог", "Ошибка"});
     ProductionLogGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ProductionLogGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ProductionLogGrid->verticalHeader()->hide();
@@ -93,7 +94,8 @@ void TProductionPage::ShowProductionLog() {
     int at = 0;
     for (auto r = rows.rbegin(); r != rows.rend(); ++r, ++at) {
         QDateTime time = QDateTime::fromString(r->Time, Qt::ISODate);
-        const QStringList cells = {time.isValid() ? time.toLocalTime().toString("dd.MM.yyyy hh:mm:ss") : r->Time,
+        const QStringList cells = {time.isValid() ? time.toLocalTime().toString("dd.MM.yyyy hh:mm:ss")
+                                                  : r->Time,
                                    QString("%1").arg(r->Serial, 5, 10, QChar('0')),
                                    r->Operation,
                                    r->MemoryTest,
@@ -488,19 +490,21 @@ void TProductionPage::SinkFPGAFileButClick() {
     bool written = false;
     const std::string file = QFile::encodeName(path).toStdString();
     TLoggedWrite logged{ProductionRowFor(Ctx.Detector.DevInfo, "flash-fpga", {file}), [&] {
-        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
-                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
-        written = RunFpgaWrite(env, file, uint16_t(version));
-        if (!written)
-            return false;
-        // The identity now reports the new image's version; a detector still restarting answers
-        // at its next attach instead.
-        try {
-            Ctx.Detector.DevInfo.FPGAVersion = QueryDeviceInfo(Ctx.Detector.Usb).FPGAVersion;
-        } catch (const TKestaError&) {
-        }
-        return true;
-    }};
+                            TInstallEnv env =
+                                Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                        Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
+                            written = RunFpgaWrite(env, file, uint16_t(version));
+                            if (!written)
+                                return false;
+                            // The identity now reports the new image's version; a detector still restarting
+                            // answers at its next attach instead.
+                            try {
+                                Ctx.Detector.DevInfo.FPGAVersion =
+                                    QueryDeviceInfo(Ctx.Detector.Usb).FPGAVersion;
+                            } catch (const TKestaError&) {
+                            }
+                            return true;
+                        }};
     Ctx.RunLoggedWrite(std::move(logged));
     // The old record is gone from the list and the space figures, whatever the end.
     emit Ctx.ProgramsChanged();
@@ -532,10 +536,11 @@ void TProductionPage::SinkLoaderButClick() {
     std::optional<TImageTarget> written;
     const std::string file = QFile::encodeName(path).toStdString();
     TLoggedWrite logged{ProductionRowFor(d.DevInfo, "flash-program", {file}), [&] {
-        written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo, Ctx.Prompter, uint16_t(id),
-                                       file, Ctx.VerifyWrites, {d.JournalFolder, d.DevInfo.SerialNo, {}});
-        return written.has_value();
-    }};
+                            written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo,
+                                                           Ctx.Prompter, uint16_t(id), file, Ctx.VerifyWrites,
+                                                           {d.JournalFolder, d.DevInfo.SerialNo, {}});
+                            return written.has_value();
+                        }};
     Ctx.RunLoggedWrite(std::move(logged));
     if (written)
         emit Ctx.StatusMessage(

@@ -325,8 +325,7 @@ TJournalScope::~TJournalScope() {
     if (Place.Folder.empty() || Kept)
         return;
     try {
-        if (failed &&
-            (Place.KeepOnFailure || !Place.DetectorGone || Place.DetectorGone()))
+        if (failed && (Place.KeepOnFailure || !Place.DetectorGone || Place.DetectorGone()))
             return;
         EndJournal(Place.Folder, Place.Serial);
     } catch (...) {

@@ -42,4 +42,8 @@ static void BM_FleetUpdateAtAttach(benchmark::State& state) {
     }
     d.Close();
 }
-BENCHMARK(BM_FleetUpdateAtAttach)->ArgName("engine")->Arg(Sqlite)->Arg(Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FleetUpdateAtAttach)
+    ->ArgName("engine")
+    ->Arg(Sqlite)
+    ->Arg(Postgres)
+    ->Unit(benchmark::kMillisecond);

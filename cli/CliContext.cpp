@@ -53,7 +53,8 @@ TFleetRecorder* TCliContext::Fleet() {
     }
     FleetDb = std::make_unique<TResultsDatabase>(options);
     if (!FleetDb->Open()) {
-        Warn(TMessage("IDS_FleetNotRecorded", {options.Where().toStdString()}, FleetDb->Error().toStdString()));
+        Warn(TMessage("IDS_FleetNotRecorded", {options.Where().toStdString()},
+                      FleetDb->Error().toStdString()));
         FleetDb.reset();
         return nullptr;
     }

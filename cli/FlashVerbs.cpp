@@ -131,8 +131,8 @@ int FlashProgramVerb(TCliContext& ctx, const TArgs& args) {
     std::optional<TImageTarget> written;
     TLoggedWrite logged{ProductionRowFor(d.DevInfo, "flash-program", {file}),
                         [&] {
-                            written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo, prompter,
-                                                           uint16_t(id), file, ctx.Verify, journal);
+                            written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo,
+                                                           prompter, uint16_t(id), file, ctx.Verify, journal);
                             return written.has_value();
                         },
                         [&] { return prompter.LastError; },

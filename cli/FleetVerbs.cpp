@@ -27,8 +27,11 @@ std::string ProgramsArray(const std::optional<std::vector<TFleetProgram>>& progr
     std::string list;
     if (programs)
         for (const TFleetProgram& p : *programs)
-            list += (list.empty() ? "" : ",") +
-                    TJsonObject().Add("id", p.Id).Add("name", S(p.Name)).Add("version", VersionText(p.Version)).Text();
+            list += (list.empty() ? "" : ",") + TJsonObject()
+                                                    .Add("id", p.Id)
+                                                    .Add("name", S(p.Name))
+                                                    .Add("version", VersionText(p.Version))
+                                                    .Text();
     return "[" + list + "]";
 }
 
@@ -126,7 +129,8 @@ int FleetVerb(TCliContext& ctx, const TArgs& input) {
         if (args[0] != "show" || args.size() != 2)
             return ctx.Usage("fleet takes nothing, or show and a serial number", usage);
         if (!ParseSerial(args[1], serial))
-            return ctx.Usage("the serial number is a number from 0 to 4294967295, not \"" + args[1] + "\"", usage);
+            return ctx.Usage("the serial number is a number from 0 to 4294967295, not \"" + args[1] + "\"",
+                             usage);
     }
     TResultsSession session;
     if (int code = OpenRegister(ctx, session); code != ExitDone)
@@ -149,11 +153,11 @@ int FleetVerb(TCliContext& ctx, const TArgs& input) {
             std::printf("%-7s %-4s %-7s %-7s %-19s %-19s %-16s %s\n", "Serial", "HW", "System", "FPGA",
                         "Last seen", "Last sync", "Workstation", "Programs");
             for (const TFleetEntry& e : all)
-                std::printf("%05lld   %-4d %-7s %-7s %-19s %-19s %-16s %zu\n", static_cast<long long>(e.Serial),
-                            e.HardwareVersion, VersionText(e.SystemVersion).c_str(),
-                            VersionText(e.FpgaVersion).c_str(), Local(e.LastSeen).c_str(),
-                            e.LastSync.isEmpty() ? "-" : Local(e.LastSync).c_str(), S(e.Workstation).c_str(),
-                            e.Programs ? e.Programs->size() : size_t(0));
+                std::printf("%05lld   %-4d %-7s %-7s %-19s %-19s %-16s %zu\n",
+                            static_cast<long long>(e.Serial), e.HardwareVersion,
+                            VersionText(e.SystemVersion).c_str(), VersionText(e.FpgaVersion).c_str(),
+                            Local(e.LastSeen).c_str(), e.LastSync.isEmpty() ? "-" : Local(e.LastSync).c_str(),
+                            S(e.Workstation).c_str(), e.Programs ? e.Programs->size() : size_t(0));
             return ExitDone;
         }
         std::optional<TFleetEntry> e = reg.Detector(serial);
@@ -174,13 +178,14 @@ int FleetVerb(TCliContext& ctx, const TArgs& input) {
         std::printf("Serial number:     %05lld\n", static_cast<long long>(e->Serial));
         std::printf("Hardware version:  %d\n", e->HardwareVersion);
         std::printf("Manufacture date:  %s\n", S(e->ManufactureDate).c_str());
-        std::printf("System version:    %s\n", e->SystemVersion ? VersionText(e->SystemVersion).c_str() : "none");
+        std::printf("System version:    %s\n",
+                    e->SystemVersion ? VersionText(e->SystemVersion).c_str() : "none");
         std::printf("FPGA version:      %s\n", e->FpgaVersion ? VersionText(e->FpgaVersion).c_str() : "none");
         std::printf("Memory sizes:      %lld, %lld bytes\n", static_cast<long long>(e->Memory0Size),
                     static_cast<long long>(e->Memory1Size));
         std::printf("First seen:        %s\n", Local(e->FirstSeen).c_str());
-        std::printf("Last seen:         %s on %s by %s\n", Local(e->LastSeen).c_str(), S(e->Workstation).c_str(),
-                    S(e->User).c_str());
+        std::printf("Last seen:         %s on %s by %s\n", Local(e->LastSeen).c_str(),
+                    S(e->Workstation).c_str(), S(e->User).c_str());
         std::printf("Last sync:         %s\n", e->LastSync.isEmpty() ? "never" : Local(e->LastSync).c_str());
         std::printf("Programs:\n");
         if (e->Programs)
@@ -188,9 +193,10 @@ int FleetVerb(TCliContext& ctx, const TArgs& input) {
                 std::printf("  %5d  %-32s %s\n", p.Id, S(p.Name).c_str(), VersionText(p.Version).c_str());
         std::printf("History:\n");
         for (const TFleetEvent& ev : history)
-            std::printf("  %s  %-12s %-14s %-24s %s -> %s  %s\n", Local(ev.Time).c_str(), S(ev.Workstation).c_str(),
-                        S(ev.Operation).c_str(), S(ev.Program).c_str(), VersionText(ev.OldVersion).c_str(),
-                        VersionText(ev.NewVersion).c_str(), ev.Succeeded ? "success" : "failed");
+            std::printf("  %s  %-12s %-14s %-24s %s -> %s  %s\n", Local(ev.Time).c_str(),
+                        S(ev.Workstation).c_str(), S(ev.Operation).c_str(), S(ev.Program).c_str(),
+                        VersionText(ev.OldVersion).c_str(), VersionText(ev.NewVersion).c_str(),
+                        ev.Succeeded ? "success" : "failed");
     } catch (const TKestaError& e) {
         ctx.Error(TerminalText(e.Message));
         return ExitFailed;
@@ -216,10 +222,11 @@ int ProductionLogVerb(TCliContext& ctx, const TArgs& input) {
         return ctx.Usage("--csv and --json exclude each other", usage);
     TProductionFilter filter;
     if (!from.empty() && !ParseWhen(from, false, filter.From))
-        return ctx.Usage("--from is a date as YYYY-MM-DD or a time as YYYY-MM-DDThh:mm:ss, not \"" + from + "\"",
-                         usage);
+        return ctx.Usage(
+            "--from is a date as YYYY-MM-DD or a time as YYYY-MM-DDThh:mm:ss, not \"" + from + "\"", usage);
     if (!to.empty() && !ParseWhen(to, true, filter.To))
-        return ctx.Usage("--to is a date as YYYY-MM-DD or a time as YYYY-MM-DDThh:mm:ss, not \"" + to + "\"", usage);
+        return ctx.Usage("--to is a date as YYYY-MM-DD or a time as YYYY-MM-DDThh:mm:ss, not \"" + to + "\"",
+                         usage);
     if (!serialText.empty()) {
         int64_t serial;
         if (!ParseSerial(serialText, serial))
@@ -267,15 +274,17 @@ int ProductionLogVerb(TCliContext& ctx, const TArgs& input) {
         return ExitDone;
     }
     if (csv) {
-        std::cout << "time,workstation,user,serial,manufactureDate,hardwareVersion,operation,packages,memoryTest,"
-                     "outcome,error\n";
+        std::cout
+            << "time,workstation,user,serial,manufactureDate,hardwareVersion,operation,packages,memoryTest,"
+               "outcome,error\n";
         for (const TProductionRow& r : rows) {
             char serial[16];
             std::snprintf(serial, sizeof serial, "%05lld", static_cast<long long>(r.Serial));
-            std::cout << CsvField(S(r.Time)) << "," << CsvField(S(r.Workstation)) << "," << CsvField(S(r.User))
-                      << "," << serial << "," << S(r.ManufactureDate) << "," << r.HardwareVersion << ","
-                      << CsvField(S(r.Operation)) << "," << CsvField(packagesText(r)) << "," << S(r.MemoryTest)
-                      << "," << (r.Succeeded ? "success" : "failed") << "," << CsvField(S(r.Error)) << "\n";
+            std::cout << CsvField(S(r.Time)) << "," << CsvField(S(r.Workstation)) << ","
+                      << CsvField(S(r.User)) << "," << serial << "," << S(r.ManufactureDate) << ","
+                      << r.HardwareVersion << "," << CsvField(S(r.Operation)) << ","
+                      << CsvField(packagesText(r)) << "," << S(r.MemoryTest) << ","
+                      << (r.Succeeded ? "success" : "failed") << "," << CsvField(S(r.Error)) << "\n";
         }
         return ExitDone;
     }
@@ -284,8 +293,9 @@ int ProductionLogVerb(TCliContext& ctx, const TArgs& input) {
         return ExitDone;
     }
     for (const TProductionRow& r : rows)
-        std::printf("%s  %05lld  %-13s %-8s %-7s %s%s\n", Local(r.Time).c_str(), static_cast<long long>(r.Serial),
-                    S(r.Operation).c_str(), r.Succeeded ? "success" : "FAILED",
+        std::printf("%s  %05lld  %-13s %-8s %-7s %s%s\n", Local(r.Time).c_str(),
+                    static_cast<long long>(r.Serial), S(r.Operation).c_str(),
+                    r.Succeeded ? "success" : "FAILED",
                     r.MemoryTest.isEmpty() ? "-" : S(r.MemoryTest).c_str(), packagesText(r).c_str(),
                     r.Error.isEmpty() ? "" : ("  " + S(r.Error)).c_str());
     return ExitDone;

@@ -173,12 +173,12 @@ int FlashSystemVerb(TCliContext& ctx, const TArgs& args) {
     TFactoryEnv env{ctx.Usb, ctx.Detector.DevInfo, prompter, ctx.Verify, ctx.Detector.JournalFolder};
     TFactoryFields fields{uint32_t(serial), int(day), int(month), int(year), uint32_t(hw)};
     TDeviceInfo written;
-    TLoggedWrite logged{ProductionRowFor(FactoryIdentity(ctx.Detector.DevInfo, fields), "flash-system",
-                                         {positional[0]}),
-                        [&] { return FlashSystem(env, positional[0], fields, &written); },
-                        [&] { return prompter.LastError; },
-                        {},
-                        [&] { return env.MemoryTestPassed; }};
+    TLoggedWrite logged{
+        ProductionRowFor(FactoryIdentity(ctx.Detector.DevInfo, fields), "flash-system", {positional[0]}),
+        [&] { return FlashSystem(env, positional[0], fields, &written); },
+        [&] { return prompter.LastError; },
+        {},
+        [&] { return env.MemoryTestPassed; }};
     if (!ctx.LoggedWrite(std::move(logged)))
         return ExitFailed;
     if (ctx.Json)

@@ -60,7 +60,8 @@ std::optional<TFleetEntry> SnapshotOf(TDetector& d, TLanguageId language) {
             std::vector<TFleetProgram> programs;
             for (int i = 0; i < d.Programs.Count(); ++i) {
                 TProgramHeader h = d.Programs.ReadProgramHeader(i);
-                programs.push_back({h.ProgramId, QString::fromStdString(DecodeCp1251(d.Programs.ProgramName(i, language))),
+                programs.push_back({h.ProgramId,
+                                    QString::fromStdString(DecodeCp1251(d.Programs.ProgramName(i, language))),
                                     h.Version});
             }
             e.Programs = std::move(programs);
@@ -95,7 +96,8 @@ TFleetEvent EventOf(const TOperationJournal& j, bool succeeded) {
     return ev;
 }
 
-TFleetRecorder::TFleetRecorder(TFleetWho who, TLanguageId language) : Person(std::move(who)), Language(language) {}
+TFleetRecorder::TFleetRecorder(TFleetWho who, TLanguageId language)
+    : Person(std::move(who)), Language(language) {}
 
 TFleetRecorder::~TFleetRecorder() = default;
 
@@ -120,15 +122,17 @@ TMessage TFleetRecorder::Write(const std::function<void(TFleetRegister&)>& write
     const std::string where = Db ? Db->Settings().Where().toStdString() : std::string();
     if (!reg) {
         std::string why = Db ? Db->Error().toStdString() : std::string("no results database");
-        return TMessage("IDS_FleetNotRecorded", {where}, why.empty() ? "the results database is not open" : why);
+        return TMessage("IDS_FleetNotRecorded", {where},
+                        why.empty() ? "the results database is not open" : why);
     }
     try {
         write(*reg);
         return {};
     } catch (const TKestaError& e) {
-        std::string why = !e.Message.Detail.empty()                 ? e.Message.Detail
-                          : e.Message.Id == "IDS_ResultsDbLocked" ? std::string("another program holds it locked")
-                                                                  : e.Message.Id;
+        std::string why = !e.Message.Detail.empty() ? e.Message.Detail
+                          : e.Message.Id == "IDS_ResultsDbLocked"
+                              ? std::string("another program holds it locked")
+                              : e.Message.Id;
         // A failed statement may be read again next time; the tables are looked at anew.
         Reg.reset();
         return TMessage("IDS_FleetNotRecorded", {where}, why);

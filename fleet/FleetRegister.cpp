@@ -79,12 +79,13 @@ QStringList CreateStatements(const QSqlDatabase& db, const QString& table) {
                     "Operation VARCHAR(20) NOT NULL, ProgramId INTEGER, Program TEXT, OldVersion INTEGER, "
                     "NewVersion INTEGER, Succeeded INTEGER NOT NULL)",
                 "CREATE INDEX DetectorHistory_Serial ON DetectorHistory (Serial, Id)"};
-    return {"CREATE TABLE Production (" + AutoKey(db) +
-                ", Time VARCHAR(20) NOT NULL, Workstation TEXT, UserName TEXT, Serial BIGINT, ManufactureDate "
-                "VARCHAR(10), HardwareVersion INTEGER, Operation VARCHAR(20) NOT NULL, Packages TEXT, "
-                "MemoryTest VARCHAR(10), Succeeded INTEGER NOT NULL, Error TEXT)",
-            "CREATE INDEX Production_Time ON Production (Time)",
-            "CREATE INDEX Production_Serial ON Production (Serial)"};
+    return {
+        "CREATE TABLE Production (" + AutoKey(db) +
+            ", Time VARCHAR(20) NOT NULL, Workstation TEXT, UserName TEXT, Serial BIGINT, ManufactureDate "
+            "VARCHAR(10), HardwareVersion INTEGER, Operation VARCHAR(20) NOT NULL, Packages TEXT, "
+            "MemoryTest VARCHAR(10), Succeeded INTEGER NOT NULL, Error TEXT)",
+        "CREATE INDEX Production_Time ON Production (Time)",
+        "CREATE INDEX Production_Serial ON Production (Serial)"};
 }
 
 // Tables of ours already there, each with its schema row (a table made before it had one gets it).
@@ -126,9 +127,9 @@ TFleetEntry EntryAt(const QSqlQuery& q) {
     return e;
 }
 
-const QString EntryColumns = QStringLiteral(
-    "Serial, HardwareVersion, ManufactureDate, SystemVersion, FpgaVersion, Memory0Size, Memory1Size, Programs, "
-    "FirstSeen, LastSeen, LastSync, Workstation, UserName");
+const QString EntryColumns = QStringLiteral("Serial, HardwareVersion, ManufactureDate, SystemVersion, "
+                                            "FpgaVersion, Memory0Size, Memory1Size, Programs, "
+                                            "FirstSeen, LastSeen, LastSync, Workstation, UserName");
 
 } // namespace
 
@@ -215,9 +216,10 @@ void TFleetRegister::Record(const TFleetEntry& e, const TFleetEvent* event) {
 
 void TFleetRegister::AddEvent(const TFleetEvent& ev) {
     Prepare();
-    QSqlQuery q = Prepared(Db, "INSERT INTO DetectorHistory (Serial, Time, Workstation, UserName, Operation, "
-                               "ProgramId, Program, OldVersion, NewVersion, Succeeded) VALUES (?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?)");
+    QSqlQuery q =
+        Prepared(Db, "INSERT INTO DetectorHistory (Serial, Time, Workstation, UserName, Operation, "
+                     "ProgramId, Program, OldVersion, NewVersion, Succeeded) VALUES (?, ?, ?, ?, ?, "
+                     "?, ?, ?, ?, ?)");
     q.addBindValue(QVariant::fromValue<qlonglong>(ev.Serial));
     q.addBindValue(ev.Time.isEmpty() ? NowText() : ev.Time);
     q.addBindValue(ev.Workstation);
@@ -233,9 +235,10 @@ void TFleetRegister::AddEvent(const TFleetEvent& ev) {
 
 void TFleetRegister::AddProduction(const TProductionRow& r) {
     Prepare();
-    QSqlQuery q = Prepared(Db, "INSERT INTO Production (Time, Workstation, UserName, Serial, ManufactureDate, "
-                               "HardwareVersion, Operation, Packages, MemoryTest, Succeeded, Error) VALUES (?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    QSqlQuery q =
+        Prepared(Db, "INSERT INTO Production (Time, Workstation, UserName, Serial, ManufactureDate, "
+                     "HardwareVersion, Operation, Packages, MemoryTest, Succeeded, Error) VALUES (?, ?, "
+                     "?, ?, ?, ?, ?, ?, ?, ?, ?)");
     q.addBindValue(r.Time.isEmpty() ? NowText() : r.Time);
     q.addBindValue(r.Workstation);
     q.addBindValue(r.User);
@@ -289,8 +292,9 @@ std::vector<TFleetEvent> TFleetRegister::History(int64_t serial) {
     std::vector<TFleetEvent> out;
     if (!Present())
         return out;
-    QSqlQuery q = Prepared(Db, "SELECT Serial, Time, Workstation, UserName, Operation, ProgramId, Program, "
-                               "OldVersion, NewVersion, Succeeded FROM DetectorHistory WHERE Serial = ? ORDER BY Id");
+    QSqlQuery q =
+        Prepared(Db, "SELECT Serial, Time, Workstation, UserName, Operation, ProgramId, Program, "
+                     "OldVersion, NewVersion, Succeeded FROM DetectorHistory WHERE Serial = ? ORDER BY Id");
     q.addBindValue(QVariant::fromValue<qlonglong>(serial));
     Exec(Db, q, "DetectorHistory");
     while (q.next()) {

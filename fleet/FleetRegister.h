@@ -27,7 +27,7 @@ struct TFleetProgram {
 struct TFleetEntry {
     int64_t Serial = 0;
     int HardwareVersion = 0;
-    QString ManufactureDate; // yyyy-MM-dd
+    QString ManufactureDate;          // yyyy-MM-dd
     std::optional<int> SystemVersion; // hundredths; none without a system program
     std::optional<int> FpgaVersion;
     int64_t Memory0Size = 0, Memory1Size = 0;

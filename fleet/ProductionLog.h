@@ -24,9 +24,9 @@ struct TLoggedWrite {
     // The write: false when it stopped with a message already shown (Refusal tells which).
     std::function<bool()> Write;
     // The message the write showed when it stopped, if any.
-    std::function<TMessage()> Refusal;
+    std::function<TMessage()> Refusal = {};
     // A message as the user reads it, for the row's error text.
-    std::function<std::string(const TMessage&)> Text;
+    std::function<std::string(const TMessage&)> Text = {};
     // Set after the write when it ran a memory test.
     std::function<std::optional<bool>()> MemoryTest = {};
     // The identity as it stands after a successful write (a written serial, date or version).

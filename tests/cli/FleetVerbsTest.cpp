@@ -35,8 +35,8 @@ protected:
     }
 
     std::string Kestactl(const std::string& sim) {
-        return std::string(KESTACTL_PATH) + " --lang en --simulator " + (Root / sim).string() + " --backup-dir " +
-               (Root / "backups").string() + DbArgs;
+        return std::string(KESTACTL_PATH) + " --lang en --simulator " + (Root / sim).string() +
+               " --backup-dir " + (Root / "backups").string() + DbArgs;
     }
     TCommandRun Run(const std::string& sim, const std::string& args) {
         return RunCommand(Kestactl(sim) + " " + args + " </dev/null");
@@ -80,8 +80,8 @@ TEST_P(FleetVerbs, TheRegisterFollowsAttachInstallRemovalAndSyncOfTwoDetectors) 
     EXPECT_TRUE(a["lastSync"].isNull());
     EXPECT_FALSE(a["workstation"].toString().isEmpty());
     EXPECT_LE(a["firstSeen"].toString(), a["lastSeen"].toString());
-    for (const char* key : {"serial", "hardwareVersion", "systemVersion", "fpgaVersion", "firstSeen", "lastSeen",
-                            "lastSync", "workstation", "user", "programs"})
+    for (const char* key : {"serial", "hardwareVersion", "systemVersion", "fpgaVersion", "firstSeen",
+                            "lastSeen", "lastSync", "workstation", "user", "programs"})
         EXPECT_TRUE(a.contains(key)) << key;
 
     ExpectQuiet(Run("a", "remove \"Impedance flaw detector\" --yes"));
@@ -105,7 +105,8 @@ TEST_P(FleetVerbs, TheRegisterFollowsAttachInstallRemovalAndSyncOfTwoDetectors) 
     fleet = Json("fleet");
     EXPECT_FALSE(BySerial(fleet, "00077")["lastSync"].isNull());
     EXPECT_TRUE(BySerial(fleet, "00042")["lastSync"].isNull());
-    EXPECT_EQ(BySerial(fleet, "00042")["firstSeen"].toString(), a["firstSeen"].toString()) << "first seen stays";
+    EXPECT_EQ(BySerial(fleet, "00042")["firstSeen"].toString(), a["firstSeen"].toString())
+        << "first seen stays";
 
     TCommandRun missing = Run("a", "fleet show 99");
     EXPECT_EQ(missing.Exit, 1) << missing.Output;
@@ -125,8 +126,8 @@ TEST_P(FleetVerbs, TwoProcessesAttachingTheSameDetectorAtOnceLeaveOneRow) {
 TEST_P(FleetVerbs, FactoryWritesAreLoggedFailedOnesIncluded) {
     ExpectQuiet(Run("a", "set-hw 7 --factory"));
     // A package that is not there: refused before anything is written, and logged as failed.
-    TCommandRun refused =
-        Run("a", "flash-system " + (Root / "missing.spg").string() + " --serial 9 --date 1 2 2020 --hw 3 --factory");
+    TCommandRun refused = Run("a", "flash-system " + (Root / "missing.spg").string() +
+                                       " --serial 9 --date 1 2 2020 --hw 3 --factory");
     EXPECT_EQ(refused.Exit, 1) << refused.Output;
     QJsonArray rows = Json("production-log")["rows"].toArray();
     ASSERT_EQ(rows.size(), 2) << QJsonDocument(rows).toJson().toStdString();

@@ -1,9 +1,9 @@
 // The register, the history and the production log in the results database, on both engines:
 // made beside the results in a database that has none of them, a detector's row kept across
 // sightings, and a database that cannot be reached costing only a warning.
+#include "FleetRegister.h"
 #include "Detector.h"
 #include "FleetRecorder.h"
-#include "FleetRegister.h"
 #include "OperationJournal.h"
 #include "ResultsDatabase.h"
 #include "SimStore.h"
@@ -101,8 +101,8 @@ TEST_P(FleetRegister, ASightingKeepsWhatItDoesNotBringAndReplacesWhatItDoes) {
          "2026-12-01T08:00:00Z", 113},
         {"a read list replaces it, an empty one too",
          [](TFleetEntry& e) { e.Programs = std::vector<TFleetProgram>{}; }, 0, "2026-12-01T08:00:00Z", 113},
-        {"a synchronisation moves its time",
-         [](TFleetEntry& e) { e.LastSync = "2026-12-03T09:00:00Z"; }, 0, "2026-12-03T09:00:00Z", 113},
+        {"a synchronisation moves its time", [](TFleetEntry& e) { e.LastSync = "2026-12-03T09:00:00Z"; }, 0,
+         "2026-12-03T09:00:00Z", 113},
         {"a system program gone is gone from the row", [](TFleetEntry& e) { e.SystemVersion.reset(); }, 0,
          "2026-12-03T09:00:00Z", std::nullopt},
     };
@@ -189,8 +189,8 @@ TEST_P(FleetRegister, HistoryAndProductionRowsComeBackInOrderAndByFilter) {
     EXPECT_EQ(all[0].Packages[0].Sha256, "ab12");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FleetRegister, ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres),
-                         EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, FleetRegister,
+                         ::testing::Values(TTestEngine::Sqlite, TTestEngine::Postgres), EngineName);
 
 // The recorder over a simulated detector: the row it writes, and a database it cannot reach.
 TEST(FleetRecorder, WritesTheDetectorAsReadAndOnlyWarnsWhenTheDatabaseCannotBeReached) {
@@ -245,8 +245,9 @@ TEST(FleetRecorder, WritesTheDetectorAsReadAndOnlyWarnsWhenTheDatabaseCannotBeRe
 TEST(FleetRecorder, TheJournalTellsHowEachOperationEnded) {
     QTemporaryDir dir;
     std::vector<std::pair<int, bool>> heard;
-    TJournalPlace place{dir.path().toStdString(), 42, {}, false,
-                        [&](const TOperationJournal& j, bool ok) { heard.emplace_back(j.ProgramId, ok); }};
+    TJournalPlace place{dir.path().toStdString(), 42, {}, false, [&](const TOperationJournal& j, bool ok) {
+                            heard.emplace_back(j.ProgramId, ok);
+                        }};
     TOperationJournal note;
     note.Operation = TJournalOperation::Install;
     note.ProgramId = 32;
