@@ -114,7 +114,7 @@ TEST_P(FleetVerbs, TheRegisterFollowsAttachInstallRemovalAndSyncOfTwoDetectors) 
 
 TEST_P(FleetVerbs, TwoProcessesAttachingTheSameDetectorAtOnceLeaveOneRow) {
     std::filesystem::copy(Root / "a", Root / "a2", std::filesystem::copy_options::recursive);
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 8; ++round) {
         TCommandRun both = RunCommand("(" + Kestactl("a") + " info & " + Kestactl("a2") + " info & wait)");
         EXPECT_EQ(both.Output.find("warning"), std::string::npos) << both.Output;
     }
