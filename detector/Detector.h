@@ -112,6 +112,9 @@ public:
     // rewrote it), and memory 1 holds no FPGA image although a system program is there.
     bool SystemRecordCut = false;
     bool FpgaImageMissing = false;
+    // The system program's version, from the header of the whole system record the attach read;
+    // a system update of this session sets it, one that failed leaves it unknown.
+    std::optional<uint16_t> SystemVersion;
     // What the attach tells about the system software beside an interrupted operation: the cut
     // system record or the missing FPGA image with the way out; empty when neither.
     TMessage SystemSoftwareReport() const;

@@ -3,7 +3,6 @@
 #include "Cp1251.h"
 #include "Detector.h"
 #include "Error.h"
-#include "Items.h"
 #include "ProgramHeader.h"
 #include "ResultsDatabase.h"
 
@@ -46,20 +45,15 @@ std::optional<TFleetEntry> SnapshotOf(TDetector& d, TLanguageId language) {
         return e;
     }
     e.FpgaVersion = int(info.FPGAVersion);
-    try {
-        if (!d.SystemRecordCut) {
-            uint8_t raw[TProgramHeader::ByteSize] = {};
-            ReadItem(d.ArcFlash[0], d.SystemRecordAddress(), 0, raw, sizeof raw);
-            e.SystemVersion = TProgramHeader::FromBytes(raw).Version;
-        }
-    } catch (const TKestaError&) {
-        // Left empty: the row says what could be read.
-    }
+    // Both come from what the attach and the operations read anyway: the register costs the
+    // detector no transfer.
+    if (d.SystemVersion)
+        e.SystemVersion = int(*d.SystemVersion);
     if (d.Programs.Loaded()) {
         try {
             std::vector<TFleetProgram> programs;
             for (int i = 0; i < d.Programs.Count(); ++i) {
-                TProgramHeader h = d.Programs.ReadProgramHeader(i);
+                TProgramHeader h = d.Programs.ListedHeader(i);
                 programs.push_back({h.ProgramId,
                                     QString::fromStdString(DecodeCp1251(d.Programs.ProgramName(i, language))),
                                     h.Version});
