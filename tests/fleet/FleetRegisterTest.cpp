@@ -4,14 +4,22 @@
 #include "FleetRegister.h"
 #include "Detector.h"
 #include "FleetRecorder.h"
+#include "InstantDefragWaiter.h"
+#include "Items.h"
 #include "OperationJournal.h"
 #include "ResultsDatabase.h"
+#include "ScriptedPrompter.h"
+#include "SimDevice.h"
 #include "SimStore.h"
+#include "SimUsb.h"
+#include "SystemUpdate.h"
 #include "inspection/ResultsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -239,6 +247,82 @@ TEST(FleetRecorder, WritesTheDetectorAsReadAndOnlyWarnsWhenTheDatabaseCannotBeRe
     recorder.SetDatabase(nullptr);
     EXPECT_EQ(recorder.OperationFinished(TOperationJournal(), true).Id, "IDS_FleetNotRecorded");
     d.Close();
+}
+
+// Writing the row costs the detector no transfer (tests of the device's command sequence see only
+// the operations' own), yet the row holds what the detector holds: the programs as the listing read
+// them, after an update and a removal moved them about, and the system version the attach found or
+// a system update wrote.
+TEST(FleetRecorder, TheRowReadsNothingFromTheDetectorAndFollowsItsOperations) {
+    QTemporaryDir dir;
+    std::string error;
+    TSimDevice dev;
+    ASSERT_TRUE(ApplySimPreset(dev, "demo", error)) << error;
+    TDetector d;
+    d.Usb.SetApi(BindSimUsb(&dev));
+    ASSERT_TRUE(d.Usb.CheckConnection());
+    ASSERT_EQ(d.Attach(), TAttachState::Ready);
+    TResultsOptions o;
+    o.DatabaseName = TResultsDatabase::DefaultFile(dir.path());
+    TResultsDatabase db(o);
+    ASSERT_TRUE(db.Open());
+    TFleetRecorder recorder({"bench-1", "ivanov"}, TLanguageId::English);
+    recorder.SetDatabase(&db);
+    TScriptedPrompter prompter;
+    TInstantDefragWaiter waiter;
+    auto env = [&] {
+        return d.InstallEnv(prompter, waiter, TLanguageId::English, true, dir.path().toStdString());
+    };
+
+    auto checkRow = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const uint64_t before = dev.TransferCount();
+        TMessage warning = recorder.DetectorSeen(d);
+        EXPECT_EQ(warning.Id, "") << warning.Detail;
+        EXPECT_EQ(dev.TransferCount(), before) << "the register read from the detector";
+        std::vector<TFleetEntry> rows = recorder.Register()->Detectors();
+        ASSERT_EQ(rows.size(), 1u);
+        // Compared with the detector read afterwards, header by header.
+        std::vector<std::pair<int, int>> held, recorded;
+        for (int i = 0; i < d.Programs.Count(); ++i) {
+            TProgramHeader h = d.Programs.ReadProgramHeader(i);
+            held.emplace_back(h.ProgramId, h.Version);
+        }
+        ASSERT_TRUE(rows[0].Programs.has_value());
+        for (const TFleetProgram& p : *rows[0].Programs)
+            recorded.emplace_back(p.Id, p.Version);
+        EXPECT_EQ(recorded, held);
+        uint8_t raw[TProgramHeader::ByteSize] = {};
+        ReadItem(d.ArcFlash[0], d.SystemRecordAddress(), 0, raw, sizeof raw);
+        EXPECT_EQ(rows[0].SystemVersion, std::optional<int>(TProgramHeader::FromBytes(raw).Version));
+    };
+
+    checkRow("attach");
+    const int before = d.Programs.Count();
+    {
+        TInstallEnv e = env();
+        ASSERT_EQ(InstallPackage(e, KESTA_TEST_DATA "/impedance-106.pkg"), TInstallOutcome::Installed)
+            << ::testing::PrintToString(prompter.Ids());
+    }
+    ASSERT_EQ(d.Programs.Count(), before);
+    checkRow("update of a program");
+    {
+        TInstallEnv e = env();
+        ASSERT_TRUE(RemoveProgram(e, 0));
+    }
+    ASSERT_EQ(d.Programs.Count(), before - 1);
+    checkRow("removal of the first program");
+    {
+        TInstallEnv e = env();
+        bool offered = false;
+        ASSERT_TRUE(RunSystemUpdate(e, [&] {
+            return std::exchange(offered, true) ? std::string() : KESTA_TEST_DATA "/system.spg";
+        })) << ::testing::PrintToString(prompter.Ids());
+    }
+    ASSERT_EQ(d.SystemVersion, std::optional<uint16_t>(114));
+    checkRow("system update");
+    d.Close();
+    BindSimUsb(nullptr);
 }
 
 // The journal's listener hears every end, a failure included, and cannot turn it into another.
