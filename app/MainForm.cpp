@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "Detector.h"
 #include "DevicePage.h"
+#include "FleetPage.h"
 #include "Icons.h"
 #include "Language.h"
 #include "ProductionPage.h"
@@ -54,9 +55,14 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
             button->setEnabled(available);
         ExportPdfMenuItem->setEnabled(available);
     });
-    for (QWidget* page :
-         std::initializer_list<QWidget*>{ProgramsSheet, ImpedanceSheet, EddyCurrentSheet, DeveloperSheet})
+    Fleet = new TFleetPages(Ctx, Results->Session, this);
+    connect(Results, &TResultPages::Synchronised, Fleet, [this] { Fleet->DetectorSeen(true); });
+    for (QWidget* page : std::initializer_list<QWidget*>{ProgramsSheet, ImpedanceSheet, EddyCurrentSheet,
+                                                         DeveloperSheet, Fleet->Page})
         ProgramPages->addTab(page, QString());
+    ProgramPages->setTabVisible(ProgramPages->indexOf(Fleet->Page), false);
+    connect(Fleet, &TFleetPages::HasRows, this,
+            [this](bool any) { ProgramPages->setTabVisible(ProgramPages->indexOf(Fleet->Page), any); });
     setCentralWidget(ProgramPages);
     // Until a ready detector is found there is nothing to show on these two.
     ProgramPages->setTabVisible(ProgramPages->indexOf(ProgramsSheet), false);
@@ -166,6 +172,7 @@ void TMainForm::ApplyTexts() {
     ProgramPages->setTabText(ProgramPages->indexOf(ImpedanceSheet), Tr("IDS_ImpedanceSheet"));
     ProgramPages->setTabText(ProgramPages->indexOf(EddyCurrentSheet), Tr("IDS_EddyCurrentSheet"));
     ProgramPages->setTabText(ProgramPages->indexOf(DeveloperSheet), Tr("IDS_DeveloperSheet"));
+    ProgramPages->setTabText(ProgramPages->indexOf(Fleet->Page), Tr("IDS_FleetSheet"));
 }
 
 void TMainForm::changeEvent(QEvent* event) {
@@ -224,6 +231,7 @@ void TMainForm::UpdateUSBConTimerTimer() {
         ApplyConnectionState();
         ShowDetector();
         ReportAttach();
+        Fleet->DetectorSeen();
     }
     if (d.TakeDeferredNotice())
         UpdateUSBConTimerTimer();

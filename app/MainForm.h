@@ -21,6 +21,7 @@ class QToolButton;
 class TAboutForm;
 class TDetector;
 class TDevicePage;
+class TFleetPages;
 class TLanguage;
 class TProductionPage;
 class TResultPage;
@@ -81,6 +82,8 @@ public:
     // The results pages' shared panel, database and commands.
     TResultPages* Results;
     TResultPanel* Panel3;
+    // The shop's register: its page (shown once it holds a row) and what keeps it up to date.
+    TFleetPages* Fleet;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 #include "Detector.h"
 #include "DevicePage.h"
 #include "FileDialogs.h"
+#include "FleetPage.h"
 #include "Icons.h"
 #include "Language.h"
 #include "ProductionPage.h"
@@ -43,6 +44,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
     RestoreSettings();
     Results->Open();
+    Fleet->Refresh();
     UpdateUSBConTimerTimer();
     ProgramPagesChange();
 }

@@ -2,6 +2,8 @@
 
 #include "Detector.h"
 #include "Error.h"
+#include "ProductionLog.h"
+#include "Texts.h"
 
 #include <QFileDialog>
 
@@ -29,6 +31,19 @@ bool TPageContext::RunOperation(const std::function<void()>& operation) {
     }
     if (Detector.TakeDeferredNotice())
         emit DeferredNotice();
+    return done;
+}
+
+bool TPageContext::RunLoggedWrite(TLoggedWrite write) {
+    write.Text = [](const TMessage& m) { return MessageText(m).toStdString(); };
+    write.Refusal = [this] { return Prompter.LastError; };
+    Prompter.LastError = TMessage();
+    TMessage warning;
+    bool done = RunOperation([&] { ::RunLoggedWrite(Fleet, std::move(write), warning); });
+    if (!warning.Id.empty())
+        emit StatusMessage(MessageText(warning));
+    else
+        emit ProductionLogged();
     return done;
 }
 

@@ -14,6 +14,8 @@ class QFileDialog;
 class TDefragForm;
 class TLoadArcsForm;
 class TDetector;
+class TFleetRecorder;
+struct TLoggedWrite;
 
 class TPageContext : public QObject {
     Q_OBJECT
@@ -37,6 +39,13 @@ public:
     bool VerifyWrites = true;
     TLanguageId Language = TLanguageId::Russian;
 
+    // The shop's register and production log in the results database; null while there is none.
+    TFleetRecorder* Fleet = nullptr;
+    // Runs a factory write as a device operation and adds its row to the production log, failed
+    // or refused ones included; a log that cannot be written is said in the status bar. False when
+    // the write ended in an error (shown); whether it wrote, the write itself tells its caller.
+    bool RunLoggedWrite(TLoggedWrite write);
+
     // Runs a file dialog modally; tests put a scripted choice here.
     std::function<bool(QFileDialog&)> RunFileDialog;
 
@@ -54,4 +63,6 @@ signals:
     void ProgramsChanged();
     // A passing remark for the status bar.
     void StatusMessage(const QString& text);
+    // A row was added to the production log.
+    void ProductionLogged();
 };

@@ -13,11 +13,13 @@
 #include "Identity.h"
 #include "LoadArcsForm.h"
 #include "PageContext.h"
+#include "ProductionLog.h"
 #include "ProgramImageWrite.h"
 #include "SystemFiles.h"
 #include "Texts.h"
 #include "WidgetHelpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,10 +27,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,7 +46,7 @@ TProductionPage::TProductionPage(TPageContext& context, QWidget* parent) : QWidg
     auto* middle = new QVBoxLayout;
     middle->addWidget(BuildMemoryGroup());
     middle->addWidget(BuildFpgaMissingGroup());
-    middle->addStretch();
+    middle->addWidget(BuildLogGroup(), 1);
     auto* right = new QVBoxLayout;
     right->addWidget(BuildDeveloperPanel());
     right->addStretch();
@@ -51,7 +55,55 @@ TProductionPage::TProductionPage(TPageContext& context, QWidget* parent) : QWidg
     layout->addLayout(middle);
     layout->addLayout(right);
     layout->addStretch();
+    connect(&Ctx, &TPageContext::ProductionLogged, this, &TProductionPage::ShowProductionLog);
     ShowDetector();
+}
+
+QGroupBox* TProductionPage::BuildLogGroup() {
+    auto* group = new QGroupBox("Журнал производства", this);
+    group->setObjectName("ProductionLogGroup");
+    ProductionLogGrid = new QTableWidget(0, 6, group);
+    ProductionLogGrid->setObjectName("ProductionLogGrid");
+    ProductionLogGrid->setHorizontalHeaderLabels(
+        {"Время", "Номер", "Операция", "Тест памяти", "Итог", "Ошибка"});
+    ProductionLogGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ProductionLogGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ProductionLogGrid->verticalHeader()->hide();
+    ProductionLogGrid->horizontalHeader()->setStretchLastSection(true);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(ProductionLogGrid);
+    return group;
+}
+
+void TProductionPage::ShowProductionLog() {
+    ProductionLogGrid->setRowCount(0);
+    TFleetRegister* reg = Ctx.Fleet ? Ctx.Fleet->Register() : nullptr;
+    if (!reg)
+        return;
+    std::vector<TProductionRow> rows;
+    TProductionFilter last;
+    last.Limit = LogRowsShown;
+    try {
+        rows = reg->Production(last);
+    } catch (const TKestaError& e) {
+        emit Ctx.StatusMessage(MessageText(e.Message));
+        return;
+    }
+    // The newest first: the write just made is at the top.
+    ProductionLogGrid->setRowCount(int(rows.size()));
+    int at = 0;
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r, ++at) {
+        QDateTime time = QDateTime::fromString(r->Time, Qt::ISODate);
+        const QStringList cells = {time.isValid() ? time.toLocalTime().toString("dd.MM.yyyy hh:mm:ss")
+                                                  : r->Time,
+                                   QString("%1").arg(r->Serial, 5, 10, QChar('0')),
+                                   r->Operation,
+                                   r->MemoryTest,
+                                   r->Succeeded ? "успешно" : "ошибка",
+                                   r->Error};
+        for (int c = 0; c < cells.size(); ++c)
+            ProductionLogGrid->setItem(at, c, new QTableWidgetItem(cells[c]));
+    }
 }
 
 QGroupBox* TProductionPage::BuildDeviceGroup() {
@@ -210,6 +262,7 @@ bool TProductionPage::DeveloperPanelShown() const {
 
 void TProductionPage::ShowDetector() {
     const TDetector& d = Ctx.Detector;
+    ShowProductionLog();
     // Writes need a record read from this detector; after a failed attach there is none. A record
     // without plausible geometry (a factory write cut off) would be written back as it is.
     bool identity = d.HasIdentity() && GeometryPlausible(d.DevInfo);
@@ -271,7 +324,15 @@ bool TProductionPage::EditNumber(QLineEdit* edit, int64_t min, int64_t max, int6
 }
 
 void TProductionPage::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
-    if (Ctx.RunOperation([&] { Ctx.Detector.WriteIdentity(change); }))
+    TDeviceInfo wanted = Ctx.Detector.DevInfo;
+    change(wanted);
+    bool written = false;
+    TLoggedWrite logged{ProductionRowFor(wanted, "identity", {}), [&] {
+                            Ctx.Detector.WriteIdentity(change);
+                            return written = true;
+                        }};
+    Ctx.RunLoggedWrite(std::move(logged));
+    if (written)
         emit Ctx.StatusMessage(Tr("IDS_IdentityWritten"));
 }
 
@@ -400,10 +461,13 @@ void TProductionPage::CreateSystemButClick() {
     std::string path =
         QFile::encodeName(ResolvePath(Ctx.ProgramDir, PackageFileEdit->text().trimmed())).toStdString();
     bool written = false;
-    bool tried = Ctx.RunOperation([&] {
-        TFactoryEnv env{d.Usb, d.DevInfo, Ctx.Prompter, Ctx.VerifyWrites, d.JournalFolder};
-        written = FlashSystem(env, path, fields);
-    });
+    TFactoryEnv env{d.Usb, d.DevInfo, Ctx.Prompter, Ctx.VerifyWrites, d.JournalFolder};
+    TLoggedWrite logged{ProductionRowFor(FactoryIdentity(d.DevInfo, fields), "flash-system", {path}),
+                        [&] { return written = FlashSystem(env, path, fields); },
+                        {},
+                        {},
+                        [&] { return env.MemoryTestPassed; }};
+    bool tried = Ctx.RunLoggedWrite(std::move(logged));
     // Identity and program list as they now stand; a write that failed part way changed them too.
     if ((written || !tried) && d.Present())
         Ctx.RunOperation([&] { d.Attach(); });
@@ -424,19 +488,24 @@ void TProductionPage::SinkFPGAFileButClick() {
         !EditNumber(FPGAVersionEdit, 0, 0xFFFF, version))
         return;
     bool written = false;
-    Ctx.RunOperation([&] {
-        TInstallEnv env = Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
-                                                  Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
-        written = RunFpgaWrite(env, QFile::encodeName(path).toStdString(), uint16_t(version));
-        if (!written)
-            return;
-        // The identity now reports the new image's version; a detector still restarting answers
-        // at its next attach instead.
-        try {
-            Ctx.Detector.DevInfo.FPGAVersion = QueryDeviceInfo(Ctx.Detector.Usb).FPGAVersion;
-        } catch (const TKestaError&) {
-        }
-    });
+    const std::string file = QFile::encodeName(path).toStdString();
+    TLoggedWrite logged{ProductionRowFor(Ctx.Detector.DevInfo, "flash-fpga", {file}), [&] {
+                            TInstallEnv env =
+                                Ctx.Detector.InstallEnv(Ctx.Prompter, *Ctx.DefragForm, Ctx.Language,
+                                                        Ctx.VerifyWrites, Ctx.Paths.BackupsDir.toStdString());
+                            written = RunFpgaWrite(env, file, uint16_t(version));
+                            if (!written)
+                                return false;
+                            // The identity now reports the new image's version; a detector still restarting
+                            // answers at its next attach instead.
+                            try {
+                                Ctx.Detector.DevInfo.FPGAVersion =
+                                    QueryDeviceInfo(Ctx.Detector.Usb).FPGAVersion;
+                            } catch (const TKestaError&) {
+                            }
+                            return true;
+                        }};
+    Ctx.RunLoggedWrite(std::move(logged));
     // The old record is gone from the list and the space figures, whatever the end.
     emit Ctx.ProgramsChanged();
     if (written) {
@@ -465,11 +534,14 @@ void TProductionPage::SinkLoaderButClick() {
     QString path = ResolvePath(Ctx.ProgramDir, SinkFileEdit->text());
     TDetector& d = Ctx.Detector;
     std::optional<TImageTarget> written;
-    Ctx.RunOperation([&] {
-        written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo, Ctx.Prompter,
-                                       uint16_t(id), QFile::encodeName(path).toStdString(), Ctx.VerifyWrites,
-                                       {d.JournalFolder, d.DevInfo.SerialNo, {}});
-    });
+    const std::string file = QFile::encodeName(path).toStdString();
+    TLoggedWrite logged{ProductionRowFor(d.DevInfo, "flash-program", {file}), [&] {
+                            written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo,
+                                                           Ctx.Prompter, uint16_t(id), file, Ctx.VerifyWrites,
+                                                           {d.JournalFolder, d.DevInfo.SerialNo, {}});
+                            return written.has_value();
+                        }};
+    Ctx.RunLoggedWrite(std::move(logged));
     if (written)
         emit Ctx.StatusMessage(
             TrFormat("IDS_ImageWritten",

@@ -9,6 +9,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
 class QToolButton;
 class TPageContext;
 struct TDeviceInfo;
@@ -36,6 +37,9 @@ public:
     // Offered when the detector holds no FPGA image: the file is chosen, then written as the
     // developer panel's button writes it.
     void WriteMissingFpgaButClick();
+    // The last rows of the production log, newest first.
+    void ShowProductionLog();
+    static constexpr int LogRowsShown = 20;
 
     QLineEdit* DeviceSNEdit;
     QLineEdit* DayEdit;
@@ -63,6 +67,7 @@ public:
     QPushButton* ExtractLdrBut;
     QGroupBox* FpgaMissingGroup;
     QPushButton* WriteMissingFpgaBut;
+    QTableWidget* ProductionLogGrid;
 
 private:
     QGroupBox* BuildDeviceGroup();
@@ -70,6 +75,7 @@ private:
     QGroupBox* BuildMemoryGroup();
     QGroupBox* BuildDeveloperPanel();
     QGroupBox* BuildFpgaMissingGroup();
+    QGroupBox* BuildLogGroup();
     // Parses an edit's text as a decimal integer in [min, max]; tells the user and returns false otherwise.
     bool EditNumber(QLineEdit* edit, int64_t min, int64_t max, int64_t& value);
     void WriteIdentity(const std::function<void(TDeviceInfo&)>& change);

@@ -100,6 +100,8 @@ signals:
     // Whether the page shown has a current row to make a protocol of: the preview, print and
     // export commands follow it.
     void ProtocolAvailable(bool available);
+    // A synchronisation ran (some archives may have been left out).
+    void Synchronised();
 
 private:
     void ShowTable(TResultPage* page);

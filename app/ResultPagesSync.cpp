@@ -81,6 +81,7 @@ void TResultPages::SyncToolButClick() {
     });
     if (!ran)
         return;
+    emit Synchronised();
     // Rows posted before a failure stay, so the grid shows the table as it now is.
     if (Panel3->Table()) {
         Panel3->Reload();

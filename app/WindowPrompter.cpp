@@ -22,6 +22,7 @@ void TWindowPrompter::ShowWarningText(const QString& text) {
 }
 
 void TWindowPrompter::ShowError(const TMessage& message) {
+    LastError = message;
     ShowErrorText(MessageText(message));
 }
 

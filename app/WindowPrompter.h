@@ -35,6 +35,8 @@ public:
     TLoadArcsForm* LoadArcsForm = nullptr;
 
     void ShowErrorText(const QString& text);
+    // The last error shown as a message, for the record of a write that stopped with it.
+    TMessage LastError;
     // Something went wrong but the work was done (a sync that had to leave records out).
     void ShowWarningText(const QString& text);
     // The running progress window's setters; empty functions when none runs.

@@ -305,18 +305,27 @@ void NoteJournalBackup(const std::string& folder, uint32_t serial, const std::st
 
 TJournalScope::TJournalScope(const TJournalPlace& place, TOperationJournal journal)
     : Place(place), Unwinding(std::uncaught_exceptions()) {
+    journal.Serial = Place.Serial;
+    if (Place.Finished)
+        Note = journal;
     if (Place.Folder.empty())
         return;
-    journal.Serial = Place.Serial;
     BeginJournal(Place.Folder, std::move(journal));
 }
 
 TJournalScope::~TJournalScope() {
+    const bool failed = std::uncaught_exceptions() > Unwinding;
+    if (Place.Finished) {
+        try {
+            Place.Finished(Note, !failed);
+        } catch (...) {
+            // Whoever listens must not turn the operation's end into another failure.
+        }
+    }
     if (Place.Folder.empty() || Kept)
         return;
     try {
-        if (std::uncaught_exceptions() > Unwinding &&
-            (Place.KeepOnFailure || !Place.DetectorGone || Place.DetectorGone()))
+        if (failed && (Place.KeepOnFailure || !Place.DetectorGone || Place.DetectorGone()))
             return;
         EndJournal(Place.Folder, Place.Serial);
     } catch (...) {

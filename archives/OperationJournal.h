@@ -92,6 +92,9 @@ struct TJournalPlace {
     // Any failure leaves the journal behind, detector there or not: for writes whose half-done
     // state only running them again mends (the system record, the FPGA image).
     bool KeepOnFailure = false;
+    // Told when the operation ends, however it ends (true: it completed), with the journal it
+    // began: the history kept elsewhere follows the journal without the journal waiting for it.
+    std::function<void(const TOperationJournal&, bool)> Finished = {};
 };
 
 // Begins the journal on construction and ends it when the operation ends: normally, or by a
@@ -111,6 +114,7 @@ public:
 
 private:
     TJournalPlace Place;
+    TOperationJournal Note;
     int Unwinding;
     bool Kept = false;
 };

@@ -2,8 +2,12 @@
 
 #include "AppPaths.h"
 #include "Error.h"
+#include "FleetRecorder.h"
 #include "JournalReport.h"
 #include "SessionReplay.h"
+#include "ProductionLog.h"
+#include "ResultsDatabase.h"
+#include "ResultsSession.h"
 #include "TerminalPrompter.h"
 
 #include <QCoreApplication>
@@ -35,7 +39,67 @@ int TCliContext::Attach() {
         Error(TerminalText(TMessage("IDS_DeviceOpenFailed")));
         return ExitFailed;
     }
+    if (Detector.HasIdentity())
+        NoteDetectorSeen();
     return ExitDone;
+}
+
+TFleetRecorder* TCliContext::Fleet() {
+    if (FleetTried)
+        return FleetRec.get();
+    FleetTried = true;
+    TResultsOptions options;
+    std::string why;
+    if (!CliResultsOptions(*this, options, why)) {
+        Warn(TMessage("IDS_FleetNotRecorded", {"?"}, why));
+        return nullptr;
+    }
+    FleetDb = std::make_unique<TResultsDatabase>(options);
+    if (!FleetDb->Open()) {
+        Warn(TMessage("IDS_FleetNotRecorded", {options.Where().toStdString()},
+                      FleetDb->Error().toStdString()));
+        FleetDb.reset();
+        return nullptr;
+    }
+    FleetRec = std::make_unique<TFleetRecorder>(TFleetWho::Here(), Language);
+    FleetRec->SetDatabase(FleetDb.get());
+    // Each operation's history entry is written as it ends, succeeded or not.
+    Detector.OperationFinished = [this](const TOperationJournal& journal, bool succeeded) {
+        FleetChanged = true;
+        if (FleetRec)
+            Warn(FleetRec->OperationFinished(journal, succeeded));
+    };
+    return FleetRec.get();
+}
+
+void TCliContext::NoteDetectorSeen(bool synced) {
+    if (!FleetRecording)
+        return;
+    if (TFleetRecorder* fleet = Fleet())
+        Warn(fleet->DetectorSeen(Detector, synced));
+}
+
+bool TCliContext::LoggedWrite(TLoggedWrite write) {
+    write.Text = [](const TMessage& m) { return TerminalText(m); };
+    FleetChanged = true;
+    TMessage warning;
+    TFleetRecorder* fleet = FleetRecording ? Fleet() : nullptr;
+    try {
+        bool done = RunLoggedWrite(fleet, std::move(write), warning);
+        if (FleetRecording)
+            Warn(warning);
+        return done;
+    } catch (...) {
+        if (FleetRecording)
+            Warn(warning);
+        throw;
+    }
+}
+
+void TCliContext::Warn(const TMessage& message) const {
+    if (message.Id.empty())
+        return;
+    Error("warning: " + TerminalText(message));
 }
 
 int TCliContext::AttachPrograms() {
@@ -62,6 +126,10 @@ int TCliContext::AttachPrograms() {
 }
 
 void TCliContext::Finish() {
+    // What the detector carries after the verb's changes, read back by the operations themselves.
+    if ((FleetChanged || FleetSynced) && Detector.Present() && Detector.HasIdentity())
+        NoteDetectorSeen(FleetSynced);
+    FleetChanged = FleetSynced = false;
     Detector.Close();
     std::string error;
     if (!Detector.SaveSimulator(error))

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "FpgaWrite.h"
 #include "Json.h"
+#include "ProductionLog.h"
 #include "ProgramImageWrite.h"
 #include "TerminalPrompter.h"
 #include "Verbs.h"
@@ -66,7 +67,11 @@ int FlashFpgaVerb(TCliContext& ctx, const TArgs& args) {
         return opened;
     TQuietDefragWaiter waiter;
     TInstallEnv env = ctx.Detector.InstallEnv(prompter, waiter, ctx.Language, ctx.Verify, ctx.BackupDir());
-    if (!RunFpgaWrite(env, file, uint16_t(version)))
+    TLoggedWrite logged{ProductionRowFor(ctx.Detector.DevInfo, "flash-fpga", {file}),
+                        [&] { return RunFpgaWrite(env, file, uint16_t(version)); },
+                        [&] { return prompter.LastError; },
+                        {}};
+    if (!ctx.LoggedWrite(std::move(logged)))
         return ExitFailed;
     // The detector shows the new image's version in its identity once it has taken it up; one
     // still restarting does not answer yet, which leaves the write no less done.
@@ -123,9 +128,16 @@ int FlashProgramVerb(TCliContext& ctx, const TArgs& args) {
         return ExitFailed;
     }
     TJournalPlace journal{d.JournalFolder, d.DevInfo.SerialNo, {}};
-    std::optional<TImageTarget> written = RunProgramImageWrite(
-        d.Usb, d.Programs.StoreView.get(), d.DevInfo, prompter, uint16_t(id), file, ctx.Verify, journal);
-    if (!written)
+    std::optional<TImageTarget> written;
+    TLoggedWrite logged{ProductionRowFor(d.DevInfo, "flash-program", {file}),
+                        [&] {
+                            written = RunProgramImageWrite(d.Usb, d.Programs.StoreView.get(), d.DevInfo,
+                                                           prompter, uint16_t(id), file, ctx.Verify, journal);
+                            return written.has_value();
+                        },
+                        [&] { return prompter.LastError; },
+                        {}};
+    if (!ctx.LoggedWrite(std::move(logged)))
         return ExitFailed;
     if (ctx.Json)
         std::cout << TJsonObject()

@@ -5,6 +5,7 @@
 #include "Detector.h"
 #include "FactoryWrite.h"
 #include "Identity.h"
+#include "ProductionLog.h"
 #include "TerminalPrompter.h"
 #include "Texts.h"
 #include "Verbs.h"
@@ -54,7 +55,16 @@ int WriteIdentity(TCliContext& ctx, const std::function<void(TDeviceInfo&)>& cha
         ctx.Error("the detector is not ready for service work");
         return ExitFailed;
     }
-    ctx.Detector.WriteIdentity(change);
+    TDeviceInfo wanted = ctx.Detector.DevInfo;
+    change(wanted);
+    TLoggedWrite logged{ProductionRowFor(wanted, "identity", {}),
+                        [&] {
+                            ctx.Detector.WriteIdentity(change);
+                            return true;
+                        },
+                        {},
+                        {}};
+    ctx.LoggedWrite(std::move(logged));
     if (!ctx.Json)
         std::cout << what << " written; the detector shows it at the next attach.\n";
     else
@@ -163,7 +173,13 @@ int FlashSystemVerb(TCliContext& ctx, const TArgs& args) {
     TFactoryEnv env{ctx.Usb, ctx.Detector.DevInfo, prompter, ctx.Verify, ctx.Detector.JournalFolder};
     TFactoryFields fields{uint32_t(serial), int(day), int(month), int(year), uint32_t(hw)};
     TDeviceInfo written;
-    if (!FlashSystem(env, positional[0], fields, &written))
+    TLoggedWrite logged{
+        ProductionRowFor(FactoryIdentity(ctx.Detector.DevInfo, fields), "flash-system", {positional[0]}),
+        [&] { return FlashSystem(env, positional[0], fields, &written); },
+        [&] { return prompter.LastError; },
+        {},
+        [&] { return env.MemoryTestPassed; }};
+    if (!ctx.LoggedWrite(std::move(logged)))
         return ExitFailed;
     if (ctx.Json)
         std::cout << "{\"written\":true,\"loader-data-address\":" << written.LoaderDataAddr << "}\n";

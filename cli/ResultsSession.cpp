@@ -20,9 +20,8 @@ void Override(QString& setting, const std::optional<std::string>& option) {
 
 } // namespace
 
-int TResultsSession::Open(TCliContext& ctx, bool reader) {
-    Paths = LocateAppFiles(QCoreApplication::applicationFilePath());
-    const TAppPaths& paths = Paths;
+bool CliResultsOptions(const TCliContext& ctx, TResultsOptions& options, std::string& why) {
+    TAppPaths paths = LocateAppFiles(QCoreApplication::applicationFilePath());
     QString bases = ctx.BasesFolder.empty() ? paths.BasesDir : QString::fromStdString(ctx.BasesFolder);
     // The window's settings say which database the workstation shares; the options say otherwise.
     TDatabaseSettings where;
@@ -35,10 +34,20 @@ int TResultsSession::Open(TCliContext& ctx, bool reader) {
     Override(where.Port, ctx.DbPort);
     Override(where.Name, ctx.DbName);
     Override(where.User, ctx.DbUser);
-    TResultsOptions options;
     QString bad;
     if (!MakeResultsOptions(where, bases, options, bad)) {
-        ctx.Error("the results database settings: " + bad.toStdString());
+        why = "the results database settings: " + bad.toStdString();
+        return false;
+    }
+    return true;
+}
+
+int TResultsSession::Open(TCliContext& ctx, bool reader) {
+    Paths = LocateAppFiles(QCoreApplication::applicationFilePath());
+    TResultsOptions options;
+    std::string why;
+    if (!CliResultsOptions(ctx, options, why)) {
+        ctx.Error(why);
         return ExitFailed;
     }
     options.Reader = reader;

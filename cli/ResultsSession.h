@@ -24,5 +24,8 @@ struct TResultsSession {
                              int& code);
 };
 
+// The database the global options (--bases, --db-*) and the window's settings name.
+bool CliResultsOptions(const TCliContext& ctx, TResultsOptions& options, std::string& why);
+
 // Pulls "--name VALUE" out of args; false when the option has no value.
 bool TakeOption(TArgs& args, const std::string& name, std::string& value);

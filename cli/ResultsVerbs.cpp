@@ -100,6 +100,7 @@ int SyncVerb(TCliContext& ctx, const TArgs& input) {
     std::vector<TSyncTable> done;
     if (!RunArchiveSync(env, done))
         return ExitFailed;
+    ctx.FleetSynced = true;
     bool failed = false;
     int64_t skippedRecords = 0;
     std::string list;

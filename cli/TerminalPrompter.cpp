@@ -13,6 +13,7 @@ std::string TerminalText(const TMessage& message) {
 }
 
 void TTerminalPrompter::ShowError(const TMessage& message) {
+    LastError = message;
     if (Drawing)
         std::cerr << "\n";
     Drawing = false;

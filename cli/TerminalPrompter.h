@@ -10,6 +10,8 @@ public:
     bool AssumeYes = false;
     // --keep-data / --no-keep-data; unset: the update dialog's default, keep.
     std::optional<bool> KeepData;
+    // The last error shown, for the record of a write that stopped with it.
+    TMessage LastError;
 
     void ShowError(const TMessage& message) override;
     void ShowInfo(const TMessage& message) override;

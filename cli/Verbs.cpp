@@ -48,6 +48,11 @@ const std::vector<TVerb>& Verbs() {
          ImagesVerb},
         {"read-mem", "MEM ADDR LEN [-o FILE]", "read device memory as a hex dump or into a file",
          ReadMemVerb},
+        {"fleet", "[show SERIAL]",
+         "list the shop's detectors from the register, or one detector with its history", FleetVerb},
+        {"production-log", "[--from WHEN] [--to WHEN] [--serial N] [--csv]",
+         "list the factory writes logged (identity, system, FPGA, program image), failed ones included",
+         ProductionLogVerb},
         {"sync", "[--yes]", "copy the detector's inspection results into the results database", SyncVerb},
         {"results",
          "--program impedance|eddy [--search TEXT] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--device N] "

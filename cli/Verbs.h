@@ -28,6 +28,8 @@ int ResultsVerb(TCliContext& ctx, const TArgs& args);
 int SyncVerb(TCliContext& ctx, const TArgs& args);
 int DefragVerb(TCliContext& ctx, const TArgs& args);
 int ExtractLdrVerb(TCliContext& ctx, const TArgs& args);
+int FleetVerb(TCliContext& ctx, const TArgs& args);
+int ProductionLogVerb(TCliContext& ctx, const TArgs& args);
 int FlashSystemVerb(TCliContext& ctx, const TArgs& args);
 int FlashFpgaVerb(TCliContext& ctx, const TArgs& args);
 int FlashProgramVerb(TCliContext& ctx, const TArgs& args);

@@ -94,6 +94,7 @@ void TDetector::Forget() {
     Programs.Clear();
     Interrupted.reset();
     SystemRecordCut = FpgaImageMissing = false;
+    SystemVersion.reset();
     Error = TMessage();
 }
 
@@ -173,7 +174,8 @@ void TDetector::LookForJournal() {
 
 void TDetector::CheckSystemSoftware() {
     try {
-        SystemRecordCut = !SystemRecordWhole(ArcFlash[0], SystemRecordAddress());
+        SystemVersion = WholeSystemVersion(ArcFlash[0], SystemRecordAddress());
+        SystemRecordCut = !SystemVersion;
         FpgaImageMissing = Programs.Loaded() && FindFpgaSlot(*Programs.StoreView) < 0;
     } catch (const TKestaError&) {
         // Not read: the write operations look again before they rely on it.
@@ -232,19 +234,11 @@ void TDetector::WriteIdentity(const std::function<void(TDeviceInfo&)>& change) {
 
 TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TLanguageId language,
                                   bool verify, std::string backupFolder) {
-    return TInstallEnv{Usb,
-                       Programs,
-                       ArcFlash[0],
-                       SystemRecordAddress(),
-                       DevInfo.PageSize[1],
-                       DevInfo.SerialNo,
-                       prompter,
-                       waiter,
-                       [this] { LoadProgramStore(); },
-                       language,
-                       verify,
-                       std::move(backupFolder),
-                       JournalFolder};
+    return TInstallEnv{Usb, Programs, ArcFlash[0], SystemRecordAddress(), DevInfo.PageSize[1],
+                       DevInfo.SerialNo, prompter, waiter, [this] { LoadProgramStore(); }, language, verify,
+                       std::move(backupFolder), JournalFolder, OperationFinished,
+                       // The reload after an operation rescans memory 1 only.
+                       [this](std::optional<uint16_t> version) { SystemVersion = version; }};
 }
 
 TDetector::TOperation::TOperation(TDetector& detector) : Detector(detector) {

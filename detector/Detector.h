@@ -108,6 +108,9 @@ public:
 
     // Where program operations keep their journal (beside the settings); empty: none kept.
     std::string JournalFolder;
+    // Told when a program or system operation on this detector ends (true: it completed), after
+    // its journal: for a record of what was done kept beyond the journal file.
+    std::function<void(const TOperationJournal&, bool)> OperationFinished;
     // An operation on this detector that was cut off, found at attach.
     std::optional<TOperationJournal> Interrupted;
     // What to tell the user about it: what was interrupted, what is held now, where the backup is.
@@ -116,6 +119,9 @@ public:
     // rewrote it), and memory 1 holds no FPGA image although a system program is there.
     bool SystemRecordCut = false;
     bool FpgaImageMissing = false;
+    // The system program's version, from the header of the whole system record the attach read;
+    // a system update of this session sets it, one that failed leaves it unknown.
+    std::optional<uint16_t> SystemVersion;
     // What the attach tells about the system software beside an interrupted operation: the cut
     // system record or the missing FPGA image with the way out; empty when neither.
     TMessage SystemSoftwareReport() const;

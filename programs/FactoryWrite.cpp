@@ -185,7 +185,8 @@ bool FlashSystem(TFactoryEnv& env, const std::string& path, const TFactoryFields
     if (journal)
         BeginJournal(env.JournalFolder, note);
 
-    if (!TestMemories(env.Usb, env.Prompter)) {
+    env.MemoryTestPassed = TestMemories(env.Usb, env.Prompter);
+    if (!*env.MemoryTestPassed) {
         // The test put back what it overwrote: the detector is as it was.
         if (journal)
             EndJournal(env.JournalFolder, note.Serial);

@@ -14,6 +14,7 @@
 #include "Prompter.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TUSBConnection;
@@ -51,6 +52,8 @@ struct TFactoryEnv {
     // Where the write keeps its journal; empty: none kept, and a cut write's record read before
     // its test cannot be found again.
     std::string JournalFolder = {};
+    // Set once the memory test has run: whether both memories passed it.
+    std::optional<bool> MemoryTestPassed = {};
 };
 
 // The whole factory write of the package at path (already resolved). Begins the exchange and

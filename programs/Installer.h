@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+struct TOperationJournal;
 
 class TUSBConnection;
 class TUDataSource;
@@ -42,6 +45,11 @@ struct TInstallEnv {
     std::string BackupFolder;
     // Where the journal of an operation in progress is kept; empty: no journal.
     std::string JournalFolder = {};
+    // Told when an operation with a journal ends (true: it completed).
+    std::function<void(const TOperationJournal&, bool)> JournalFinished = {};
+    // Told what the system record holds once a system update has written it: the new version,
+    // or none when the write stopped part way and the record may be cut.
+    std::function<void(std::optional<uint16_t>)> SystemRecordWritten = {};
 };
 
 // Compares package header h with what is installed: index -1 the system program, else the

@@ -34,7 +34,8 @@ inline TProgress ItemProgress(TPrompter& prompter) {
 // Where an operation on env's detector keeps its journal; a detector gone from the bus when the
 // operation fails leaves it behind for the next attach.
 inline TJournalPlace JournalPlace(TInstallEnv& env) {
-    return {env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }};
+    return {env.JournalFolder, env.Serial, [&env] { return !env.Usb.IsDevicePresent(); }, false,
+            env.JournalFinished};
 }
 
 // The place of a system or FPGA write: its journal outlives every failure, since what such a write

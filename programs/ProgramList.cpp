@@ -45,7 +45,10 @@ void DecodeProgramColumns(TArchive& store, int index) {
     store.ReadItem(index, HeaderItem, head, TProgramHeader::ByteSize);
     TProgramHeader h = TProgramHeader::FromBytes(head);
 
-    auto& columns = store.Records[size_t(index)].Columns;
+    TRecord& record = store.Records[size_t(index)];
+    // The header stays with the record, so whoever wants ids and versions later reads nothing.
+    record.Content = TArcStream(TStreamVec(head, head + TProgramHeader::ByteSize));
+    auto& columns = record.Columns;
     columns.clear();
     columns.emplace_back(russian);
     columns.emplace_back(english);
@@ -96,6 +99,15 @@ TProgramHeader TProgramList::ReadProgramHeader(int i) {
         throw std::out_of_range("program number " + std::to_string(i));
     uint8_t head[TProgramHeader::ByteSize] = {};
     ProgramView->ReadItem(i, HeaderItem, head, TProgramHeader::ByteSize);
+    return TProgramHeader::FromBytes(head);
+}
+
+TProgramHeader TProgramList::ListedHeader(int i) const {
+    if (!ProgramView || i < 0 || i >= ProgramView->Count())
+        throw std::out_of_range("program number " + std::to_string(i));
+    const TStreamVec& kept = ProgramView->Records[size_t(i)].Content.Bytes;
+    uint8_t head[TProgramHeader::ByteSize] = {};
+    std::copy_n(kept.begin(), std::min(kept.size(), sizeof head), head);
     return TProgramHeader::FromBytes(head);
 }
 

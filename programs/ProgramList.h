@@ -28,7 +28,8 @@ struct TSpaceFigures {
 
 // ProgramView's filter: the record's item 0 starts with Kind 3.
 bool IsProgramRecord(TArchive& store, int32_t address);
-// ProgramView's decoder: the six column entries of a newly listed program record.
+// ProgramView's decoder: the six column entries of a newly listed program record; the record's
+// Content keeps the program header it read.
 void DecodeProgramColumns(TArchive& store, int index);
 
 class TProgramList {
@@ -44,6 +45,8 @@ public:
     const std::string& Column(int i, TProgramColumn column) const;
     const std::string& ProgramName(int i, TLanguageId language) const;
     TProgramHeader ReadProgramHeader(int i);
+    // The header as the listing read it (ids and versions for the register): no transfer.
+    TProgramHeader ListedHeader(int i) const;
     TSpaceFigures Space() const;
 
     // Memory 1 record by record as the last Load found it, read in the same walk as the views;

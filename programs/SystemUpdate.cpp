@@ -122,18 +122,22 @@ std::optional<TOperationJournal> CutSystemUpdate(TInstallEnv& env) {
 } // namespace
 
 bool SystemRecordWhole(TUDataSource& memory0, int32_t address) {
+    return WholeSystemVersion(memory0, address).has_value();
+}
+
+std::optional<uint16_t> WholeSystemVersion(TUDataSource& memory0, int32_t address) {
     TArcStream record(ReadSystemRecord(memory0, address));
     if (record.Bytes.empty())
-        return false;
+        return std::nullopt;
     try {
         std::vector<TItemInfo> items = ListItems(record, 0);
         if (items.empty() || items.front().Header.Id != ItemHeader || items.front().Header.Compressed() ||
             items.front().Header.Length < uint32_t(TRecHeader::ByteSize + TArchiveHeader::ByteSize))
-            return false;
+            return std::nullopt;
         // The walk stops short of a tail too small for an item header: the items must reach it.
         const TItemInfo& last = items.back();
         if (record.Bytes.size() - (size_t(last.Address) + last.Header.Length) >= size_t(TRecHeader::ByteSize))
-            return false;
+            return std::nullopt;
         bool loader = false;
         for (const TItemInfo& item : items) {
             loader = loader || item.Header.Id == ItemBody;
@@ -142,9 +146,11 @@ bool SystemRecordWhole(TUDataSource& memory0, int32_t address) {
                 ReadItemBytes(record, 0, item.Header.Id, data);
         }
         TArchiveHeader h = HeaderAt(record, 0);
-        return loader && h.Kind == KindProgram && h.ProgramId == SystemProgramId;
+        if (!loader || h.Kind != KindProgram || h.ProgramId != SystemProgramId)
+            return std::nullopt;
+        return h.Version;
     } catch (const TKestaError&) {
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -305,9 +311,13 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
             } catch (...) {
                 run.Changed = run.Changed || writer.Wrote();
                 writer.TakeBack();
+                if (env.SystemRecordWritten)
+                    env.SystemRecordWritten(std::nullopt);
                 throw;
             }
         });
+        if (env.SystemRecordWritten)
+            env.SystemRecordWritten(package.Header.Version);
         run.Changed = run.Changed || package.Streams.size() > 1;
         if (loaderDataAddress)
             *loaderDataAddress = loaderAddress;

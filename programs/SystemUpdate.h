@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TChainWriter;
@@ -29,6 +30,9 @@ class TUDataSource;
 // compressed item inflating. A rewrite of the record cut off part way leaves one that is not,
 // most of the time. Device errors pass through.
 bool SystemRecordWhole(TUDataSource& memory0, int32_t address);
+// The same look, answering with the version in the header of a whole record: the attach takes it
+// from the bytes it reads anyway. None for a record that is not whole.
+std::optional<uint16_t> WholeSystemVersion(TUDataSource& memory0, int32_t address);
 
 // The writes of one loaded system package, as the progress window runs them: the records behind
 // the system record through writer (not committed on a failure; the caller takes them back), the

@@ -955,6 +955,94 @@ Run it again (the button “Прошить файловый менеджер” 
         <source>База результатов %s доступна только для чтения: записи в неё запрещены. Заключения не вводятся, строки не удаляются.</source>
         <translation>The results database %s can only be read: writing to it is not allowed. Conclusions cannot be typed and rows cannot be deleted.</translation>
     </message>
+    <message id="IDS_FleetNotRecorded">
+        <source>Реестр приборов в базе %s не обновлён; работа с прибором продолжается.</source>
+        <translation>The detector register in the database %s was not updated; work on the detector goes on.</translation>
+    </message>
+    <message id="IDS_FleetSheet">
+        <source>Приборы</source>
+        <translation>Detectors</translation>
+    </message>
+    <message id="IDS_FleetFilter">
+        <source>Отбор: номер, версия, программа, рабочее место…</source>
+        <translation>Filter: serial, version, program, workstation…</translation>
+    </message>
+    <message id="IDS_FleetHistory">
+        <source>История выбранного прибора</source>
+        <translation>History of the selected detector</translation>
+    </message>
+    <message id="IDS_FleetSerial">
+        <source>№ прибора</source>
+        <translation>Serial</translation>
+    </message>
+    <message id="IDS_FleetHardware">
+        <source>Версия HW</source>
+        <translation>HW version</translation>
+    </message>
+    <message id="IDS_FleetMade">
+        <source>Дата изготовления</source>
+        <translation>Manufactured</translation>
+    </message>
+    <message id="IDS_FleetSystem">
+        <source>Системная программа</source>
+        <translation>System program</translation>
+    </message>
+    <message id="IDS_FleetFpga">
+        <source>ПЛИС</source>
+        <translation>FPGA</translation>
+    </message>
+    <message id="IDS_FleetPrograms">
+        <source>Программы</source>
+        <translation>Programs</translation>
+    </message>
+    <message id="IDS_FleetLastSeen">
+        <source>Последнее подключение</source>
+        <translation>Last seen</translation>
+    </message>
+    <message id="IDS_FleetLastSync">
+        <source>Последняя синхронизация</source>
+        <translation>Last synchronisation</translation>
+    </message>
+    <message id="IDS_FleetWorkstation">
+        <source>Рабочее место</source>
+        <translation>Workstation</translation>
+    </message>
+    <message id="IDS_FleetUser">
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message id="IDS_FleetFirstSeen">
+        <source>Впервые подключён</source>
+        <translation>First seen</translation>
+    </message>
+    <message id="IDS_FleetTime">
+        <source>Время</source>
+        <translation>Time</translation>
+    </message>
+    <message id="IDS_FleetOperation">
+        <source>Операция</source>
+        <translation>Operation</translation>
+    </message>
+    <message id="IDS_FleetProgram">
+        <source>Программа</source>
+        <translation>Program</translation>
+    </message>
+    <message id="IDS_FleetVersions">
+        <source>Версия: было → стало</source>
+        <translation>Version: old → new</translation>
+    </message>
+    <message id="IDS_FleetResult">
+        <source>Итог</source>
+        <translation>Result</translation>
+    </message>
+    <message id="IDS_FleetSucceeded">
+        <source>выполнено</source>
+        <translation>done</translation>
+    </message>
+    <message id="IDS_FleetFailed">
+        <source>ошибка</source>
+        <translation>failed</translation>
+    </message>
     <message id="IDS_DeleteResultRow">
         <source>Удалить запись %s?</source>
         <translation>Delete row %s?</translation>

@@ -955,6 +955,94 @@
         <source>База результатов %s доступна только для чтения: записи в неё запрещены. Заключения не вводятся, строки не удаляются.</source>
         <translation>База результатов %s доступна только для чтения: записи в неё запрещены. Заключения не вводятся, строки не удаляются.</translation>
     </message>
+    <message id="IDS_FleetNotRecorded">
+        <source>Реестр приборов в базе %s не обновлён; работа с прибором продолжается.</source>
+        <translation>Реестр приборов в базе %s не обновлён; работа с прибором продолжается.</translation>
+    </message>
+    <message id="IDS_FleetSheet">
+        <source>Приборы</source>
+        <translation>Приборы</translation>
+    </message>
+    <message id="IDS_FleetFilter">
+        <source>Отбор: номер, версия, программа, рабочее место…</source>
+        <translation>Отбор: номер, версия, программа, рабочее место…</translation>
+    </message>
+    <message id="IDS_FleetHistory">
+        <source>История выбранного прибора</source>
+        <translation>История выбранного прибора</translation>
+    </message>
+    <message id="IDS_FleetSerial">
+        <source>№ прибора</source>
+        <translation>№ прибора</translation>
+    </message>
+    <message id="IDS_FleetHardware">
+        <source>Версия HW</source>
+        <translation>Версия HW</translation>
+    </message>
+    <message id="IDS_FleetMade">
+        <source>Дата изготовления</source>
+        <translation>Дата изготовления</translation>
+    </message>
+    <message id="IDS_FleetSystem">
+        <source>Системная программа</source>
+        <translation>Системная программа</translation>
+    </message>
+    <message id="IDS_FleetFpga">
+        <source>ПЛИС</source>
+        <translation>ПЛИС</translation>
+    </message>
+    <message id="IDS_FleetPrograms">
+        <source>Программы</source>
+        <translation>Программы</translation>
+    </message>
+    <message id="IDS_FleetLastSeen">
+        <source>Последнее подключение</source>
+        <translation>Последнее подключение</translation>
+    </message>
+    <message id="IDS_FleetLastSync">
+        <source>Последняя синхронизация</source>
+        <translation>Последняя синхронизация</translation>
+    </message>
+    <message id="IDS_FleetWorkstation">
+        <source>Рабочее место</source>
+        <translation>Рабочее место</translation>
+    </message>
+    <message id="IDS_FleetUser">
+        <source>Пользователь</source>
+        <translation>Пользователь</translation>
+    </message>
+    <message id="IDS_FleetFirstSeen">
+        <source>Впервые подключён</source>
+        <translation>Впервые подключён</translation>
+    </message>
+    <message id="IDS_FleetTime">
+        <source>Время</source>
+        <translation>Время</translation>
+    </message>
+    <message id="IDS_FleetOperation">
+        <source>Операция</source>
+        <translation>Операция</translation>
+    </message>
+    <message id="IDS_FleetProgram">
+        <source>Программа</source>
+        <translation>Программа</translation>
+    </message>
+    <message id="IDS_FleetVersions">
+        <source>Версия: было → стало</source>
+        <translation>Версия: было → стало</translation>
+    </message>
+    <message id="IDS_FleetResult">
+        <source>Итог</source>
+        <translation>Итог</translation>
+    </message>
+    <message id="IDS_FleetSucceeded">
+        <source>выполнено</source>
+        <translation>выполнено</translation>
+    </message>
+    <message id="IDS_FleetFailed">
+        <source>ошибка</source>
+        <translation>ошибка</translation>
+    </message>
     <message id="IDS_DeleteResultRow">
         <source>Удалить запись %s?</source>
         <translation>Удалить запись %s?</translation>

@@ -22,10 +22,16 @@ protected:
         std::string error;
         ASSERT_TRUE(InitSimFolder(Dir, "demo", error)) << error;
     }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
+    void TearDown() override {
+        std::filesystem::remove_all(Dir);
+        std::filesystem::remove_all(Bases());
+    }
 
+    // Each test keeps its register apart: tests running at once must not lock one database.
+    std::string Bases() const { return Dir + "-bases"; }
     TCommandRun Run(const std::string& args) {
-        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Dir + " " + args);
+        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Dir + " --bases " + Bases() + " " +
+                          args);
     }
 
     uint32_t Stored(size_t offset) {
@@ -102,7 +108,7 @@ TEST_F(CliVerbs, GlobalOptionsMayFollowTheVerb) {
     TCommandRun check = RunCommand(k + " check-pkg " KESTA_TEST_DATA "/impedance-100.pkg --json");
     ASSERT_EQ(check.Exit, 0) << check.Output;
     EXPECT_EQ(check.Output.rfind("{\"file\":", 0), 0u) << check.Output;
-    TCommandRun list = RunCommand(k + " list --lang en --simulator " + Dir + " --json");
+    TCommandRun list = RunCommand(k + " list --lang en --simulator " + Dir + " --json --bases " + Bases());
     ASSERT_EQ(list.Exit, 0) << list.Output;
     EXPECT_EQ(list.Output.rfind("{\"programs\":[", 0), 0u) << list.Output;
     TCommandRun missing = RunCommand(k + " list --simulator");
@@ -128,7 +134,8 @@ TEST_F(CliVerbs, FiguresKeepTheDecimalPointUnderACommaLocale) {
         {"info", {"1.13", "8192.0"}},
     };
     for (const TCase& c : cases) {
-        TCommandRun r = RunCommand(env + KESTACTL_PATH " --simulator " + Dir + " " + c.Args);
+        TCommandRun r =
+            RunCommand(env + KESTACTL_PATH " --simulator " + Dir + " --bases " + Bases() + " " + c.Args);
         ASSERT_EQ(r.Exit, 0) << c.Args << ": " << r.Output;
         for (const char* text : c.Shown)
             EXPECT_NE(r.Output.find(text), std::string::npos) << c.Args << ": " << r.Output;

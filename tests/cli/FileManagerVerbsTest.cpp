@@ -24,10 +24,15 @@ protected:
         std::string error;
         ASSERT_TRUE(InitSimFolder(Dir, "demo", error)) << error;
     }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
+    void TearDown() override {
+        std::filesystem::remove_all(Dir);
+        std::filesystem::remove_all(Dir + "-bases");
+    }
 
     TCommandRun Run(const std::string& args) {
-        return RunCommand(std::string(KESTACTL_PATH) + " --lang en --simulator " + Dir + " " + args);
+        // The register in a folder of this test alone: tests running at once share no database.
+        return RunCommand(std::string(KESTACTL_PATH) + " --lang en --simulator " + Dir + " --bases " + Dir +
+                          "-bases " + args);
     }
     std::unique_ptr<TSimDevice> Device() {
         std::string error;

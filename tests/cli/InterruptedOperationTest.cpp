@@ -27,7 +27,8 @@ protected:
     // kestactl on the detector in home/sim, backups in home/backups, so journals in home.
     TCommandRun Run(const std::string& args, const std::string& home = "main") {
         return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + (Dir / home / "sim").string() +
-                          " --lang en --backup-dir " + (Dir / home / "backups").string() + " " + args);
+                          " --lang en --backup-dir " + (Dir / home / "backups").string() + " --bases " +
+                          (Dir / home / "Bases").string() + " " + args);
     }
     TCommandRun Sim(const std::string& action) {
         return RunCommand(std::string(KESTACTL_PATH) + " sim " + action + " " +

@@ -9,7 +9,8 @@ trap 'rm -rf "$DIR"' EXIT
 SIM=$DIR/sim
 BK=$DIR/backups
 fail() { echo "FAIL: $*"; exit 1; }
-kc() { "$K" --simulator "$SIM" --lang en --backup-dir "$BK" "$@"; }
+# The register goes to a database of this run: scripts running at once share none.
+kc() { "$K" --simulator "$SIM" --lang en --backup-dir "$BK" --bases "$DIR/Bases" "$@"; }
 expect() { local want=$1; shift; "$@" >"$DIR/out" 2>&1; local rc=$?; [ "$rc" = "$want" ] || { cat "$DIR/out"; fail "$* exited $rc, not $want"; }; }
 versions() { kc --json list | grep -o '"version":"[0-9.]*"' | cut -d'"' -f4 | tr '\n' ' '; }
 

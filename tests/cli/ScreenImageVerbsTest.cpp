@@ -42,7 +42,8 @@ protected:
     void TearDown() override { fs::remove_all(Root); }
 
     TCommandRun Run(const std::string& args) {
-        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Sim + " " + args);
+        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Sim + " --bases " +
+                          (Root / "Bases").string() + " " + args);
     }
     std::vector<std::string> OutFiles() const {
         std::vector<std::string> names;

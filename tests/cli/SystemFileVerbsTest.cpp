@@ -27,8 +27,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(Out); }
 
-    static TCommandRun Run(const std::string& args) {
-        return RunCommand(std::string(KESTACTL_PATH) + " --lang en " + args);
+    // The register of each test in its own folder: tests running at once lock no shared database.
+    TCommandRun Run(const std::string& args) const {
+        return RunCommand(std::string(KESTACTL_PATH) + " --lang en --bases " + (Out / "Bases").string() +
+                          " " + args);
     }
 
     fs::path Out;
@@ -114,7 +116,8 @@ TEST_F(SystemFileVerbs, LinesFollowTheLanguageAndADamagedPackageIsTheFilesFault)
     std::vector<uint8_t> package = ReadAll(Data + "/system.spg");
     std::ofstream(Out / "cut.spg", std::ios::binary)
         .write(reinterpret_cast<const char*>(package.data()), 600);
-    const std::string ru = std::string(KESTACTL_PATH) + " --lang ru --simulator " + sim + " ";
+    const std::string ru = std::string(KESTACTL_PATH) + " --lang ru --bases " + (Out / "Bases").string() +
+                           " --simulator " + sim + " ";
     const struct {
         std::string Command;
         int Exit;
@@ -139,7 +142,8 @@ TEST_F(SystemFileVerbs, LinesFollowTheLanguageAndADamagedPackageIsTheFilesFault)
     // A detector with a system program and no FPGA image: info says so, with the way out.
     std::string bare = (Out / "bare").string();
     ASSERT_EQ(Run("sim init " + bare + " --preset system").Exit, 0);
-    TCommandRun info = RunCommand(std::string(KESTACTL_PATH) + " --lang ru --simulator " + bare + " info");
+    TCommandRun info = RunCommand(std::string(KESTACTL_PATH) + " --lang ru --bases " +
+                                  (Out / "Bases").string() + " --simulator " + bare + " info");
     EXPECT_NE(info.Output.find("В памяти прибора нет образа FPGA"), std::string::npos) << info.Output;
     TCommandRun json = Run("--simulator " + bare + " --json info");
     EXPECT_NE(json.Output.find("\"fpgaImagePresent\":false"), std::string::npos) << json.Output;

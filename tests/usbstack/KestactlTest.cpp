@@ -20,8 +20,12 @@
 
 namespace {
 
+// The register of the running test, apart from any other test's: tests running at once must not
+// lock one database.
+std::string Bases;
+
 TCommandRun Kestactl(const std::string& args) {
-    return RunCommand(std::string(KESTACTL_PATH) + " " + args);
+    return RunCommand(std::string(KESTACTL_PATH) + " --bases " + Bases + " " + args);
 }
 
 class KestactlTest : public TStackTestCase {
@@ -33,11 +37,13 @@ protected:
         char pattern[] = "/tmp/kesta-usbstack-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         SimDir = pattern;
+        Bases = SimDir + "-bases";
         ASSERT_TRUE(InitSimFolder(SimDir, "system", why)) << why;
     }
     void TearDown() override {
         TStackTestCase::TearDown();
         std::filesystem::remove_all(SimDir);
+        std::filesystem::remove_all(Bases);
     }
 
     std::string SimDir;
