@@ -70,10 +70,23 @@ private:
 };
 
 TInstallEnv WithPrompter(TInstallEnv& env, TPrompter& prompter) {
-    return TInstallEnv{env.Usb,          env.Programs, env.SystemMemory, env.SystemRecordAddress,
-                       env.PageSize1,    env.Serial,   prompter,         env.DefragWaiter,
-                       env.Reload,       env.Language, env.Verify,       env.BackupFolder,
-                       env.JournalFolder};
+    // Every field but the prompter: whoever listens for the end of an operation (the register's
+    // history) or for the system record written must hear of each update of the run too.
+    return TInstallEnv{env.Usb,
+                       env.Programs,
+                       env.SystemMemory,
+                       env.SystemRecordAddress,
+                       env.PageSize1,
+                       env.Serial,
+                       prompter,
+                       env.DefragWaiter,
+                       env.Reload,
+                       env.Language,
+                       env.Verify,
+                       env.BackupFolder,
+                       env.JournalFolder,
+                       env.JournalFinished,
+                       env.SystemRecordWritten};
 }
 
 // Whether the program the update was offered for is still installed at an older version: the list

@@ -280,6 +280,13 @@ TEST_F(PackageFolderTest, UpdateAllWithAFaultInTheSecondUpdatesTheFirstAndNamesT
         // The second update goes wrong once it writes.
         Prompter.Armed = told.size() == 1;
     };
+    // What the register's history hears: each update with how it ended.
+    State.JournalFolder = (Dir / "journal").string();
+    fs::create_directories(State.JournalFolder);
+    std::vector<std::pair<uint16_t, bool>> finished;
+    State.OperationFinished = [&](const TOperationJournal& j, bool completed) {
+        finished.emplace_back(j.ProgramId, completed);
+    };
     TInstallEnv env = Env();
     TUpdateAllSummary summary = RunUpdateAll(env, offer.Updates, options);
 
@@ -292,6 +299,10 @@ TEST_F(PackageFolderTest, UpdateAllWithAFaultInTheSecondUpdatesTheFirstAndNamesT
     EXPECT_TRUE(fs::exists(backup));
     EXPECT_FALSE(LoadRecordBackup(backup).empty());
     EXPECT_EQ(told, (std::vector<TUpdateResult>{TUpdateResult::Updated, TUpdateResult::Failed}));
+    ASSERT_EQ(finished.size(), 2u) << "each update of the run ends its journal where the history hears it";
+    EXPECT_TRUE(finished[0].second);
+    EXPECT_EQ(finished[1], std::make_pair(uint16_t(32), false));
+    EXPECT_EQ(State.SystemVersion, std::optional<uint16_t>(114)) << "the system version written is known";
     EXPECT_NE(summary.LoaderDataAddress, 0u);
 
     // One window for the whole run; no message box of its own for either update.
