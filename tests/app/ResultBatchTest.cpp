@@ -7,12 +7,14 @@
 #include "ProtocolBatchDialog.h"
 #include "ProtocolReport.h"
 #include "ResultPanel.h"
+#include "ResultsFilterBar.h"
 #include "SameObjectDialog.h"
 #include "Station.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -141,6 +143,31 @@ TEST_F(ResultBatch, TwelveSelectedRowsMakeTwelvePagesEachWithItsRowsTitleAndName
     }
     QStringList left = QDir(S.Root.path()).entryList({"batch.pdf*"}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(left, QStringList{"batch.pdf"}) << "no temporary file stays";
+}
+
+// "Every row shown" after a filter: the rows the filter bar lets through, each on its own page.
+TEST_F(ResultBatch, TheRowsAFilterShowsMakeOnePageEach) {
+    // 3 to 16 March 2012: rows 3..16 but for row 9 (2011) and row 15 (2013).
+    TResultsFilterBar& bar = *P().FilterBar;
+    bar.FromEdit->setText("03.03.2012");
+    bar.ToEdit->setText("16.03.2012");
+    bar.ApplyNow();
+    TStation::Settle();
+    ASSERT_EQ(P().RowCount(), 12);
+    const QString pdf = S.Root.filePath("filtered.pdf");
+    Answer("BatchShownRows", "BatchToPdf", pdf);
+    F().Results->BatchAction->trigger();
+    TStation::Settle();
+
+    ASSERT_EQ(PdfPages(pdf), 12);
+    std::vector<int64_t> printed;
+    for (int page = 1; page <= 12; ++page) {
+        const QString text = PageText(pdf, page);
+        for (int64_t seq = 1; seq <= 20; ++seq)
+            if (text.contains(QString("%1.03.").arg(seq, 2, 10, QChar('0'))))
+                printed.push_back(seq);
+    }
+    EXPECT_EQ(printed, (std::vector<int64_t>{3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16}));
 }
 
 TEST_F(ResultBatch, ACancelledRunLeavesTheOlderFileAsItWasAndNoOther) {
