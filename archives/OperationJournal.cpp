@@ -317,7 +317,7 @@ TJournalScope::~TJournalScope() {
     const bool failed = std::uncaught_exceptions() > Unwinding;
     if (Place.Finished) {
         try {
-            Place.Finished(Note, !failed);
+            Place.Finished(Note, Completed && !failed);
         } catch (...) {
             // Whoever listens must not turn the operation's end into another failure.
         }

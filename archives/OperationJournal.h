@@ -111,10 +111,14 @@ public:
     // for a write run again over the half-done state an earlier one left behind.
     void KeepUntilDone() { Kept = true; }
     void Done() { Kept = false; }
+    // The operation did all it set out to do. Without it, an end without an exception (declined
+    // on the way, abandoned) is told to whoever listens as not completed, never as a success.
+    void Complete() { Completed = true; }
 
 private:
     TJournalPlace Place;
     TOperationJournal Note;
     int Unwinding;
+    bool Completed = false;
     bool Kept = false;
 };

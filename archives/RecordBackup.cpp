@@ -195,4 +195,5 @@ void RestoreRecordBackup(TChainWriter& writer, const std::string& path, TPrompte
         prompter.SetTotalProgress(int((i + 1) * 100 / records.size()));
     }
     writer.Commit();
+    note.Complete();
 }

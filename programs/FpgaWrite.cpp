@@ -166,6 +166,7 @@ TFpgaOutcome WriteFpgaRecord(TInstallEnv& env, TByteVec record, const std::strin
             env.Prompter.ShowError(TMessage("IDS_BackupKept", {backup}));
         throw;
     }
+    journal.Complete();
     if (!backup.empty())
         env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {backup}));
     return TFpgaOutcome::Written;

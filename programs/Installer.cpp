@@ -286,6 +286,7 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
         run.Failed();
         throw;
     }
+    journal.Complete();
     if (!run.Backup.empty())
         env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {run.Backup}));
     return TInstallOutcome::Installed;
@@ -308,6 +309,7 @@ bool RemoveProgram(TInstallEnv& env, int index) {
         run.Failed();
         throw;
     }
+    journal.Complete();
     if (!run.Backup.empty())
         env.Prompter.ShowInfo(TMessage("IDS_BackupSaved", {run.Backup}));
     return true;

@@ -330,6 +330,7 @@ TInstallOutcome UpdateSystemPackage(TInstallEnv& env, const std::string& path, u
         throw;
     }
     journal.Done();
+    journal.Complete();
     // Only an aid to running a cut-off update again: the update is complete.
     if (!note.SystemRecord.empty()) {
         std::error_code ec;

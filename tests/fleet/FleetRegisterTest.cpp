@@ -335,18 +335,25 @@ TEST(FleetRecorder, TheJournalTellsHowEachOperationEnded) {
     TOperationJournal note;
     note.Operation = TJournalOperation::Install;
     note.ProgramId = 32;
-    { TJournalScope scope(place, note); }
+    {
+        TJournalScope scope(place, note);
+        scope.Complete();
+    }
     note.ProgramId = 33;
     try {
         TJournalScope scope(place, note);
         throw std::runtime_error("write failed");
     } catch (const std::runtime_error&) {
     }
+    // Declined on the way: it ended without a failure, but did not do what it set out to.
+    note.ProgramId = 35;
+    { TJournalScope scope(place, note); }
     place.Finished = [](const TOperationJournal&, bool) { throw std::runtime_error("listener"); };
     note.ProgramId = 34;
     EXPECT_NO_THROW({ TJournalScope scope(place, note); });
     EXPECT_FALSE(FindUnfinished(dir.path().toStdString(), 42)) << "the journal ended as before";
-    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0], std::make_pair(32, true));
     EXPECT_EQ(heard[1], std::make_pair(33, false));
+    EXPECT_EQ(heard[2], std::make_pair(35, false));
 }
