@@ -80,7 +80,12 @@ TMainForm::TMainForm(TDetector& detector, TLanguage& language, const TAppPaths& 
     RestoreWindowPlace(*this, QSettings(Ctx.Paths.IniPath, QSettings::IniFormat), QSize(1120, 660));
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The register's pages clear what they hung on Ctx as they go; as a child they would go only
+    // after Ctx, a member, is gone.
+    delete Fleet;
+    Fleet = nullptr;
+}
 
 void TMainForm::BuildMenu() {
     FileMenu = menuBar()->addMenu(QString());
