@@ -73,8 +73,8 @@ void TResultPages::BatchProtocolsClick() {
             Active->DefIndex() == 0 ? TProtocolProgram::Impedance : TProtocolProgram::EddyCurrent;
         TProtocolBatch batch(*table, program, std::move(seqs));
         // The laboratory's footer and the inspector, as the settings have them now.
-        const TMessage logo = ApplyLaboratory(batch.Laboratory, QSettings(Ctx.Paths.IniPath, QSettings::IniFormat),
-                                              Ctx.ProgramDir);
+        const TMessage logo = ApplyLaboratory(
+            batch.Laboratory, QSettings(Ctx.Paths.IniPath, QSettings::IniFormat), Ctx.ProgramDir);
         if (!logo.Id.empty())
             QMessageBox::warning(owner, Tr("IDS_MainCaption"), MessageText(logo));
 

@@ -114,7 +114,8 @@ bool TUpdateAllForm::Ask(const TFolderOffer& offer, TLanguageId language, bool& 
         ItemsList->addItem(UpdateLine(u, language));
     // Listed so that a damaged file on the shelf is noticed, never offered.
     for (const TFolderPackage& p : offer.Invalid) {
-        auto* item = new QListWidgetItem(OneLine(TMessage("IDS_FolderPackageInvalid", {p.FileName}, p.Reason)));
+        auto* item =
+            new QListWidgetItem(OneLine(TMessage("IDS_FolderPackageInvalid", {p.FileName}, p.Reason)));
         item->setFlags(Qt::NoItemFlags);
         ItemsList->addItem(item);
     }

@@ -4,10 +4,10 @@
 #include "Error.h"
 #include "FleetRecorder.h"
 #include "JournalReport.h"
-#include "SessionReplay.h"
 #include "ProductionLog.h"
 #include "ResultsDatabase.h"
 #include "ResultsSession.h"
+#include "SessionReplay.h"
 #include "TerminalPrompter.h"
 
 #include <QCoreApplication>

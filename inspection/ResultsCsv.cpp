@@ -64,11 +64,12 @@ int64_t WriteResultsCsv(TResultsTable& table, const TResultsFilter& filter, cons
     struct TStopped {};
     try {
         table.VisitRows(filter, sort, true, [&](const TResultRow& r) {
-            record({r.Number, r.RecordKey.isEmpty() ? r.ID : r.RecordKey, r.Name, r.DateTime,
-                    QString::number(r.Width), QString::number(r.Height), QString::number(r.Step), r.DeviceNumber,
-                    r.Conclusion, r.ProbeName, r.SliderNum, r.ConclusionText, r.ConclusionBy, r.ConclusionAt,
-                    QString::number(r.Image.size()),
-                    QString::fromLatin1(QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex())});
+            record(
+                {r.Number, r.RecordKey.isEmpty() ? r.ID : r.RecordKey, r.Name, r.DateTime,
+                 QString::number(r.Width), QString::number(r.Height), QString::number(r.Step), r.DeviceNumber,
+                 r.Conclusion, r.ProbeName, r.SliderNum, r.ConclusionText, r.ConclusionBy, r.ConclusionAt,
+                 QString::number(r.Image.size()),
+                 QString::fromLatin1(QCryptographicHash::hash(r.Image, QCryptographicHash::Sha256).toHex())});
             ++rows;
             if (going && rows % ReportEvery == 0 && !going(rows))
                 throw TStopped();

@@ -42,14 +42,15 @@ TEST(MemoryMapPage, ShowsTheChainAndUnderlinesTheChosenProgram) {
     EXPECT_TRUE(tip.contains(qtTrId("IDS_MapStateRemoved"))) << tip.toStdString();
     EXPECT_TRUE(tip.contains(qtTrId("IDS_MapKindProgram"))) << tip.toStdString();
     EXPECT_TRUE(tip.contains("v1.00")) << tip.toStdString();
-    EXPECT_TRUE(map.TipAt(map.PointOf(uint32_t(s.Device().Memory[1].size()) - 1)).contains(qtTrId("IDS_MapTail")));
+    EXPECT_TRUE(
+        map.TipAt(map.PointOf(uint32_t(s.Device().Memory[1].size()) - 1)).contains(qtTrId("IDS_MapTail")));
 
     // Choosing a program underlines its records, and only those: the same id and version.
     QTableWidget& list = *page.ProgramListView;
     for (int row = 0; row < list.rowCount(); ++row) {
         list.selectRow(row);
-        const TMapRecord* chosen =
-            map.Map().RecordAt(uint32_t(s.Form().Ctx.Detector.Programs.ProgramView->Records[size_t(row)].Address));
+        const TMapRecord* chosen = map.Map().RecordAt(
+            uint32_t(s.Form().Ctx.Detector.Programs.ProgramView->Records[size_t(row)].Address));
         ASSERT_NE(chosen, nullptr);
         for (const TMapRecord& r : map.Map().Records)
             EXPECT_EQ(map.Highlighted(r), r.ProgramId == chosen->ProgramId && r.Version == chosen->Version)

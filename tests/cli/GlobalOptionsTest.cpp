@@ -111,7 +111,8 @@ TEST(GlobalOptions, AnOptionWithoutItsValueIsAUsageError) {
         {{"sync", "--db-user"}, "--db-user needs a value"},
         {{"list", "--record"}, "--record needs a file"},
         {{"--replay=", "list"}, "--replay needs a file"},
-        {{"--replay", "s.session", "info", "--simulator", "/s"}, "--replay and --simulator exclude each other"},
+        {{"--replay", "s.session", "info", "--simulator", "/s"},
+         "--replay and --simulator exclude each other"},
         {{"info", "--record-mask-serial"}, "--record-mask-serial needs --record"},
     };
     for (const TCase& c : cases) {

@@ -83,7 +83,7 @@ TEST_F(MapVerb, DemoAndAfterARemovalListEveryRecordWithItsState) {
     ASSERT_EQ(before.Exit, 0) << before.Output;
     QJsonObject map = Json(before);
     ExpectSameAsWalk(map);
-    const char* kinds[] = {"fpga", "program", "archive", "program", "archive",
+    const char* kinds[] = {"fpga",    "program", "archive",  "program", "archive",
                            "program", "archive", "settings", "program"};
     QJsonArray records = map["records"].toArray();
     ASSERT_EQ(records.size(), int(std::size(kinds)));
@@ -123,8 +123,9 @@ TEST_F(MapVerb, PictureShowsEachRecordInTheColourOfItsKind) {
         int x = int((double(address - row * rowBytes) + 0.5) * 1024 / rowBytes);
         return image.pixelColor(x, int(row) * 18 + 8).rgb() & 0xFFFFFF;
     };
-    const std::map<QString, QRgb> colours = {{"program", 0x3465A4}, {"settings", 0xF57900}, {"archive", 0x4E9A06},
-                                             {"fpga", 0x75507B},    {"system", 0xC4A000},   {"removed", 0x2E3436}};
+    const std::map<QString, QRgb> colours = {{"program", 0x3465A4}, {"settings", 0xF57900},
+                                             {"archive", 0x4E9A06}, {"fpga", 0x75507B},
+                                             {"system", 0xC4A000},  {"removed", 0x2E3436}};
     for (const QJsonValue& v : map["records"].toArray()) {
         QJsonObject r = v.toObject();
         uint32_t address = uint32_t(r["address"].toInteger());

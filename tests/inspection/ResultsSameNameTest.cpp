@@ -73,10 +73,7 @@ TEST_P(ResultsSameName, FindsEveryRowOfTheNameInDateOrderAndNoOther) {
         const char* Name;
         std::vector<int64_t> Seqs;
     } cases[] = {
-        {"Лопатка 7", {7, 4, 1, 5}},
-        {"лопатка 7", {2}},
-        {"Лопатка 7 ", {3}},
-        {"Лопатка", {}},
+        {"Лопатка 7", {7, 4, 1, 5}},           {"лопатка 7", {2}}, {"Лопатка 7 ", {3}}, {"Лопатка", {}},
         {"O'Brien'); DROP TABLE Imp;--", {8}},
     };
     for (const TCase& c : cases) {
