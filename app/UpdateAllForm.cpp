@@ -30,18 +30,6 @@ QString OneLine(const TMessage& message) {
     return message.Detail.empty() ? text : text + " (" + Text(message.Detail) + ")";
 }
 
-const char* ResultId(TUpdateResult r) {
-    switch (r) {
-    case TUpdateResult::Updated:
-        return "IDS_UpdateResultUpdated";
-    case TUpdateResult::Failed:
-        return "IDS_UpdateResultFailed";
-    case TUpdateResult::Skipped:
-        break;
-    }
-    return "IDS_UpdateResultSkipped";
-}
-
 } // namespace
 
 QStringList SummaryLines(const TUpdateAllSummary& summary, TLanguageId language) {
@@ -50,7 +38,7 @@ QStringList SummaryLines(const TUpdateAllSummary& summary, TLanguageId language)
                                                QString::number(summary.Count(TUpdateResult::Failed)),
                                                QString::number(summary.Count(TUpdateResult::Skipped))});
     for (const TUpdateStep& s : summary.Steps) {
-        lines << Tr(ResultId(s.Result)) + ": " + UpdateLine(s.Update, language);
+        lines << Tr(UpdateResultId(s.Result)) + ": " + UpdateLine(s.Update, language);
         if (!s.Reason.Id.empty())
             lines << "    " + OneLine(s.Reason);
         if (!s.Backup.empty())

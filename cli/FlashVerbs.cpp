@@ -12,27 +12,9 @@
 #include "TerminalPrompter.h"
 #include "Verbs.h"
 
-#include <chrono>
 #include <iostream>
-#include <thread>
 
 namespace {
-
-// Polls every half second until the detector has packed its memory.
-class TQuietDefragWaiter : public TDefragWaiter {
-public:
-    void Wait(const TMessage& message, TDefragWatch& watch) override {
-        std::cout << TerminalText(message) << "\n" << std::flush;
-        auto start = std::chrono::steady_clock::now();
-        while (true) {
-            auto now = std::chrono::steady_clock::now();
-            watch.Poll(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-            if (watch.Done())
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(TDefragWatch::PollIntervalMs));
-        }
-    }
-};
 
 const char* FactoryRefusal =
     "this rewrites the detector's system software; add --factory to confirm factory work";

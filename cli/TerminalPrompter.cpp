@@ -3,9 +3,11 @@
 #include "Format.h"
 #include "Texts.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 std::string TerminalText(const TMessage& message) {
@@ -84,4 +86,16 @@ void TTerminalPrompter::RunWithProgress(const TProgressJob& job, const std::func
     if (Drawing)
         std::fprintf(stderr, "\n");
     Drawing = false;
+}
+
+void TQuietDefragWaiter::Wait(const TMessage& message, TDefragWatch& watch) {
+    std::cout << TerminalText(message) << "\n" << std::flush;
+    auto start = std::chrono::steady_clock::now();
+    while (true) {
+        auto now = std::chrono::steady_clock::now();
+        watch.Poll(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+        if (watch.Done())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(TDefragWatch::PollIntervalMs));
+    }
 }

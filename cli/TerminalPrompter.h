@@ -1,6 +1,7 @@
 #pragma once
 // kestactl's side of the core operations' dialogue: messages on the terminal in the chosen
 // language, questions answered by --yes or at the prompt, progress on one redrawn line.
+#include "Defragmentation.h"
 #include "Prompter.h"
 
 #include <optional>
@@ -31,3 +32,9 @@ private:
 
 // The message in the active language, its technical detail after it.
 std::string TerminalText(const TMessage& message);
+
+// Waits for the detector to pack its memory: says so once, then polls until it is done.
+class TQuietDefragWaiter : public TDefragWaiter {
+public:
+    void Wait(const TMessage& message, TDefragWatch& watch) override;
+};

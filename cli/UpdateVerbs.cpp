@@ -11,27 +11,9 @@
 #include "VerbOptions.h"
 #include "Verbs.h"
 
-#include <chrono>
 #include <iostream>
-#include <thread>
 
 namespace {
-
-// Polls until the detector reports the packing done.
-class TQuietDefragWaiter : public TDefragWaiter {
-public:
-    void Wait(const TMessage& message, TDefragWatch& watch) override {
-        std::cout << TerminalText(message) << "\n" << std::flush;
-        auto start = std::chrono::steady_clock::now();
-        while (true) {
-            auto now = std::chrono::steady_clock::now();
-            watch.Poll(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-            if (watch.Done())
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(TDefragWatch::PollIntervalMs));
-        }
-    }
-};
 
 // Scans the folder and compares it with the attached detector's programs; prints the reason and
 // returns the exit code when either cannot be done.
@@ -89,18 +71,6 @@ void PrintOffer(TCliContext& ctx, const TFolderOffer& offer) {
         std::cout << OneLine(TMessage("IDS_FolderPackageInvalid", {p.File}, p.Reason)) << "\n";
 }
 
-const char* ResultId(TUpdateResult r) {
-    switch (r) {
-    case TUpdateResult::Updated:
-        return "IDS_UpdateResultUpdated";
-    case TUpdateResult::Failed:
-        return "IDS_UpdateResultFailed";
-    case TUpdateResult::Skipped:
-        break;
-    }
-    return "IDS_UpdateResultSkipped";
-}
-
 const char* ResultKey(TUpdateResult r) {
     return r == TUpdateResult::Updated ? "updated" : r == TUpdateResult::Failed ? "failed" : "skipped";
 }
@@ -137,7 +107,7 @@ void PrintSummary(TCliContext& ctx, const TUpdateAllSummary& summary) {
                                         std::to_string(summary.Count(TUpdateResult::Skipped))}))
               << "\n";
     for (const TUpdateStep& s : summary.Steps) {
-        std::cout << "  " << TerminalText(TMessage(ResultId(s.Result))) << ": "
+        std::cout << "  " << TerminalText(TMessage(UpdateResultId(s.Result))) << ": "
                   << s.Update.Installed.Name(ctx.Language) << " " << VersionText(s.Update.Installed.Version)
                   << " -> " << VersionText(s.Update.Package.Header.Version) << "\n";
         if (!s.Reason.Id.empty())

@@ -179,3 +179,15 @@ TUpdateAllSummary RunUpdateAll(TInstallEnv& env, const std::vector<TPackageUpdat
     TExchangeBracket bracket(env.Usb);
     return UpdateAll(env, updates, options);
 }
+
+const char* UpdateResultId(TUpdateResult r) {
+    switch (r) {
+    case TUpdateResult::Updated:
+        return "IDS_UpdateResultUpdated";
+    case TUpdateResult::Failed:
+        return "IDS_UpdateResultFailed";
+    case TUpdateResult::Skipped:
+        break;
+    }
+    return "IDS_UpdateResultSkipped";
+}

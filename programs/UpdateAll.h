@@ -16,6 +16,8 @@
 struct TInstallEnv;
 
 enum class TUpdateResult { Updated, Failed, Skipped };
+// The text that names a result in the summary.
+const char* UpdateResultId(TUpdateResult result);
 
 struct TUpdateStep {
     TPackageUpdate Update;

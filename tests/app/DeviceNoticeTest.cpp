@@ -7,7 +7,7 @@
 #include "MessageBoxes.h"
 #include "ProgramList.h"
 #include "RamFlash.h"
-#include "SimChain.h"
+#include "SimFiles.h"
 #include "SimStore.h"
 #include "Station.h"
 #include "Texts.h"
@@ -166,21 +166,6 @@ TEST(DeviceNotice, AnUnplugDuringTheProductionPagesDefragmentationIsHandledAfter
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Versions of the live FPGA image records in memory 1.
-std::vector<uint16_t> FpgaVersions(const TSimDevice& d) {
-    std::vector<uint16_t> v;
-    for (const TSimRecord& r : SimWalkChain(d.Memory[1], 0, uint32_t(d.Memory[1].size())).Records)
-        if (r.Live() && r.Kind == 2 && r.ProgramId == 1)
-            v.push_back(r.Version);
-    return v;
-}
-
 // A write keeps its journal beside the programs until it has ended.
 bool JournalLeft(TStation& s) {
     return !QDir(s.ProgramDir).entryList({"operation-*.journal"}, QDir::Files).isEmpty();
@@ -235,7 +220,7 @@ TEST(DeviceNotice, AnUnplugInTheMiddleOfASystemWriteIsHandledAfterItAndTheWriteC
          [](TStation& s) {
              TProductionPage& p = *s.Form().DeveloperSheet;
              p.SetDeveloperPanelShown(true);
-             WriteFile(s.Root.filePath("cyclone.rbf"), QByteArray(40000, 'x'));
+             WriteBytes(s.Root.filePath("cyclone.rbf"), QByteArray(40000, 'x'));
              p.FPGAFileEdit->setText(s.Root.filePath("cyclone.rbf"));
              p.FPGAVersionEdit->setText("101");
          },
@@ -245,7 +230,7 @@ TEST(DeviceNotice, AnUnplugInTheMiddleOfASystemWriteIsHandledAfterItAndTheWriteC
          [&](TStation& s) {
              TProductionPage& p = *s.Form().DeveloperSheet;
              p.SetDeveloperPanelShown(true);
-             WriteFile(s.Root.filePath("boot.ldr"), image);
+             WriteBytes(s.Root.filePath("boot.ldr"), image);
              p.SinkFileEdit->setText(s.Root.filePath("boot.ldr"));
              p.ProgIDEdit->setText("0");
          },

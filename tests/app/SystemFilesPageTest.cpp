@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 #include "ProductionPage.h"
 #include "SimChain.h"
+#include "SimFiles.h"
 #include "Station.h"
 
 #include <QDir>
@@ -16,21 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// Versions of the live FPGA image records in memory 1.
-std::vector<uint16_t> FpgaVersions(const TSimDevice& d) {
-    std::vector<uint16_t> v;
-    for (const TSimRecord& r : SimWalkChain(d.Memory[1], 0, uint32_t(d.Memory[1].size())).Records)
-        if (r.Live() && r.Kind == 2 && r.ProgramId == 1)
-            v.push_back(r.Version);
-    return v;
-}
 
 bool Sent(const TSimDevice& d, uint16_t cmd) {
     for (const TCmdHeader& h : d.CommandLog)
