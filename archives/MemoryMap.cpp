@@ -1,6 +1,7 @@
 #include "MemoryMap.h"
 
 #include "ArcDefs.h"
+#include "Archive.h"
 #include "ArchiveHeader.h"
 #include "Error.h"
 #include "Format.h"
@@ -110,6 +111,18 @@ TMemoryMap ReadMemoryMap(TUDataSource& memory1, const TInspectionArchiveTest& in
         uint8_t b[TRecHeader::ByteSize];
         memory1.ReadAt(int32_t(at), b, int32_t(std::min<uint32_t>(room, TRecHeader::ByteSize)));
         if (room >= 4 && GetU32(b) == EndMark) {
+            // The same proof of a true end as the program list's walk.
+            if (!map.Records.empty()) {
+                const TMapRecord& last = map.Records.back();
+                int64_t behind =
+                    RecordBehindItems(memory1, int32_t(last.Address), last.Length, int32_t(map.Size));
+                if (behind >= 0) {
+                    damaged(at, "the Length of the record @" + FormatHex(last.Address) +
+                                    " is damaged (its items end @" + FormatHex(uint32_t(behind)) +
+                                    "), so the end mark found lies inside a record");
+                    break;
+                }
+            }
             // An unlinked append writes its Id and Flags in the same piece as its Length.
             map.DirtyTail = room >= TRecHeader::ByteSize && GetU32(b + 4) != EndMark;
             break;

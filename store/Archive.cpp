@@ -1,5 +1,8 @@
 #include "Archive.h"
 
+#include "ArchiveHeader.h"
+#include "ProgramHeader.h"
+
 #include "Error.h"
 #include "Format.h"
 #include "Items.h"
@@ -18,6 +21,42 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// A record's header (Id 0, Flags of a record) followed by its header item (item 0 of an archive or
+// a program record); no item inside a record reads so.
+bool RecordBeginsAt(TUDataSource& source, int64_t at, int32_t end) {
+    if (at < 0 || at + 2 * TRecHeader::ByteSize > end)
+        return false;
+    uint8_t b[2 * TRecHeader::ByteSize];
+    source.ReadAt(int32_t(at), b, sizeof b);
+    TRecHeader record = TRecHeader::FromBytes(b), first = TRecHeader::FromBytes(b + TRecHeader::ByteSize);
+    bool recordFlags = record.Flags == 0 || record.Flags == FlagsPlain || record.Flags == FlagsCompressed;
+    bool headerItem = first.Length == TRecHeader::ByteSize + TArchiveHeader::ByteSize ||
+                      first.Length == TRecHeader::ByteSize + TProgramHeader::ByteSize;
+    return record.Length >= 2 * TRecHeader::ByteSize && record.Length != EndMark && record.Id == 0 &&
+           recordFlags && headerItem && first.Id == 0 && first.Flags == FlagsPlain;
+}
+
+} // namespace
+
+int64_t RecordBehindItems(TUDataSource& source, int32_t address, uint32_t length, int32_t end) {
+    // Enough steps for the items of any record; a walk through garbage stops on its own sooner.
+    constexpr int MaxItems = 256;
+    int64_t p = int64_t(address) + TRecHeader::ByteSize;
+    for (int step = 0; step < MaxItems && p + TRecHeader::ByteSize <= end; ++step) {
+        if (p != int64_t(address) + length && RecordBeginsAt(source, p, end))
+            return p;
+        uint8_t b[TRecHeader::ByteSize];
+        source.ReadAt(int32_t(p), b, sizeof b);
+        TRecHeader item = TRecHeader::FromBytes(b);
+        if (item.Length == EndMark || item.Length < TRecHeader::ByteSize)
+            return -1;
+        p += item.Length;
+    }
+    return -1;
+}
+
 TArchive::TArchive(int32_t start, int32_t end, TUDataSource& source, TArcDecoder decoder, TArcFilter filter)
     : Start(start), End(end), Source(source), Decoder(std::move(decoder)), Filter(std::move(filter)) {}
 
@@ -26,6 +65,7 @@ void TArchive::Load() {
     DeadBytes = LiveBytes = 0;
     DirtyTail = false;
     Records.clear();
+    int32_t last = -1; // the record walked last
     try {
         if (Start < 0 || End < Start)
             Corrupt(Start, "store bounds up to " + FormatHex(uint32_t(End)));
@@ -35,6 +75,13 @@ void TArchive::Load() {
             // A full chain may leave only the end mark's 4 bytes.
             Source.ReadAt(Position, b, int32_t(std::min<int64_t>(room, TRecHeader::ByteSize)));
             if (room >= 4 && GetU32(b) == EndMark) {
+                int64_t behind = ProveEnd && last >= 0
+                                     ? RecordBehindItems(Source, last, uint32_t(Position - last), End)
+                                     : -1;
+                if (behind >= 0)
+                    Corrupt(Position, "the Length of the record @" + FormatHex(uint32_t(last)) +
+                                          " is damaged (its items end @" + FormatHex(uint32_t(behind)) +
+                                          "), so the end mark found lies inside a record");
                 // An unlinked append writes its Id and Flags in the same piece as its Length.
                 DirtyTail = room >= TRecHeader::ByteSize && GetU32(b + 4) != EndMark;
                 break;
@@ -49,6 +96,7 @@ void TArchive::Load() {
                 DeadBytes += int32_t(h.Length);
             else if (!Filter || Filter(*this, Position))
                 List(Position, int32_t(h.Length));
+            last = Position;
             Position += int32_t(h.Length);
         }
         Sort();

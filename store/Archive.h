@@ -15,6 +15,13 @@ using TArcDecoder = std::function<void(TArchive& store, int index)>;
 // Decides whether the live record at address is listed.
 using TArcFilter = std::function<bool(TArchive& store, int32_t address)>;
 
+// Where another record begins behind the items of the record at address when that is not where
+// its Length ends, or -1. A Length damaged longer or shorter can end the chain on a run of 0xFF
+// bytes inside a record (an archive record's room): the walk then stops at a false end mark, and
+// the record's items, followed on, lead to the record that truly comes next. The items of a
+// record cut short or written wrongly end in erased bytes or garbage, never at a record.
+int64_t RecordBehindItems(TUDataSource& source, int32_t address, uint32_t length, int32_t end);
+
 class TArchive {
 public:
     TArchive(int32_t start, int32_t end, TUDataSource& source, TArcDecoder decoder = {},
@@ -30,9 +37,13 @@ public:
     TArcDecoder Decoder;
     TArcFilter Filter;
 
+    // Memory 1's stores ask Load for proof that the chain truly ends at its end mark: the items
+    // of the record before it lead to no other record (RecordBehindItems).
+    bool ProveEnd = false;
+
     // Rebuilds the list and counters from the chain. A chain that runs past End without an end
-    // mark, or a header Length below 8, throws TKestaError (IDS_CorruptChain); the store is then
-    // left empty.
+    // mark, a header Length below 8, or (ProveEnd) an end mark that a damaged Length led to
+    // throws TKestaError (IDS_CorruptChain); the store is then left empty.
     void Load();
     // Appends the record held in stream at Position (WriteUnlinked, then LinkRecord) and returns
     // its address. A record that would not leave room for the end mark before End, or a tail that

@@ -150,6 +150,26 @@ TEST_F(MemoryMapTest, DamagedChainKeepsTheRecordsBeforeTheDamage) {
     }
 }
 
+TEST_F(MemoryMapTest, ALengthThatEndsTheChainInsideARecordIsDamage) {
+    TSimChain walk = Walk();
+    // The removed impedance program's Length reaching into its archive's erased room, and that
+    // archive's own Length falling short into it.
+    ASSERT_EQ(walk.Records[2].Kind, 1);
+    for (auto [record, length] :
+         {std::pair<size_t, uint32_t>{1, walk.Records[1].Length + 0xFF}, {2, 0x1000}}) {
+        SCOPED_TRACE(record);
+        SetUp();
+        SimPut32(Dev.Memory[1], walk.Records[record].Address, length);
+        TMemoryMap map = Map();
+        EXPECT_TRUE(map.Damaged);
+        EXPECT_EQ(map.Damage.Id, "IDS_CorruptChain");
+        ASSERT_EQ(map.Records.size(), record + 1);
+        EXPECT_EQ(map.ChainEnd, walk.Records[record].Address + length);
+        EXPECT_EQ(map.TailFree(), 0);
+        EXPECT_EQ(map.DefragGain(), 0);
+    }
+}
+
 TEST(MemoryMap, ErasedMemoryIsAllTail) {
     TRAMFlash memory;
     memory.Image.assign(4096, 0xFF);

@@ -1,5 +1,6 @@
 // kestactl list and the identity writes, as a production script runs them.
 #include "LittleEndian.h"
+#include "SimChain.h"
 #include "SimStore.h"
 
 #include "CommaLocale.h"
@@ -57,6 +58,44 @@ TEST_F(CliVerbs, ListShowsTheProgramsAndFiguresWithTheWindowsTexts) {
     EXPECT_EQ(english.Output.find("Вихретоковый"), std::string::npos) << english.Output;
     TCommandRun json = Run("--json list");
     EXPECT_EQ(json.Output.rfind("{\"programs\":[{\"number\":1,", 0), 0u) << json.Output;
+}
+
+// A record Length damaged so that the chain ends on the 0xFF bytes of an archive record's room,
+// longer (the removed program's record reaching into its archive) or shorter (that archive's
+// own Length): the memory read as a whole, shorter chain would take the next install over live
+// records. Every verb says the chain is broken, fails, and leaves memory 1 as it was.
+TEST_F(CliVerbs, ADamagedRecordLengthIsReportedAndNothingIsWritten) {
+    std::string error;
+    const std::vector<uint8_t> demo = LoadSimDevice(Dir, error)->Memory[1];
+    const TSimChain walk = SimWalkChain(demo, 0, uint32_t(demo.size()));
+    ASSERT_GE(walk.Records.size(), 3u);
+    ASSERT_FALSE(walk.Records[1].Live()) << "the replaced impedance program";
+    ASSERT_EQ(walk.Records[2].Kind, 1) << "its archive, with room left erased";
+    struct {
+        const char* Name;
+        uint32_t Address;
+        uint32_t Length;
+    } cases[] = {
+        {"longer", walk.Records[1].Address, walk.Records[1].Length + 0xFF},
+        {"shorter", walk.Records[2].Address, 0x1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<TSimDevice> device = LoadSimDevice(Dir, error);
+        device->Memory[1] = demo;
+        PutU32(device->Memory[1].data() + c.Address, c.Length);
+        ASSERT_TRUE(SaveSimDevice(*device, Dir, error)) << error;
+        const std::vector<uint8_t> damaged = device->Memory[1];
+        for (const char* verb : {"list", "map", "install " KESTA_TEST_DATA "/impedance-106.pkg --yes",
+                                 "remove --index 1 --yes"}) {
+            TCommandRun r = Run(verb);
+            EXPECT_EQ(r.Exit, 1) << verb << ": " << r.Output;
+            EXPECT_NE(r.Output.find("the record chain is broken"), std::string::npos)
+                << verb << ": " << r.Output;
+            EXPECT_NE(r.Output.find("is damaged"), std::string::npos) << verb << ": " << r.Output;
+            EXPECT_EQ(LoadSimDevice(Dir, error)->Memory[1], damaged) << verb;
+        }
+    }
 }
 
 TEST_F(CliVerbs, ListNeedsAReadyDetector) {

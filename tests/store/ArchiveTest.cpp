@@ -129,6 +129,58 @@ TEST(Archive, CorruptChainsAreRefusedNotWalked) {
     }
 }
 
+// Memory 1's stores prove the end of the chain. Record A (96 bytes: its header item and a 58-byte
+// body) is followed by B, an archive record of 512 bytes of which only the first 48 are written:
+// its header item and the header of its room, the rest erased; then C (64 bytes). The end mark
+// lies at 672.
+TEST(Archive, AnEndMarkThatADamagedLengthLedToIsRefused) {
+    auto chain = [] {
+        TArcStream m = ErasedMemory(2048);
+        PutHeader(m, 0, 96, 0, FlagsPlain);
+        PutHeader(m, 8, 30, 0, FlagsPlain);
+        PutHeader(m, 38, 58, 1, FlagsPlain);
+        PutHeader(m, 96, 512, 0, 0); // removed, as when its program was replaced
+        PutHeader(m, 104, 30, 0, FlagsPlain);
+        PutHeader(m, 134, 474, 1, FlagsPlain);
+        PutHeader(m, 608, 64, 0, FlagsPlain);
+        PutHeader(m, 616, 30, 0, FlagsPlain);
+        PutHeader(m, 646, 26, 1, FlagsPlain);
+        return m;
+    };
+    struct {
+        const char* Name;
+        std::function<void(TArcStream&)> Change;
+        bool Refused;
+    } cases[] = {
+        {"as written", [](TArcStream&) {}, false},
+        {"A longer, into B's room", [](TArcStream& m) { PutU32(m.Bytes.data(), 96 + 0xFF); }, true},
+        {"B shorter, into its own room", [](TArcStream& m) { PutU32(&m.Bytes[96], 256); }, true},
+        // C as the last append of an operation leaves it when cut or when its read-back fails:
+        // linked as removed with what reached the flash.
+        {"C cut before its body", [](TArcStream& m) { PutU32(&m.Bytes[646], EndMark); }, false},
+        {"C's body Length with a bit left erased", [](TArcStream& m) { m.Bytes[646] |= 0x20; }, false},
+        {"C's body Length with a high bit left erased", [](TArcStream& m) { m.Bytes[647] |= 0x02; }, false},
+        {"C's body Length below a header", [](TArcStream& m) { PutU32(&m.Bytes[646], 3); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TArcStream m = chain();
+        c.Change(m);
+        TArchive proving(0, 2048, m), plain(0, 2048, m);
+        proving.ProveEnd = true;
+        if (c.Refused) {
+            EXPECT_EQ(ErrorId([&] { proving.Load(); }), "IDS_CorruptChain");
+            EXPECT_EQ(proving.Count(), 0);
+        } else {
+            proving.Load();
+            EXPECT_EQ(proving.Position, 672);
+        }
+        // A store that need not prove its end (an archive area's records) walks as before.
+        plain.Load();
+        EXPECT_NE(plain.Position, 0);
+    }
+}
+
 TEST(Archive, ChainFillingTheWholeAreaLoads) {
     TArcStream m = ErasedMemory(256);
     PutRecord(m, 0, 128, 5);
