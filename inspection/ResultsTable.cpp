@@ -622,6 +622,11 @@ int64_t TResultsTable::CountRows(const TResultsFilter& filter) {
     return q.value(0).toLongLong();
 }
 
+bool TResultsTable::RefreshStatistics() {
+    QSqlQuery q(Db);
+    return !Missing && q.exec("ANALYZE " + TableName);
+}
+
 QByteArray TResultsTable::Image(int64_t seq) {
     if (Missing)
         return {};

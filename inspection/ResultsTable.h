@@ -158,6 +158,9 @@ public:
                                      bool withImages = false, int64_t limit = -1);
     // How many rows the filter lets through.
     int64_t CountRows(const TResultsFilter& filter);
+    // Has the engine measure the table anew (ANALYZE), so the filters above use the right index.
+    // False when the engine refused.
+    bool RefreshStatistics();
     // The C-scan bytes of one row; empty when the row has gone.
     QByteArray Image(int64_t seq);
     // Saves a conclusion with its writer and time in one statement, so that two workstations
