@@ -128,11 +128,7 @@ TSyncTable SyncArchiveTable(TResultsTable& table, TArchive& store, TRecordDecode
         rows = table.RowCount();
     }
     transaction.Commit();
-    // The planner of either engine picks its index by what it knows of the rows: after a tenth or
-    // more of the table came in at once, a filtered search would otherwise go the slow way. Only
-    // speed depends on it (a server may leave it to the table's owner), so a refusal is no failure.
-    if (result.Added > 0 && result.Added * 10 >= rows)
-        table.RefreshStatistics();
+    table.RefreshStatistics(result.Added, rows);
     result.Rows = rows;
     return result;
 }

@@ -90,5 +90,6 @@ TParadoxImport ImportParadoxTable(const std::string& path, TResultsTable& table)
     if (result.Added < queued)
         table.Renumber();
     transaction.Commit();
+    table.RefreshStatistics(result.Added, n);
     return result;
 }

@@ -622,9 +622,11 @@ int64_t TResultsTable::CountRows(const TResultsFilter& filter) {
     return q.value(0).toLongLong();
 }
 
-bool TResultsTable::RefreshStatistics() {
+bool TResultsTable::RefreshStatistics(int64_t added, int64_t rows) {
+    if (Missing || added <= 0 || added * 10 < rows)
+        return false;
     QSqlQuery q(Db);
-    return !Missing && q.exec("ANALYZE " + TableName);
+    return q.exec("ANALYZE " + TableName);
 }
 
 QByteArray TResultsTable::Image(int64_t seq) {

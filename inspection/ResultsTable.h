@@ -158,9 +158,11 @@ public:
                                      bool withImages = false, int64_t limit = -1);
     // How many rows the filter lets through.
     int64_t CountRows(const TResultsFilter& filter);
-    // Has the engine measure the table anew (ANALYZE), so the filters above use the right index.
-    // False when the engine refused.
-    bool RefreshStatistics();
+    // After added of its rows came in at once: has the engine measure the table anew (ANALYZE)
+    // when they are a tenth of it or more, as either engine's planner picks its index by what it
+    // knows of the rows (a date filter would take the device's index). Only speed depends on it,
+    // and a server may leave it to the table's owner: false when not measured, never a failure.
+    bool RefreshStatistics(int64_t added, int64_t rows);
     // The C-scan bytes of one row; empty when the row has gone.
     QByteArray Image(int64_t seq);
     // Saves a conclusion with its writer and time in one statement, so that two workstations
