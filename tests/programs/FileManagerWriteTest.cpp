@@ -589,6 +589,9 @@ TEST_F(SystemWrites, AnUpdateCutOffIsAcceptedAgainWhateverTheVersions) {
         EXPECT_EQ(SystemHeader(s.Dev).Version, 114);
         EXPECT_TRUE(StartsWith(SystemItem(s.Dev, 1), Loader()));
         EXPECT_EQ(GetU32(&s.Dev.Memory[0][4]), 304u);
+        // Whole before the next attach: what reads the state meanwhile sees no cut record.
+        EXPECT_FALSE(s.State.SystemRecordCut);
+        EXPECT_EQ(s.State.SystemSoftwareReport().Id, "");
         ASSERT_EQ(s.State.Attach(), TAttachState::Ready);
         EXPECT_FALSE(s.State.Interrupted);
         EXPECT_FALSE(s.State.SystemRecordCut);
