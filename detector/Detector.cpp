@@ -238,7 +238,10 @@ TInstallEnv TDetector::InstallEnv(TPrompter& prompter, TDefragWaiter& waiter, TL
                        DevInfo.SerialNo, prompter, waiter, [this] { LoadProgramStore(); }, language, verify,
                        std::move(backupFolder), JournalFolder, OperationFinished,
                        // The reload after an operation rescans memory 1 only.
-                       [this](std::optional<uint16_t> version) { SystemVersion = version; }};
+                       [this](std::optional<uint16_t> version) {
+                           SystemVersion = version;
+                           SystemRecordCut = !version;
+                       }};
 }
 
 TDetector::TOperation::TOperation(TDetector& detector) : Detector(detector) {
