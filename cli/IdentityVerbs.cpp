@@ -72,6 +72,19 @@ int WriteIdentity(TCliContext& ctx, const std::function<void(TDeviceInfo&)>& cha
     return ExitDone;
 }
 
+// Attaches the detector again when it goes out of scope, the write having ended either way.
+struct TReattachAfter {
+    TDetector& Detector;
+    ~TReattachAfter() {
+        try {
+            if (Detector.Present())
+                Detector.Attach();
+        } catch (...) {
+            // A detector still restarting is read at the next verb.
+        }
+    }
+};
+
 } // namespace
 
 int SetSerialVerb(TCliContext& ctx, const TArgs& args) {
@@ -179,7 +192,14 @@ int FlashSystemVerb(TCliContext& ctx, const TArgs& args) {
         [&] { return prompter.LastError; },
         {},
         [&] { return env.MemoryTestPassed; }};
-    if (!ctx.LoggedWrite(std::move(logged)))
+    bool done = false;
+    {
+        // The register's row at the end names the detector as it now stands: its new identity and
+        // system, or what a write that failed part way left. The window reads it again the same way.
+        TReattachAfter reattach{ctx.Detector};
+        done = ctx.LoggedWrite(std::move(logged));
+    }
+    if (!done)
         return ExitFailed;
     if (ctx.Json)
         std::cout << "{\"written\":true,\"loader-data-address\":" << written.LoaderDataAddr << "}\n";

@@ -141,6 +141,13 @@ TEST_P(FleetVerbs, FactoryWritesAreLoggedFailedOnesIncluded) {
     EXPECT_FALSE(failed["error"].toString().isEmpty());
     EXPECT_EQ(failed["packages"].toArray()[0].toObject()["file"], "missing.spg");
 
+    // A whole new system under a new serial: the register names the detector as it now stands.
+    ExpectQuiet(Run("a", std::string("flash-system ") + KESTA_TEST_DATA +
+                             "/system.spg --serial 321 --date 3 4 2021 --hw 205 --factory"));
+    QJsonObject made = BySerial(Json("fleet"), "00321");
+    EXPECT_EQ(made["hardwareVersion"].toInt(), 205) << QJsonDocument(made).toJson().toStdString();
+    EXPECT_EQ(made["systemVersion"].toString(), "1.14");
+
     EXPECT_EQ(Json("production-log --serial 9")["rows"].toArray().size(), 1);
     EXPECT_EQ(Json("production-log --from 2000-01-01 --to 2000-12-31")["rows"].toArray().size(), 0);
     TCommandRun csv = Run("a", "production-log --csv");
