@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "Installer.h"
 #include "JournalReport.h"
+#include "Json.h"
 #include "RecordBackup.h"
 #include "SystemUpdate.h"
 #include "TerminalPrompter.h"
@@ -27,7 +28,7 @@ namespace {
 class TTerminalDefragWaiter : public TDefragWaiter {
 public:
     void Wait(const TMessage& message, TDefragWatch& watch) override {
-        std::cout << TerminalText(message) << "\n" << std::flush;
+        Dialogue() << TerminalText(message) << "\n" << std::flush;
         auto start = std::chrono::steady_clock::now();
         while (true) {
             auto now = std::chrono::steady_clock::now();
@@ -64,8 +65,20 @@ struct TSession {
         return Detector.InstallEnv(Prompter, Waiter, Ctx.Language, Ctx.Verify, Ctx.BackupDir());
     }
 
+    // The figures after the operation; under --json with list's names for them.
     void PrintSpace() {
         TSpaceFigures s = Detector.Programs.Space();
+        if (Ctx.Json) {
+            TJsonObject o;
+            o.Add("count", Detector.Programs.Count())
+                .Add("capacity", s.Capacity)
+                .Add("occupied", s.Occupied)
+                .Add("free", s.Free)
+                .Add("tailFree", s.Tail)
+                .Add("percentOccupied", s.Percent());
+            std::cout << o.Text() << "\n";
+            return;
+        }
         std::cout << TerminalText(TMessage("IDS_ProgramSpace",
                                            {std::to_string(Detector.Programs.Count()), FormatKB(s.Capacity),
                                             FormatKB(s.Occupied), FormatKB(s.Free)}))
@@ -178,7 +191,7 @@ int RestoreVerb(TCliContext& ctx, const TArgs& input) {
     int opened = s.Open();
     if (opened != ExitDone)
         return opened;
-    std::cout << args[0] << ": " << records.size() << " records\n";
+    Dialogue() << args[0] << ": " << records.size() << " records\n";
     TInstallEnv env = s.Env();
     RunRestore(env, args[0]);
     s.PrintSpace();

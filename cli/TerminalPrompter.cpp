@@ -14,6 +14,18 @@ std::string TerminalText(const TMessage& message) {
     return MessageText(message).toStdString();
 }
 
+namespace {
+bool DialogueToStderr = false;
+}
+
+std::ostream& Dialogue() {
+    return DialogueToStderr ? std::cerr : std::cout;
+}
+
+void SetDialogueToStderr(bool toStderr) {
+    DialogueToStderr = toStderr;
+}
+
 void TTerminalPrompter::ShowError(const TMessage& message) {
     LastError = message;
     if (Drawing)
@@ -23,20 +35,20 @@ void TTerminalPrompter::ShowError(const TMessage& message) {
 }
 
 void TTerminalPrompter::ShowInfo(const TMessage& message) {
-    std::cout << TerminalText(message) << "\n";
+    Dialogue() << TerminalText(message) << "\n";
 }
 
 bool TTerminalPrompter::Ask(const std::string& question) {
-    std::cout << question << " [y/N] " << std::flush;
+    Dialogue() << question << " [y/N] " << std::flush;
     if (AssumeYes) {
-        std::cout << "y (--yes)\n";
+        Dialogue() << "y (--yes)\n";
         return true;
     }
     std::string answer;
     bool got = bool(std::getline(std::cin, answer));
     // Answers piped in are not echoed by a terminal: show what was taken.
     if (!isatty(STDIN_FILENO))
-        std::cout << answer << "\n";
+        Dialogue() << answer << "\n";
     if (!got)
         return false;
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "д" || answer == "Д" ||
@@ -77,10 +89,10 @@ void TTerminalPrompter::SetTotalProgress(int percent) {
 }
 
 void TTerminalPrompter::RunWithProgress(const TProgressJob& job, const std::function<void()>& work) {
-    std::cout << TerminalText(job.Caption) << " " << job.Path << "\n"
-              << Tr("IDS_PackageSinkSize").toStdString()
-              << FormatKB(job.Bytes, Tr("IDS_KBUnits").toStdString()) << "\n"
-              << std::flush;
+    Dialogue() << TerminalText(job.Caption) << " " << job.Path << "\n"
+               << Tr("IDS_PackageSinkSize").toStdString()
+               << FormatKB(job.Bytes, Tr("IDS_KBUnits").toStdString()) << "\n"
+               << std::flush;
     Item = Total = -1;
     work();
     if (Drawing)
@@ -89,7 +101,7 @@ void TTerminalPrompter::RunWithProgress(const TProgressJob& job, const std::func
 }
 
 void TQuietDefragWaiter::Wait(const TMessage& message, TDefragWatch& watch) {
-    std::cout << TerminalText(message) << "\n" << std::flush;
+    Dialogue() << TerminalText(message) << "\n" << std::flush;
     auto start = std::chrono::steady_clock::now();
     while (true) {
         auto now = std::chrono::steady_clock::now();

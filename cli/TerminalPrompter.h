@@ -5,6 +5,7 @@
 #include "Prompter.h"
 
 #include <optional>
+#include <ostream>
 
 class TTerminalPrompter : public TPrompter {
 public:
@@ -32,6 +33,11 @@ private:
 
 // The message in the active language, its technical detail after it.
 std::string TerminalText(const TMessage& message);
+
+// Where the dialogue (questions, notes, what is being written) goes: standard output, or standard
+// error under --json, so that what a script parses holds the answer and nothing else.
+std::ostream& Dialogue();
+void SetDialogueToStderr(bool toStderr);
 
 // Waits for the detector to pack its memory: says so once, then polls until it is done.
 class TQuietDefragWaiter : public TDefragWaiter {

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     ctx.SimulatorDir = options.SimulatorDir;
     ctx.ReplayFile = options.ReplayFile;
     ctx.Json = options.Json;
+    SetDialogueToStderr(options.Json);
     if (options.Language)
         ctx.Language = *options.Language;
     ctx.Verify = options.Verify;

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -96,6 +98,31 @@ TEST_F(CliVerbs, ADamagedRecordLengthIsReportedAndNothingIsWritten) {
             EXPECT_EQ(LoadSimDevice(Dir, error)->Memory[1], damaged) << verb;
         }
     }
+}
+
+// A script reads the answer from standard output; questions answered by --yes and the notes of a
+// write go to standard error, where a person still sees them.
+TEST_F(CliVerbs, UnderJsonStandardOutputHoldsOnlyTheAnswer) {
+    const std::string errors = Dir + "-stderr";
+    for (const char* verb : {"sync --yes", "install " KESTA_TEST_DATA "/impedance-106.pkg --yes",
+                             "remove --index 1 --yes", "defrag"}) {
+        SCOPED_TRACE(verb);
+        // The group's own redirection keeps only kestactl's standard output in the pipe.
+        TCommandRun out = RunCommand("{ " + std::string(KESTACTL_PATH) + " --simulator " + Dir + " --bases " +
+                                     Bases() + " --json " + verb + " 2>" + errors + "; }");
+        ASSERT_EQ(out.Exit, 0) << out.Output;
+        ASSERT_FALSE(out.Output.empty());
+        std::istringstream lines(out.Output);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind('{', 0), 0u) << line;
+        std::ifstream said(errors);
+        std::string dialogue((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        if (std::string(verb) != "defrag") {
+            EXPECT_NE(dialogue.find("(--yes)"), std::string::npos)
+                << "the question is still shown: " << dialogue;
+        }
+    }
+    std::filesystem::remove(errors);
 }
 
 TEST_F(CliVerbs, ListNeedsAReadyDetector) {
