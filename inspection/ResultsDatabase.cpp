@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 bool HasSchemaTable(const QSqlDatabase& db) {
@@ -112,6 +114,12 @@ bool TResultsDatabase::Open() {
                         ? "cannot reach the results database server " + Options.Where() + ": " + text
                         : text;
         return false;
+    }
+    if (Options.IsServer()) {
+        // Past it the server answers lock_not_available, which is told as a locked database. A
+        // server that does not know the setting only waits as before.
+        QSqlQuery limit(db);
+        limit.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(Options.ServerLockTimeoutMs, 1)));
     }
     // SQLite opens any file lazily: the first statement tells whether it is a database at all.
     // Two workstations starting at once on an empty server would both create the schema table;

@@ -25,6 +25,9 @@ struct TResultsOptions {
     QString Password;
     // How long SQLite waits for a lock another program holds before giving up.
     int BusyTimeoutMs = 3000;
+    // How long a server's lock another workstation holds (its synchronisation of the same table)
+    // is waited for before the user is told the database is locked, rather than waiting for ever.
+    int ServerLockTimeoutMs = 30000;
     // Only reads (kestactl results, cscan, report): nothing is made or changed, and SQLite is asked
     // for no write lock; a database or table not made yet reads as empty.
     bool Reader = false;

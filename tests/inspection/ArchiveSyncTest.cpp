@@ -530,6 +530,29 @@ TEST_P(ArchiveSync, ABrokenChainStopsOnlyItsOwnArchive) {
     EXPECT_EQ(Commands().back(), uint32_t(CmdEndExchange));
 }
 
+// Another workstation synchronising the same table holds its lock: this one waits its while and
+// is told the database is locked, with nothing of that table stored; once the lock is let go the
+// same synchronisation completes. On a server it must not wait for ever.
+TEST_P(ArchiveSync, ALockAnotherWorkstationHoldsIsToldAfterItsWhileNotWaitedForEver) {
+    Db = Files.Open(200);
+    OpenInspectionTables(*Db, ArcDefsList);
+    std::unique_ptr<TResultsDatabase> other = Files.Open(200);
+    ASSERT_TRUE(other->IsOpen());
+    {
+        TResultsTransaction held(other->Connection(), "Impedance2");
+        try {
+            Sync();
+            ADD_FAILURE() << "the synchronisation went through a held lock";
+        } catch (const TKestaError& e) {
+            EXPECT_EQ(e.Message.Id, "IDS_ResultsDbLocked");
+        }
+    }
+    EXPECT_EQ(Table("Impedance2").RowCount(), 0) << "nothing of the locked table stored";
+    for (const TSyncTable& t : Sync())
+        EXPECT_FALSE(t.Skipped) << t.Table;
+    EXPECT_EQ(Table("Impedance2").RowCount(), 6);
+}
+
 // An older table holds only the first 50 characters of a key, and the key's fixed part
 // ("%05d_dd.mm.yyyy hh:mm:ss_") takes 26: a 24-character name fills the column exactly, so such a
 // row may have been cut and is recognised like a longer one; a shorter key was stored whole.

@@ -60,8 +60,11 @@ public:
     }
 
     TResultsOptions Options(int busyMs = 3000) const {
-        if (Engine == TTestEngine::Postgres)
-            return Server;
+        if (Engine == TTestEngine::Postgres) {
+            TResultsOptions o = Server;
+            o.ServerLockTimeoutMs = busyMs;
+            return o;
+        }
         TResultsOptions o;
         o.DatabaseName = File;
         o.BusyTimeoutMs = busyMs;
