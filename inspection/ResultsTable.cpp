@@ -516,7 +516,14 @@ QString TResultsTable::Where(const TResultsFilter& filter, std::vector<QVariant>
     if (filter.NoConclusion) {
         // The whole text decides: one that begins with 50 blanks is still a conclusion.
         const QString c = ConclusionColumns ? "COALESCE(ConclusionText, Conclusion)" : "Conclusion";
-        terms << "(" + c + " IS NULL OR TRIM(" + c + ") = '' OR TRIM(" + c + ") = '_')";
+        // Blanks of every kind count as none: a line break left in the box is no conclusion.
+        const QString trimmed =
+            (EngineOf(Db) == TResultsEngine::Postgres ? QStringLiteral("BTRIM(") : QStringLiteral("TRIM(")) +
+            c + ", ?)";
+        terms << "(" + c + " IS NULL OR " + trimmed + " = '' OR " + trimmed + " = '_')";
+        const QString blanks = QStringLiteral(" \t\r\n\v\f");
+        values.emplace_back(blanks);
+        values.emplace_back(blanks);
     }
     if (!filter.SameName.isNull()) {
         terms << "Name = ?";

@@ -247,6 +247,11 @@ TEST_P(ResultsFind, AChangedConclusionIsFoundByItsNewWords) {
     filter.Search = "";
     filter.NoConclusion = true;
     EXPECT_EQ(t.CountRows(filter), 3) << "the row concluded no longer counts as without conclusion";
+    // Only blanks and line breaks, or the placeholder among them, are no conclusion.
+    ASSERT_TRUE(t.SetConclusion("3", "\n \t\r\n"));
+    ASSERT_TRUE(t.SetConclusionBySeq(4, "\n_ \n"));
+    EXPECT_EQ(t.CountRows(filter), 5);
+    EXPECT_EQ(Names(t.FindRows(filter, TResultsSort())).size(), 5);
 }
 
 // A table of the previous layout (what this morning's workstation made) gains the columns and
