@@ -101,10 +101,9 @@ TEST(ChainWriter, EveryIntermediateStateIsAWalkableChainOfCompleteRecords) {
     EXPECT_EQ(store.Position, 256 + 2 * (1024 + 512 + 768));
     // Per record one write of its bytes, with the end mark when that follows them directly; the
     // end mark behind the last record; then the first record's Length on its own, last of all.
-    const std::vector<std::pair<int32_t, int32_t>> writes = {{256, 600},  {1280, 516}, {1792, 100},
-                                                             {2560, 4},   {256, 4},    {2560, 600},
-                                                             {3584, 516}, {4096, 100}, {4864, 4},
-                                                             {2560, 4}};
+    const std::vector<std::pair<int32_t, int32_t>> writes = {
+        {256, 600},  {1280, 516}, {1792, 100}, {2560, 4}, {256, 4},
+        {2560, 600}, {3584, 516}, {4096, 100}, {4864, 4}, {2560, 4}};
     ASSERT_EQ(m.Writes.size(), writes.size());
     for (size_t i = 0; i < writes.size(); ++i) {
         EXPECT_EQ(m.Writes[i].Address, writes[i].first) << i;
