@@ -282,6 +282,7 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
         run.Changed = true;
         NotifyProgramsChanged(env.Usb);
         env.Reload();
+        current.RequireListed(*env.Programs.StoreView);
     } catch (...) {
         run.Failed();
         throw;

@@ -49,6 +49,17 @@ void TChainWriter::Commit() {
     Committed = true;
 }
 
+void TChainWriter::RequireListed(const TArchive& reloaded) const {
+    for (const TWritten& w : Records) {
+        bool listed = std::any_of(reloaded.Records.begin(), reloaded.Records.end(), [&](const TRecord& r) {
+            return r.Address == w.Address && uint32_t(r.Length) == w.Length;
+        });
+        if (!listed)
+            throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(uint32_t(w.Address))},
+                                        "the record written there is not in the chain read anew"));
+    }
+}
+
 void TChainWriter::ReadBack(int32_t address, const TByteVec& written, size_t markAt,
                             const TProgress& progress) {
     TByteVec back(written.size());

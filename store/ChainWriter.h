@@ -29,6 +29,12 @@ public:
     // verifying), then links the first record, which lists them all in the store.
     void Commit();
 
+    // After Commit and a new Load of the chain (into reloaded): every record added is listed
+    // where it was written. Without the read-back the Lengths behind the first record are not
+    // read before the link; one that landed wrong shows here. Throws TDeviceError
+    // (IDS_VerifyFailed with the address of the first record missing).
+    void RequireListed(const TArchive& reloaded) const;
+
     TArchive& Store() { return Target; }
     // Whether anything was sent to the memory.
     bool Wrote() const { return !Records.empty(); }

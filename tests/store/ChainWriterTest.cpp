@@ -206,3 +206,46 @@ TEST(ChainWriter, ReadBackFailuresLeaveNoListedRecordAndATakeBackMendsTheTail) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChainWriter, ALengthBehindTheFirstRecordThatLandsWrongNeverPassesForAWrite) {
+    // The second record's Length (512) lands with its lowest bit left erased: 513. Verifying, the
+    // read-back finds it before the first record is linked; without, the chain read anew does.
+    for (bool verify : {true, false}) {
+        SCOPED_TRACE(verify ? "verifying" : "not verifying");
+        TSteppedMemory m(8192);
+        TArchive store(0, 8192, m);
+        store.Load();
+        m.Change = [](int32_t address, TStreamVec& data) {
+            if (address == 1024)
+                data[0] |= 0x01;
+            return true;
+        };
+        TChainWriter writer(store, verify);
+        std::string error = "none";
+        try {
+            writer.Add(Record(1024, 300, 0x11));
+            writer.Add(Record(512, 512, 0x22));
+            writer.Commit();
+            TArchive reloaded(0, 8192, m);
+            reloaded.Load();
+            writer.RequireListed(reloaded);
+        } catch (const TDeviceError& e) {
+            error = e.Message.Id;
+            EXPECT_EQ(e.Message.Args, std::vector<std::string>{FormatHex(1024)});
+        }
+        EXPECT_EQ(error, "IDS_VerifyFailed");
+        if (verify) {
+            EXPECT_EQ(GetU32(&m.Bytes[0]), EndMark) << "the first record stays unlinked";
+            m.Change = {};
+            writer.TakeBack();
+            store.Load();
+            EXPECT_EQ(store.Count(), 0);
+            EXPECT_EQ(store.DeadBytes, 1024 + 512) << "both removed, the second one's Length mended";
+            EXPECT_FALSE(store.DirtyTail);
+        }
+    }
+}
+
+} // namespace
