@@ -329,6 +329,7 @@ void RestoreBackup(TInstallEnv& env, const std::string& path) {
     }
     NotifyProgramsChanged(env.Usb);
     env.Reload();
+    writer.RequireListed(*env.Programs.StoreView);
 }
 
 bool RunInstall(TInstallEnv& env, const std::function<std::string()>& nextFile) {
