@@ -141,6 +141,11 @@ int TUSBConnection::ReadReply(TByteVec& buffer, int len) {
 }
 
 void TUSBConnection::CheckedWrite(const uint8_t* data, int len, const std::string& what) {
+    // A command sent from the message pump in the middle of a whole exchange would be taken by
+    // the detector as the exchange's data.
+    if (Midway)
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, "cannot " + what + ": another exchange is under way"));
     int result = BulkWrite(data, len);
     if (result != len)
         throw TDeviceError(
@@ -217,6 +222,7 @@ void TUSBConnection::WriteWhole(const uint8_t* data, int len, uint32_t addr, uin
     len = std::max(len, 0);
     auto header = TCmdHeader(CmdWriteMem, memID, addr, len).Bytes();
     CheckedWrite(header.data(), TCmdHeader::Size, MemText("write", memID, addr, len));
+    TMidway midway(Midway);
     if (progress)
         progress(0);
     int slice = SliceBytes(len);
@@ -235,6 +241,7 @@ void TUSBConnection::WriteWhole(const uint8_t* data, int len, uint32_t addr, uin
             Pump();
     }
     int ack = ReadReply(Reply, PacketSize);
+    midway.End();
     if (ack < 0)
         throw TDeviceError(TMessage("IDS_DeviceIOError", {},
                                     "no acknowledgement to " + MemText("write", memID, addr, len) + ": " +
@@ -248,6 +255,7 @@ void TUSBConnection::ReadWhole(uint8_t* buffer, int len, uint32_t addr, uint16_t
     RequireConnected(MemText("read", memID, addr, len).c_str());
     auto header = TCmdHeader(CmdReadMem, memID, addr, len).Bytes();
     CheckedWrite(header.data(), TCmdHeader::Size, MemText("read", memID, addr, len));
+    TMidway midway(Midway);
     if (progress)
         progress(0);
     int slice = SliceBytes(len);

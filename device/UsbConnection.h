@@ -95,6 +95,15 @@ private:
     void FinishCutWrite(const uint8_t* rest, int len, int result);
     static int SliceBytes(int len);
 
+    // Set between the header of a whole exchange and its last byte: no other command may go out.
+    bool Midway = false;
+    struct TMidway {
+        explicit TMidway(bool& flag) : Flag(flag) { Flag = true; }
+        ~TMidway() { Flag = false; }
+        void End() { Flag = false; }
+        bool& Flag;
+    };
+
     const TUsbApi* Api;
 };
 

@@ -410,3 +410,35 @@ TEST_F(UsbConnectionTest, AFailedSliceEndsAWholeExchangeAndTheDetectorIsNotLeftW
     EXPECT_THROW(Usb.ReadWhole(back.data(), len, 0x200, 1), TDeviceError);
     EXPECT_EQ(Fake().Transfers.size(), 3u);
 }
+
+TEST_F(UsbConnectionTest, NoCommandGoesOutFromThePumpInTheMiddleOfAWholeExchange) {
+    const int len = 3 * TUSBConnection::FrameBytes;
+    std::vector<uint8_t> data(static_cast<size_t>(len), 0x3C);
+    int refused = 0, sent = 0;
+    Usb.MessagePump = [&] {
+        try {
+            Usb.SendCommand(TCmdHeader(CmdGetState, 0, 0, 4));
+            ++sent;
+        } catch (const TDeviceError&) {
+            ++refused;
+        }
+    };
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        Fake().Transfers.clear();
+        refused = sent = 0;
+        if (write)
+            Usb.WriteWhole(data.data(), len, 0x800, 1);
+        else
+            Usb.ReadWhole(data.data(), len, 0x800, 1);
+        EXPECT_EQ(refused, 2) << "between the three slices";
+        // Only the exchange itself went out before the pump after it, which may send again.
+        size_t own = write ? 5 : 4;
+        ASSERT_GE(Fake().Transfers.size(), own);
+        for (size_t i = 1; i < own; ++i)
+            EXPECT_NE(Fake().Transfers[i].Size, TCmdHeader::Size) << i;
+        EXPECT_EQ(sent, write ? 1 : 0);
+    }
+    Usb.MessagePump = {};
+    EXPECT_NO_THROW(Usb.SendCommand(TCmdHeader(CmdGetState, 0, 0, 4)));
+}
