@@ -1,6 +1,14 @@
 // Installing a 1 MiB package with two archives on the simulated detector, with and without reading
 // every record back: the workstation's CPU time, the simulated bus time and its ratio to what USB
 // full speed needs for the same bytes.
+//
+// Every transfer starts a 1 ms frame of its own, so what is left above the limit is mostly one
+// frame per command header and per answer. Each record goes in one write exchange (its bytes in
+// slices of whole frames) and is read back in one read; what remains without the read-back is
+// the three records' writes, the end mark behind the last one, the first record's Length and its
+// read-back, the notice to the detector and the four reads of the chain walked anew: eleven
+// headers, eleven answers (five of them acknowledgements) and the part-filled last frame of each
+// write. The read-back adds one read exchange per record and one for the end mark.
 #include "Defragmentation.h"
 #include "Detector.h"
 #include "Installer.h"

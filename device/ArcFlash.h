@@ -19,6 +19,11 @@ public:
     // Chunked above 511 bytes, each piece reported to progress.
     void WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
                  const TProgressFn& progress = {}) override;
+    // One CmdWriteMem or CmdReadMem exchange for the whole length, moved in whole bus frames.
+    void WriteWhole(int32_t address, const uint8_t* buffer, int32_t length,
+                    const TProgressFn& progress = {}) override;
+    void ReadWhole(int32_t address, uint8_t* buffer, int32_t length,
+                   const TProgressFn& progress = {}) override;
 
 private:
     TUSBConnection* Connection;

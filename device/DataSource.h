@@ -19,4 +19,18 @@ public:
     uint16_t PageSize = 0;
     uint16_t MemID = 0;
     int32_t Size = 0;
+
+    // A large block in one exchange of the memory (device memory: one command for the whole
+    // length, with progress as it moves). Sources without such exchanges write or read it as
+    // they do any block.
+    virtual void WriteWhole(int32_t address, const uint8_t* buffer, int32_t length,
+                            const TProgressFn& progress = {}) {
+        WriteAt(address, buffer, length, progress);
+    }
+    virtual void ReadWhole(int32_t address, uint8_t* buffer, int32_t length,
+                           const TProgressFn& progress = {}) {
+        ReadAt(address, buffer, length);
+        if (progress)
+            progress(100);
+    }
 };

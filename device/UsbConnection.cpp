@@ -141,6 +141,11 @@ int TUSBConnection::ReadReply(TByteVec& buffer, int len) {
 }
 
 void TUSBConnection::CheckedWrite(const uint8_t* data, int len, const std::string& what) {
+    // A command sent from the message pump in the middle of a whole exchange would be taken by
+    // the detector as the exchange's data.
+    if (Midway)
+        throw TDeviceError(
+            TMessage("IDS_DeviceIOError", {}, "cannot " + what + ": another exchange is under way"));
     int result = BulkWrite(data, len);
     if (result != len)
         throw TDeviceError(
@@ -183,16 +188,7 @@ int TUSBConnection::WriteBlock(const uint8_t* data, int len, uint32_t addr, uint
     CheckedWrite(header.data(), TCmdHeader::Size, what);
     int result = BulkWrite(data, len);
     if (result != len) {
-        if (result != -ENODEV) {
-            // The detector takes what it still waits for from the repeat and drops the rest, so
-            // the next command is read as a command. A time-out does not say how much arrived.
-            int sent = std::max(result, 0);
-            int again = BulkWrite(data + sent, len - sent);
-            if (again >= 0) {
-                TByteVec ack;
-                ReadReply(ack, PacketSize);
-            }
-        }
+        FinishCutWrite(data, len, result);
         throw TDeviceError(
             TMessage("IDS_DeviceIOError", {}, "failed to " + what + ": " + UsbErrorText(result)));
     }
@@ -202,6 +198,78 @@ int TUSBConnection::WriteBlock(const uint8_t* data, int len, uint32_t addr, uint
         throw TDeviceError(
             TMessage("IDS_DeviceIOError", {}, "no acknowledgement to " + what + ": " + UsbErrorText(ack)));
     return result;
+}
+
+void TUSBConnection::FinishCutWrite(const uint8_t* rest, int len, int result) {
+    if (result == -ENODEV)
+        return;
+    // The detector takes what it still waits for from the repeat and drops the rest, so the next
+    // command is read as a command. A time-out does not say how much arrived.
+    int sent = std::max(result, 0);
+    int again = BulkWrite(rest + sent, len - sent);
+    if (again >= 0) {
+        TByteVec ack;
+        ReadReply(ack, PacketSize);
+    }
+}
+
+int TUSBConnection::SliceBytes(int len) {
+    return std::max(len / 20 / FrameBytes, 1) * FrameBytes;
+}
+
+void TUSBConnection::WriteWhole(const uint8_t* data, int len, uint32_t addr, uint16_t memID,
+                                const TProgressFn& progress) {
+    len = std::max(len, 0);
+    auto header = TCmdHeader(CmdWriteMem, memID, addr, len).Bytes();
+    CheckedWrite(header.data(), TCmdHeader::Size, MemText("write", memID, addr, len));
+    TMidway midway(Midway);
+    if (progress)
+        progress(0);
+    int slice = SliceBytes(len);
+    for (int at = 0; at < len; at += slice) {
+        int n = std::min(slice, len - at);
+        int result = BulkWrite(data + at, n);
+        if (result != n) {
+            FinishCutWrite(data + at, len - at, result);
+            throw TDeviceError(TMessage("IDS_DeviceIOError", {},
+                                        "failed to " + MemText("write", memID, addr + uint32_t(at), n) +
+                                            ": " + UsbErrorText(result)));
+        }
+        if (progress)
+            progress(int(int64_t(at + n) * 100 / len));
+        if (at + n < len)
+            Pump();
+    }
+    int ack = ReadReply(Reply, PacketSize);
+    midway.End();
+    if (ack < 0)
+        throw TDeviceError(TMessage("IDS_DeviceIOError", {},
+                                    "no acknowledgement to " + MemText("write", memID, addr, len) + ": " +
+                                        UsbErrorText(ack)));
+    Pump();
+}
+
+void TUSBConnection::ReadWhole(uint8_t* buffer, int len, uint32_t addr, uint16_t memID,
+                               const TProgressFn& progress) {
+    len = std::max(len, 0);
+    RequireConnected(MemText("read", memID, addr, len).c_str());
+    auto header = TCmdHeader(CmdReadMem, memID, addr, len).Bytes();
+    CheckedWrite(header.data(), TCmdHeader::Size, MemText("read", memID, addr, len));
+    TMidway midway(Midway);
+    if (progress)
+        progress(0);
+    int slice = SliceBytes(len);
+    int at = 0;
+    do {
+        int n = std::min(slice, len - at);
+        CheckedRead(Reply, n, MemText("read", memID, addr + uint32_t(at), n));
+        std::copy_n(Reply.begin(), n, buffer + at);
+        at += n;
+        if (progress)
+            progress(len ? int(int64_t(at) * 100 / len) : 100);
+        if (at < len)
+            Pump();
+    } while (at < len);
 }
 
 void TUSBConnection::Pump() {

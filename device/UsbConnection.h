@@ -27,6 +27,9 @@ public:
     static constexpr int TimeoutMs = 5000;
     static constexpr int PacketSize = 64;
     static constexpr int ChunkThreshold = 512;
+    // What full speed moves in one 1 ms frame: 19 bulk packets. A transfer starts a frame of its
+    // own, so pieces of whole frames waste none.
+    static constexpr int FrameBytes = 19 * PacketSize;
 
     explicit TUSBConnection(const TUsbApi* api = nullptr) : Api(api) {}
     // Releases a handle still open, so no path out of the program leaves the device claimed.
@@ -66,6 +69,16 @@ public:
     void WriteData(const uint8_t* data, int len, uint32_t addr, uint16_t memID,
                    const TProgressFn& progress = {});
     void ReadBlock(uint8_t* buffer, int len, uint32_t addr, uint16_t memID);
+
+    // One CmdWriteMem or CmdReadMem exchange for the whole length, so a large block costs one
+    // header and one answer instead of twenty. The bytes still move in slices of whole frames
+    // (about a twentieth each) with progress and the message pump between them: all of them are
+    // whole packets, so the detector cannot tell the slices from one transfer. A slice that does
+    // not go through stops the exchange with TDeviceError; a write sends the rest first, as
+    // WriteBlock does, so the detector is not left waiting for data.
+    void WriteWhole(const uint8_t* data, int len, uint32_t addr, uint16_t memID,
+                    const TProgressFn& progress = {});
+    void ReadWhole(uint8_t* buffer, int len, uint32_t addr, uint16_t memID, const TProgressFn& progress = {});
     void ReadData(TByteVec& target, uint32_t addr, uint16_t memID, const TProgressFn& progress = {});
 
 private:
@@ -77,6 +90,19 @@ private:
     void RequireConnected(const char* what) const;
     void CheckedWrite(const uint8_t* data, int len, const std::string& what);
     void CheckedRead(TByteVec& buffer, int len, const std::string& what);
+    // The data still awaited by a write exchange whose data transfer returned result, sent again
+    // and acknowledged, so the next command is read as a command.
+    void FinishCutWrite(const uint8_t* rest, int len, int result);
+    static int SliceBytes(int len);
+
+    // Set between the header of a whole exchange and its last byte: no other command may go out.
+    bool Midway = false;
+    struct TMidway {
+        explicit TMidway(bool& flag) : Flag(flag) { Flag = true; }
+        ~TMidway() { Flag = false; }
+        void End() { Flag = false; }
+        bool& Flag;
+    };
 
     const TUsbApi* Api;
 };

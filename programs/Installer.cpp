@@ -282,6 +282,7 @@ TInstallOutcome InstallPackage(TInstallEnv& env, const std::string& path) {
         run.Changed = true;
         NotifyProgramsChanged(env.Usb);
         env.Reload();
+        current.RequireListed(*env.Programs.StoreView);
     } catch (...) {
         run.Failed();
         throw;
@@ -328,6 +329,7 @@ void RestoreBackup(TInstallEnv& env, const std::string& path) {
     }
     NotifyProgramsChanged(env.Usb);
     env.Reload();
+    writer.RequireListed(*env.Programs.StoreView);
 }
 
 bool RunInstall(TInstallEnv& env, const std::function<std::string()>& nextFile) {

@@ -165,6 +165,12 @@ void TArchive::LinkRecord(int32_t address, uint32_t length) {
     Sort();
 }
 
+void TArchive::ListLinked(int32_t address, uint32_t length) {
+    Position = std::max(Position, address + int32_t(length));
+    List(address, int32_t(length));
+    Sort();
+}
+
 bool TArchive::AbandonRecord(int32_t address, uint32_t length, uint32_t behind) {
     for (size_t i = 0; i < Records.size(); ++i)
         if (Records[i].Address == address) {

@@ -62,6 +62,9 @@ public:
     // Length), reads it back, and lists the record. A Length that reads back with bits still set
     // is written once more; any other difference throws TDeviceError (IDS_VerifyFailed).
     void LinkRecord(int32_t address, uint32_t length);
+    // Lists a record written with its Length set behind one that LinkRecord has just linked: the
+    // chain reaches it through that one. Position moves behind it.
+    void ListLinked(int32_t address, uint32_t length);
     // Makes the record of an append that did not finish a removed record: a listed one is removed;
     // a linked one gets its Flags cleared; an unlinked one whose bytes were partly written gets its
     // Flags cleared and is then linked, when the word behind it reads `behind` (the end mark, or

@@ -74,3 +74,19 @@ void TCachedSource::WriteAt(int32_t address, const uint8_t* buffer, int32_t leng
     Forget(address, int64_t(address) + std::max(length, 0));
     Inner.WriteAt(address, buffer, length, progress);
 }
+
+void TCachedSource::WriteWhole(int32_t address, const uint8_t* buffer, int32_t length,
+                               const TProgressFn& progress) {
+    Forget(address, int64_t(address) + std::max(length, 0));
+    Inner.WriteWhole(address, buffer, length, progress);
+}
+
+void TCachedSource::ReadWhole(int32_t address, uint8_t* buffer, int32_t length, const TProgressFn& progress) {
+    if (!Cacheable(address, length)) {
+        Inner.ReadWhole(address, buffer, length, progress);
+        return;
+    }
+    ReadAt(address, buffer, length);
+    if (progress)
+        progress(100);
+}

@@ -20,8 +20,10 @@ public:
     // starts on a page starts on a block (or a page starts on one).
     static constexpr int32_t BlockBytes = 256;
     // A miss fetches at least this much from where the missing block starts: a record's header,
-    // item 0 and the next item header, or an item with the names behind it, in one read.
-    static constexpr int32_t FillBytes = 512;
+    // item 0 and the next item header, or an item with the names behind it, in one read. An
+    // answer of up to one bus frame (1216 bytes) takes that frame whatever its length, so the
+    // fill takes four blocks: the last items of a record often bring the next record's header.
+    static constexpr int32_t FillBytes = 1024;
     // Reads larger than this (program bodies, whole records) pass straight through: they are read
     // once and caching them would only hold memory.
     static constexpr int32_t LargestCached = 4096;
@@ -32,6 +34,10 @@ public:
     void ReadAt(int32_t address, uint8_t* buffer, int32_t length) override;
     void WriteAt(int32_t address, const uint8_t* buffer, int32_t length,
                  const TProgressFn& progress = {}) override;
+    void WriteWhole(int32_t address, const uint8_t* buffer, int32_t length,
+                    const TProgressFn& progress = {}) override;
+    void ReadWhole(int32_t address, uint8_t* buffer, int32_t length,
+                   const TProgressFn& progress = {}) override;
 
     void SetCaching(bool on);
     bool Caching() const { return On; }

@@ -14,46 +14,68 @@ int32_t TChainWriter::Add(const TArcStream& stream, const TProgress& progress) {
     int32_t address =
         Records.empty() ? Target.Position : Records.back().Address + int32_t(Records.back().Length);
     Target.RequireRoom(stream, address);
-    Records.push_back({address, length});
-    Target.WriteUnlinked(stream, address, steps[0].Function());
-    if (Verify) {
-        TByteVec written = stream.Bytes;
-        PutU32(written.data(), EndMark);
-        ReadBack(address, written, length, steps[1]);
-    }
+    TByteVec bytes = stream.Bytes;
+    // The chain ends at the first record until Commit; those behind it are out of its reach.
+    if (Records.empty())
+        PutU32(bytes.data(), EndMark);
+    // Room for the end mark is there (RequireRoom); right behind the bytes it costs no exchange
+    // of its own.
+    size_t held = bytes.size();
+    bool mark = held == length;
+    if (mark)
+        bytes.resize(held + 4, 0xFF);
+    Records.push_back({address, length, mark});
+    Target.Source.WriteWhole(address, bytes.data(), int32_t(bytes.size()), steps[0].Function());
+    if (Verify)
+        ReadBack(address, bytes, mark ? held : bytes.size(), steps[1]);
     return address;
 }
 
 void TChainWriter::Commit() {
-    for (auto r = Records.rbegin(); r != Records.rend(); ++r)
-        Target.LinkRecord(r->Address, r->Length);
+    if (!Records.empty()) {
+        const TWritten& last = Records.back();
+        if (!last.EndMark) {
+            int32_t at = last.Address + int32_t(last.Length);
+            TByteVec mark(4, 0xFF);
+            Target.Source.WriteAt(at, mark.data(), 4);
+            if (Verify)
+                ReadBack(at, mark, 0, {});
+        }
+        // The one write that makes the operation's records part of the chain, the last one.
+        Target.LinkRecord(Records.front().Address, Records.front().Length);
+        for (size_t i = 1; i < Records.size(); ++i)
+            Target.ListLinked(Records[i].Address, Records[i].Length);
+    }
     Committed = true;
 }
 
-void TChainWriter::ReadBack(int32_t address, const TByteVec& written, uint32_t length,
+void TChainWriter::RequireListed(const TArchive& reloaded) const {
+    for (const TWritten& w : Records) {
+        bool listed = std::any_of(reloaded.Records.begin(), reloaded.Records.end(), [&](const TRecord& r) {
+            return r.Address == w.Address && uint32_t(r.Length) == w.Length;
+        });
+        if (!listed)
+            throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(uint32_t(w.Address))},
+                                        "the record written there is not in the chain read anew"));
+    }
+}
+
+void TChainWriter::ReadBack(int32_t address, const TByteVec& written, size_t markAt,
                             const TProgress& progress) {
-    // In pieces, as the link reads large blocks, so the bar moves.
-    int32_t total = int32_t(written.size());
-    int32_t piece = std::max(total < 20 ? total : total / 20, 1);
     TByteVec back(written.size());
-    progress.Report(0);
-    for (int32_t at = 0; at < total; at += piece) {
-        int32_t n = std::min(piece, total - at);
-        Target.Source.ReadAt(address + at, back.data() + at, n);
-        progress.Report(int(int64_t(at + n) * 100 / total));
-    }
+    Target.Source.ReadWhole(address, back.data(), int32_t(back.size()), progress.Function());
     auto differ = std::mismatch(back.begin(), back.end(), written.begin());
-    if (differ.first != back.end()) {
-        size_t i = size_t(differ.first - back.begin());
-        throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(uint32_t(address) + uint32_t(i))},
-                                    "memory 1 holds " + std::to_string(back[i]) + " where " +
-                                        std::to_string(written[i]) + " was written"));
+    if (differ.first == back.end())
+        return;
+    size_t i = size_t(differ.first - back.begin());
+    if (i >= markAt) {
+        uint32_t markAddress = uint32_t(address) + uint32_t(markAt);
+        throw TDeviceError(
+            TMessage("IDS_VerifyFailed", {FormatHex(markAddress)}, "the end mark did not stick"));
     }
-    uint8_t mark[4];
-    uint32_t markAt = uint32_t(address) + length;
-    Target.Source.ReadAt(int32_t(markAt), mark, 4);
-    if (GetU32(mark) != EndMark)
-        throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(markAt)}, "the end mark did not stick"));
+    throw TDeviceError(TMessage("IDS_VerifyFailed", {FormatHex(uint32_t(address) + uint32_t(i))},
+                                "memory 1 holds " + std::to_string(back[i]) + " where " +
+                                    std::to_string(written[i]) + " was written"));
 }
 
 void TChainWriter::TakeBack() noexcept {

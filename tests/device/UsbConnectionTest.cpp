@@ -2,9 +2,11 @@
 #include "CmdHeader.h"
 #include "Error.h"
 #include "FakeUsb.h"
+#include "Format.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -278,3 +280,165 @@ TEST(LoadFile, ReadsTheWholeFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The data and answer transfers of one exchange: every transfer after the 12-byte header but the
+// write's acknowledgement.
+struct TExchange {
+    TCmdHeader Header;
+    std::vector<int> Slices;
+    std::vector<uint8_t> Data;
+};
+
+TExchange ExchangeOf(const std::vector<TFakeTransfer>& transfers, bool write) {
+    TExchange e;
+    if (transfers.empty() || transfers[0].Size != TCmdHeader::Size)
+        return e;
+    e.Header = TCmdHeader::FromBytes(transfers[0].Data.data());
+    size_t end = transfers.size() - (write ? 1 : 0);
+    for (size_t i = 1; i < end; ++i) {
+        e.Slices.push_back(transfers[i].Size);
+        e.Data.insert(e.Data.end(), transfers[i].Data.begin(), transfers[i].Data.end());
+    }
+    return e;
+}
+
+} // namespace
+
+TEST_F(UsbConnectionTest, WholeExchangesMoveTheirBytesInWholeFramesUnderOneHeader) {
+    const int frame = TUSBConnection::FrameBytes;
+    struct Case {
+        int Len;
+        std::vector<int> Slices; // of the data written; a read asks for them in whole packets
+    };
+    const Case cases[] = {
+        {100, {100}},
+        {frame, {frame}},
+        {20 * frame, Repeat(frame, 20)},
+        {20 * frame + 1, Repeat(frame, 20, {1})},
+        // A program record with the end mark behind it: 37 frames a slice.
+        {922628, Repeat(37 * frame, 20, {922628 - 20 * 37 * frame})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Len);
+        std::vector<uint8_t> data(size_t(c.Len));
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t(i * 7 + i / 251);
+        std::vector<int> progress;
+        int pumps = 0;
+        Usb.MessagePump = [&] { ++pumps; };
+        Fake().Transfers.clear();
+        Usb.WriteWhole(data.data(), c.Len, 0x3000, 1, [&](int p) { progress.push_back(p); });
+        TExchange w = ExchangeOf(Fake().Transfers, true);
+        EXPECT_EQ(w.Header.Cmd, CmdWriteMem);
+        EXPECT_EQ(w.Header.MemID, 1);
+        EXPECT_EQ(w.Header.Addr, 0x3000u);
+        EXPECT_EQ(w.Header.Len, c.Len);
+        EXPECT_EQ(w.Slices, c.Slices);
+        EXPECT_TRUE(w.Data == data) << "the bytes arrive whole and in order";
+        const TFakeTransfer& ack = Fake().Transfers.back();
+        EXPECT_EQ(ack.Endpoint, 0x81);
+        EXPECT_EQ(ack.Size, 64) << "one acknowledgement for the whole block";
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_EQ(progress.back(), 100);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.size(), c.Slices.size() + 1);
+        EXPECT_EQ(pumps, int(c.Slices.size())) << "between the slices and after the exchange";
+
+        Fake().Transfers.clear();
+        std::vector<uint8_t> back(size_t(c.Len), 0);
+        progress.clear();
+        Usb.ReadWhole(back.data(), c.Len, 0x3000, 1, [&](int p) { progress.push_back(p); });
+        TExchange r = ExchangeOf(Fake().Transfers, false);
+        EXPECT_EQ(r.Header.Cmd, CmdReadMem);
+        EXPECT_EQ(r.Header.Len, c.Len);
+        std::vector<int> offered;
+        for (int s : c.Slices)
+            offered.push_back((s + 63) / 64 * 64);
+        EXPECT_EQ(r.Slices, offered);
+        EXPECT_EQ(back, std::vector<uint8_t>(size_t(c.Len), Fake().Fill));
+        EXPECT_EQ(progress.back(), 100);
+    }
+}
+
+TEST_F(UsbConnectionTest, AFailedSliceEndsAWholeExchangeAndTheDetectorIsNotLeftWaiting) {
+    const int frame = TUSBConnection::FrameBytes;
+    const int len = 20 * frame + 1;
+    const int failing = 1 + 3; // the header, two slices, then the third slice's data
+    const int at = 2 * frame;
+    struct Case {
+        const char* Name;
+        int Result;
+        std::vector<int> After; // sizes of the transfers after the failed one
+    };
+    const Case cases[] = {
+        {"timeout", -ETIMEDOUT, {len - at, 64}},
+        {"short", 100, {len - at - 100, 64}},
+        {"gone", -ENODEV, {}},
+    };
+    std::vector<uint8_t> data(static_cast<size_t>(len));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 5 + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fake().Transfers.clear();
+        Fake().Result = [&](int n, const TFakeTransfer& t) { return n == failing ? c.Result : t.Size; };
+        std::vector<int> progress;
+        try {
+            Usb.WriteWhole(data.data(), len, 0x200, 1, [&](int p) { progress.push_back(p); });
+            ADD_FAILURE() << "a failed slice must not end in success";
+        } catch (const TDeviceError& e) {
+            EXPECT_NE(e.Message.Detail.find(FormatHex(uint32_t(0x200 + at))), std::string::npos)
+                << e.Message.Detail;
+        }
+        ASSERT_EQ(Fake().Transfers.size(), size_t(failing) + c.After.size());
+        for (size_t i = 0; i < c.After.size(); ++i)
+            EXPECT_EQ(Fake().Transfers[size_t(failing) + i].Size, c.After[i]);
+        if (!c.After.empty()) {
+            int from = at + std::max(c.Result, 0);
+            EXPECT_EQ(Fake().Transfers[size_t(failing)].Data.front(), data[size_t(from)])
+                << "the bytes still missing";
+        }
+        EXPECT_EQ(progress.size(), 3u) << "the start and two finished slices";
+    }
+    // A read whose second slice comes back short stops there.
+    Fake().Transfers.clear();
+    Fake().Result = [&](int n, const TFakeTransfer& t) { return n == 3 ? 64 : t.Size; };
+    std::vector<uint8_t> back(static_cast<size_t>(len));
+    EXPECT_THROW(Usb.ReadWhole(back.data(), len, 0x200, 1), TDeviceError);
+    EXPECT_EQ(Fake().Transfers.size(), 3u);
+}
+
+TEST_F(UsbConnectionTest, NoCommandGoesOutFromThePumpInTheMiddleOfAWholeExchange) {
+    const int len = 3 * TUSBConnection::FrameBytes;
+    std::vector<uint8_t> data(static_cast<size_t>(len), 0x3C);
+    int refused = 0, sent = 0;
+    Usb.MessagePump = [&] {
+        try {
+            Usb.SendCommand(TCmdHeader(CmdGetState, 0, 0, 4));
+            ++sent;
+        } catch (const TDeviceError&) {
+            ++refused;
+        }
+    };
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        Fake().Transfers.clear();
+        refused = sent = 0;
+        if (write)
+            Usb.WriteWhole(data.data(), len, 0x800, 1);
+        else
+            Usb.ReadWhole(data.data(), len, 0x800, 1);
+        EXPECT_EQ(refused, 2) << "between the three slices";
+        // Only the exchange itself went out before the pump after it, which may send again.
+        size_t own = write ? 5 : 4;
+        ASSERT_GE(Fake().Transfers.size(), own);
+        for (size_t i = 1; i < own; ++i)
+            EXPECT_NE(Fake().Transfers[i].Size, TCmdHeader::Size) << i;
+        EXPECT_EQ(sent, write ? 1 : 0);
+    }
+    Usb.MessagePump = {};
+    EXPECT_NO_THROW(Usb.SendCommand(TCmdHeader(CmdGetState, 0, 0, 4)));
+}

@@ -396,7 +396,7 @@ TEST_F(InstallerTest, UnplugDuringTheWriteIsAnErrorAndTheBackupHoldsTheRemovedRe
     FillArchiveArea(old[1], 0xB7, 400);
     TByteVec oldProgram(Dev.Memory[1].begin() + old[0].Address,
                         Dev.Memory[1].begin() + old[0].Address + old[0].Length);
-    // Pulled out during the data of the fourth piece of the new program record.
+    // Pulled out during the data of the tenth slice of the new program record.
     Prompter.FaultInWrite = TSimFault{TSimFaultKind::Unplug, 11};
     EXPECT_THROW(Install(Package(32, 105, {{2000, 2}}, 0x22, 40000)), TDeviceError);
     EXPECT_FALSE(Dev.Settings.Plugged);
@@ -411,10 +411,11 @@ TEST_F(InstallerTest, VerificationMismatchIsReportedWithItsAddress) {
     std::string path = Package(32, 100, {{2000, 2}}, 0x11, 20000);
     TPackItems package;
     ASSERT_TRUE(package.LoadPackage(path, 256, false, Prompter));
-    // The data of the second piece of the program record (at address 0) lands with a bit left
-    // erased: the first bit to program from the middle of that piece on.
+    // The program record (at address 0) goes in one exchange, a frame a slice at this size; the
+    // fourth slice lands with a bit left erased: the first bit to program from its middle on.
     const TStreamVec& program = package.Streams.at(0).Bytes;
-    size_t piece = program.size() / 20, wrong = piece + piece / 2;
+    ASSERT_LT(program.size(), size_t(20 * TUSBConnection::FrameBytes));
+    size_t slice = TUSBConnection::FrameBytes, wrong = 3 * slice + slice / 2;
     while (program[wrong] == 0xFF)
         ++wrong;
     uint8_t toProgram = uint8_t(~program[wrong]);
@@ -434,7 +435,7 @@ TEST_F(InstallerTest, VerificationMismatchIsReportedWithItsAddress) {
 
 TEST_F(InstallerTest, BytesOfAnInterruptedWriteArePackedAwayBeforeTheNextWrite) {
     std::string path = Package(32, 100, {{2000, 2}}, 0x11, 40000);
-    // Pulled out during the data of the fourth piece of the program record.
+    // Pulled out during the data of the tenth slice of the program record.
     Prompter.FaultInWrite = TSimFault{TSimFaultKind::Unplug, 11};
     EXPECT_THROW(Install(path), TDeviceError);
     Dev.Plug();

@@ -49,19 +49,19 @@ TEST(CachedSource, ReadsAreServedFromAlignedFillsAndLargeOnesPassThrough) {
     } cases[] = {
         {"a header, then item headers and data inside the first fill",
          8192,
-         {{0, 8}, {8, 8}, {16, 22}, {50, 8}, {504, 8}},
-         {{0, 512}}},
-        {"a miss fetches from its block's start", 8192, {{300, 8}}, {{256, 512}}},
+         {{0, 8}, {8, 8}, {16, 22}, {50, 8}, {1016, 8}},
+         {{0, 1024}}},
+        {"a miss fetches from its block's start", 8192, {{300, 8}}, {{256, 1024}}},
         {"a read across held and missing blocks fetches from the first missing one",
          8192,
-         {{0, 8}, {500, 40}},
-         {{0, 512}, {512, 512}}},
+         {{0, 8}, {1000, 40}},
+         {{0, 1024}, {1024, 1024}}},
         {"a read spanning several missing blocks fetches them at once", 8192, {{100, 1000}}, {{0, 1280}}},
         {"the last fill stops at the memory's end, its short block is served",
          2048 + 128,
          {{2000, 8}, {2100, 20}, {2168, 8}},
          {{1792, 384}}},
-        {"reads larger than a few pages are not cached", 8192, {{0, 5000}, {0, 8}}, {{0, 5000}, {0, 512}}},
+        {"reads larger than a few pages are not cached", 8192, {{0, 5000}, {0, 8}}, {{0, 5000}, {0, 1024}}},
         {"reads past the memory's end go through as asked", 2048, {{2040, 100}}, {{2040, 100}}},
     };
     for (const TCase& c : cases) {
@@ -80,14 +80,14 @@ TEST(CachedSource, WritesGoThroughAndNoStaleByteIsServedAfterThem) {
     TCachedSource cached(memory);
     TCachingScope on(cached);
     Read(cached, 0, 8);
-    Read(cached, 512, 8);
+    Read(cached, 1024, 8);
     ASSERT_EQ(memory.Reads.size(), 2u);
     // A write touching the end of one block and the start of the next.
     const uint8_t flags[4] = {0, 0, 0, 0};
     cached.WriteAt(254, flags, 4);
     EXPECT_EQ(memory.Writes, (TSpans{{254, 4}}));
     EXPECT_EQ(Read(cached, 250, 12), Expected(memory, 250, 12));
-    EXPECT_EQ(Read(cached, 512, 8), Expected(memory, 512, 8)) << "a block the write missed stays";
+    EXPECT_EQ(Read(cached, 1024, 8), Expected(memory, 1024, 8)) << "a block the write missed stays";
     EXPECT_EQ(memory.Reads.size(), 3u);
 
     // A write that fails half way leaves the memory unknown: nothing of it is served from before.
@@ -119,5 +119,5 @@ TEST(CachedSource, SwitchedOffItForgetsAndPassesEveryReadThrough) {
     EXPECT_EQ(cached.CachedBlocks(), 0u);
     memory.Bytes[8] ^= 0xFF;
     EXPECT_EQ(Read(cached, 8, 8), Expected(memory, 8, 8));
-    EXPECT_EQ(memory.Reads, (TSpans{{0, 8}, {0, 512}, {8, 8}}));
+    EXPECT_EQ(memory.Reads, (TSpans{{0, 8}, {0, 1024}, {8, 8}}));
 }

@@ -62,7 +62,8 @@ TEST(ChainWriter, EveryIntermediateStateIsAWalkableChainOfCompleteRecords) {
     std::copy(first.Bytes.begin(), first.Bytes.end(), m.Bytes.begin());
     TArchive store(0, 8192, m);
     store.Load();
-    const TArcStream records[] = {Record(1024, 600, 0x22), Record(512, 512, 0x33)};
+    // Held short of its Length, held whole (the end mark right behind it), held short again.
+    const TArcStream records[] = {Record(1024, 600, 0x22), Record(512, 512, 0x33), Record(768, 100, 0x44)};
     for (bool verify : {false, true}) {
         TChainWriter writer(store, verify);
         for (const TArcStream& r : records)
@@ -71,9 +72,9 @@ TEST(ChainWriter, EveryIntermediateStateIsAWalkableChainOfCompleteRecords) {
     }
     // What each record must read as wherever a reader lists it.
     std::map<uint32_t, const TArcStream*> complete = {{0, &first}};
-    for (uint32_t at = 256, i = 0; i < 4; ++i) {
-        complete[at] = &records[i % 2];
-        at += records[i % 2].DeclaredLength();
+    for (uint32_t at = 256, i = 0; i < 6; ++i) {
+        complete[at] = &records[i % 3];
+        at += records[i % 3].DeclaredLength();
     }
     ASSERT_GT(m.States.size(), 20u);
     for (size_t s = 0; s < m.States.size(); ++s) {
@@ -96,12 +97,14 @@ TEST(ChainWriter, EveryIntermediateStateIsAWalkableChainOfCompleteRecords) {
     for (const auto& [at, r] : complete)
         std::copy(r->Bytes.begin(), r->Bytes.end(), want.begin() + at);
     EXPECT_EQ(m.Bytes, want);
-    EXPECT_EQ(store.Count(), 5);
-    EXPECT_EQ(store.Position, 256 + 2 * (1024 + 512));
-    // Per record its bytes and the end mark behind it; then the Lengths on their own, the first
-    // record's last.
-    const std::vector<std::pair<int32_t, int32_t>> writes = {{256, 600}, {1280, 4}, {1280, 512},
-                                                             {1792, 4},  {1280, 4}, {256, 4}};
+    EXPECT_EQ(store.Count(), 7);
+    EXPECT_EQ(store.Position, 256 + 2 * (1024 + 512 + 768));
+    // Per record one write of its bytes, with the end mark when that follows them directly; the
+    // end mark behind the last record; then the first record's Length on its own, last of all.
+    const std::vector<std::pair<int32_t, int32_t>> writes = {
+        {256, 600},  {1280, 516}, {1792, 100}, {2560, 4}, {256, 4},
+        {2560, 600}, {3584, 516}, {4096, 100}, {4864, 4}, {2560, 4}};
+    ASSERT_EQ(m.Writes.size(), writes.size());
     for (size_t i = 0; i < writes.size(); ++i) {
         EXPECT_EQ(m.Writes[i].Address, writes[i].first) << i;
         EXPECT_EQ(m.Writes[i].Length, writes[i].second) << i;
@@ -198,6 +201,49 @@ TEST(ChainWriter, ReadBackFailuresLeaveNoListedRecordAndATakeBackMendsTheTail) {
         if (!c.MendedTail) {
             EXPECT_EQ(store.TailSpace(), 0) << "nothing fits behind unerased bytes";
             EXPECT_EQ(ErrorId([&] { store.AppendRecord(Record(256, 256, 1)); }), "IDS_NotEnaphArcSpace");
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChainWriter, ALengthBehindTheFirstRecordThatLandsWrongNeverPassesForAWrite) {
+    // The second record's Length (512) lands with its lowest bit left erased: 513. Verifying, the
+    // read-back finds it before the first record is linked; without, the chain read anew does.
+    for (bool verify : {true, false}) {
+        SCOPED_TRACE(verify ? "verifying" : "not verifying");
+        TSteppedMemory m(8192);
+        TArchive store(0, 8192, m);
+        store.Load();
+        m.Change = [](int32_t address, TStreamVec& data) {
+            if (address == 1024)
+                data[0] |= 0x01;
+            return true;
+        };
+        TChainWriter writer(store, verify);
+        std::string error = "none";
+        try {
+            writer.Add(Record(1024, 300, 0x11));
+            writer.Add(Record(512, 512, 0x22));
+            writer.Commit();
+            TArchive reloaded(0, 8192, m);
+            reloaded.Load();
+            writer.RequireListed(reloaded);
+        } catch (const TDeviceError& e) {
+            error = e.Message.Id;
+            EXPECT_EQ(e.Message.Args, std::vector<std::string>{FormatHex(1024)});
+        }
+        EXPECT_EQ(error, "IDS_VerifyFailed");
+        if (verify) {
+            EXPECT_EQ(GetU32(&m.Bytes[0]), EndMark) << "the first record stays unlinked";
+            m.Change = {};
+            writer.TakeBack();
+            store.Load();
+            EXPECT_EQ(store.Count(), 0);
+            EXPECT_EQ(store.DeadBytes, 1024 + 512) << "both removed, the second one's Length mended";
+            EXPECT_FALSE(store.DirtyTail);
         }
     }
 }
