@@ -22,3 +22,7 @@ private:
 };
 
 std::string JsonString(const std::string& s);
+
+class TProgramList;
+// The program count and the space figures of memory 1, with the names kestactl list gives them.
+TJsonObject& AddSpaceFigures(TJsonObject& o, const TProgramList& list);

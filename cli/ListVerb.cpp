@@ -29,6 +29,16 @@ std::string Pad(const std::string& utf8, size_t width) {
 
 } // namespace
 
+TJsonObject& AddSpaceFigures(TJsonObject& o, const TProgramList& list) {
+    TSpaceFigures space = list.Space();
+    return o.Add("count", list.Count())
+        .Add("capacity", space.Capacity)
+        .Add("occupied", space.Occupied)
+        .Add("free", space.Free)
+        .Add("tailFree", space.Tail)
+        .Add("percentOccupied", space.Percent());
+}
+
 int ListVerb(TCliContext& ctx, const TArgs& args) {
     for (const std::string& a : args) {
         // Kept from the first version of the verb: the same as --lang en before it.
@@ -62,13 +72,8 @@ int ListVerb(TCliContext& ctx, const TArgs& args) {
         }
         programs += "]";
         TJsonObject out;
-        out.AddRaw("programs", programs)
-            .Add("count", list.Count())
-            .Add("capacity", space.Capacity)
-            .Add("occupied", space.Occupied)
-            .Add("free", space.Free)
-            .Add("tailFree", space.Tail)
-            .Add("percentOccupied", space.Percent());
+        out.AddRaw("programs", programs);
+        AddSpaceFigures(out, list);
         std::cout << out.Text() << "\n";
         return ExitDone;
     }

@@ -70,13 +70,7 @@ struct TSession {
         TSpaceFigures s = Detector.Programs.Space();
         if (Ctx.Json) {
             TJsonObject o;
-            o.Add("count", Detector.Programs.Count())
-                .Add("capacity", s.Capacity)
-                .Add("occupied", s.Occupied)
-                .Add("free", s.Free)
-                .Add("tailFree", s.Tail)
-                .Add("percentOccupied", s.Percent());
-            std::cout << o.Text() << "\n";
+            std::cout << AddSpaceFigures(o, Detector.Programs).Text() << "\n";
             return;
         }
         std::cout << TerminalText(TMessage("IDS_ProgramSpace",
