@@ -115,6 +115,13 @@ bool TResultsDatabase::Open() {
                         : text;
         return false;
     }
+    if (!Options.IsServer()) {
+        // A filter by words reads every row, and the count and the rows shown are two such reads:
+        // a page cache that holds a year of inspections (some 35 MB for 65,535 rows; the default
+        // is 2 MB) serves the second from memory. It only grows as pages are read.
+        QSqlQuery cache(db);
+        cache.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
     if (Options.IsServer()) {
         // Past it the server answers lock_not_available, which is told as a locked database. A
         // server that does not know the setting only waits as before.
