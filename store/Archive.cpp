@@ -1,12 +1,11 @@
 #include "Archive.h"
 
 #include "ArchiveHeader.h"
-#include "ProgramHeader.h"
-
 #include "Error.h"
 #include "Format.h"
 #include "Items.h"
 #include "LittleEndian.h"
+#include "ProgramHeader.h"
 #include "RecHeader.h"
 
 #include <algorithm>
@@ -18,10 +17,6 @@ namespace {
 [[noreturn]] void Corrupt(int32_t at, const std::string& detail) {
     throw TKestaError(TMessage("IDS_CorruptChain", {}, detail + " @" + FormatHex(uint32_t(at))));
 }
-
-} // namespace
-
-namespace {
 
 // A record's header (Id 0, Flags of a record) followed by its header item (item 0 of an archive or
 // a program record); no item inside a record reads so.
