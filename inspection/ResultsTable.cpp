@@ -196,16 +196,20 @@ void TResultsTable::Create() {
     StoreVersion(SchemaVersion);
 }
 
-void TResultsTable::AddProbeAndSlider() {
+void TResultsTable::AddMissingColumns(std::initializer_list<std::pair<QString, QString>> wanted) {
     QSqlRecord columns = TableColumns(Db, TableName);
-    for (const QString& column : {QStringLiteral("ProbeName"), QStringLiteral("SliderNum")}) {
+    for (const auto& [column, type] : wanted) {
         if (columns.indexOf(column) >= 0)
             continue;
         QSqlQuery q(Db);
-        QString sql = "ALTER TABLE " + TableName + " ADD " + column + " VARCHAR(50)";
+        QString sql = "ALTER TABLE " + TableName + " ADD " + column + " " + type;
         if (!q.exec(sql))
             Fail(Db, TableName, sql, q.lastError());
     }
+}
+
+void TResultsTable::AddProbeAndSlider() {
+    AddMissingColumns({{"ProbeName", "VARCHAR(50)"}, {"SliderNum", "VARCHAR(50)"}});
 }
 
 // Older tables have no row identity to fill the new columns by, so the rows move into a table
@@ -263,17 +267,7 @@ void TResultsTable::RebuildWithKeys() {
 }
 
 void TResultsTable::AddFindColumns() {
-    QSqlRecord columns = TableColumns(Db, TableName);
-    for (const auto& [column, type] : {std::pair<QString, QString>{"SearchText", "TEXT"},
-                                       {"ConclusionFolded", "TEXT"},
-                                       {"InspectedAt", "VARCHAR(19)"}}) {
-        if (columns.indexOf(column) >= 0)
-            continue;
-        QSqlQuery q(Db);
-        QString sql = "ALTER TABLE " + TableName + " ADD " + column + " " + type;
-        if (!q.exec(sql))
-            Fail(Db, TableName, sql, q.lastError());
-    }
+    AddMissingColumns({{"SearchText", "TEXT"}, {"ConclusionFolded", "TEXT"}, {"InspectedAt", "VARCHAR(19)"}});
 }
 
 void TResultsTable::FillFindColumns() {
@@ -315,21 +309,13 @@ void TResultsTable::FillFindColumns() {
 }
 
 void TResultsTable::AddConclusionColumns() {
-    QSqlRecord columns = TableColumns(Db, TableName);
-    for (const auto& [column, type] : {std::pair<QString, QString>{"ConclusionText", "TEXT"},
-                                       {"ConclusionBy", "TEXT"},
-                                       {"ConclusionAt", "VARCHAR(20)"},
-                                       {"ConclusionRev", "INTEGER NOT NULL DEFAULT 0"},
-                                       {"ReplacedText", "TEXT"},
-                                       {"ReplacedBy", "TEXT"},
-                                       {"ReplacedAt", "VARCHAR(20)"}}) {
-        if (columns.indexOf(column) >= 0)
-            continue;
-        QSqlQuery q(Db);
-        QString sql = "ALTER TABLE " + TableName + " ADD " + column + " " + type;
-        if (!q.exec(sql))
-            Fail(Db, TableName, sql, q.lastError());
-    }
+    AddMissingColumns({{"ConclusionText", "TEXT"},
+                       {"ConclusionBy", "TEXT"},
+                       {"ConclusionAt", "VARCHAR(20)"},
+                       {"ConclusionRev", "INTEGER NOT NULL DEFAULT 0"},
+                       {"ReplacedText", "TEXT"},
+                       {"ReplacedBy", "TEXT"},
+                       {"ReplacedAt", "VARCHAR(20)"}});
     // Every conclusion kept so far is the whole of it: one statement for all rows, however many.
     // Who wrote it and when were never kept, and stay unknown.
     QSqlQuery q(Db);

@@ -231,6 +231,8 @@ private:
     // another workstation may have done it meanwhile.
     void ChangeSchema();
     int VersionOnDisk();
+    // ALTER TABLE ADD for each (column, type) the table does not have yet.
+    void AddMissingColumns(std::initializer_list<std::pair<QString, QString>> wanted);
     void AddProbeAndSlider();
     void RebuildWithKeys();
     void AddFindColumns();

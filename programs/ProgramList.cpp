@@ -64,7 +64,8 @@ void TProgramList::Load(TUDataSource& memory1) {
     auto programs =
         std::make_unique<TArchive>(0, memory1.Size, *reader, DecodeProgramColumns, IsProgramRecord);
     auto store = std::make_unique<TArchive>(0, memory1.Size, *reader);
-    programs->ProveEnd = store->ProveEnd = true;
+    // Both walk the same chain in one go: the whole-memory view proves its end for the two.
+    store->ProveEnd = true;
     {
         // Both scans share what the first one fetched; afterwards every read goes to the device,
         // which may change its memory on its own (a defragmentation) at any time.
