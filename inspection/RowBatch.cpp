@@ -2,16 +2,21 @@
 
 #include "ResultsEngine.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
-// A file answers in-process: batches there save the work of a statement, not round trips. Binding
-// grows with the square of a statement's values (each placeholder is looked up in a list as long
-// as the statement), so statements on a file stay at about a thousand values.
+// A file answers in-process: batches there save the work of a statement, not round trips, and a
+// thousand values a statement is where that work stops mattering.
 constexpr int FileValuesPerStatement = 1000;
 
 qsizetype BytesOf(const QVariant& v) {
@@ -25,12 +30,322 @@ qsizetype BytesOf(const QVariant& v) {
     }
 }
 
+// A NULL for the engine, as Qt SQL binds one: an empty variant, or a null text or byte array
+// (an empty one is a value).
+bool IsNullValue(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+bool IsWholeNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsFraction(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// The library handle behind a Qt connection, when the driver gives one of that type.
+template <class T> T* HandleOf(const QSqlDatabase& db, const char* typeName) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<T* const*>(handle.constData());
+}
+
+// SQLite: the full batch's statement is prepared once and bound value by value in place.
+class TSqliteWriter final : public TRowBatch::TWriter {
+public:
+    explicit TSqliteWriter(sqlite3* db) : Db(db) {}
+    ~TSqliteWriter() override { sqlite3_finalize(Kept); }
+
+    bool Run(const QString& sql, bool full, const std::vector<QVariant>& values, int64_t& affected,
+             QSqlError& error) override {
+        sqlite3_stmt* once = nullptr;
+        sqlite3_stmt* s = full ? Kept : nullptr;
+        if (!s) {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v3(Db, text.constData(), int(text.size()),
+                                   full ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr) != SQLITE_OK) {
+                error = Error();
+                sqlite3_finalize(s);
+                return false;
+            }
+            (full ? Kept : once) = s;
+        }
+        // Texts that are not strings already (a date, say) live until the statement has run.
+        std::vector<QString> converted;
+        bool ok = true;
+        for (size_t i = 0; ok && i < values.size(); ++i)
+            ok = Bind(s, int(i) + 1, values[i], converted) == SQLITE_OK;
+        if (ok)
+            ok = sqlite3_step(s) == SQLITE_DONE;
+        if (!ok)
+            error = Error();
+        else
+            affected = sqlite3_changes(Db);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        sqlite3_finalize(once);
+        return ok;
+    }
+
+private:
+    sqlite3* Db;
+    sqlite3_stmt* Kept = nullptr;
+
+    // Bound as Qt's SQLite driver binds them: texts as UTF-16, bytes as a blob, numbers as such.
+    static int Bind(sqlite3_stmt* s, int at, const QVariant& v, std::vector<QString>& converted) {
+        if (IsNullValue(v))
+            return sqlite3_bind_null(s, at);
+        if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+            return sqlite3_bind_blob64(s, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
+        }
+        if (IsWholeNumber(v))
+            return sqlite3_bind_int64(s, at, v.toLongLong());
+        if (IsFraction(v))
+            return sqlite3_bind_double(s, at, v.toDouble());
+        const QString* text = static_cast<const QString*>(v.constData());
+        if (v.typeId() != QMetaType::QString) {
+            converted.push_back(v.toString());
+            text = &converted.back();
+        }
+        return sqlite3_bind_text16(s, at, text->utf16(), int(text->size() * 2),
+                                   v.typeId() == QMetaType::QString ? SQLITE_STATIC : SQLITE_TRANSIENT);
+    }
+
+    // The engine's words and its code, which tells a lock held elsewhere from other refusals.
+    QSqlError Error() const {
+        return QSqlError(QStringLiteral("the statement was refused"), QString::fromUtf8(sqlite3_errmsg(Db)),
+                         QSqlError::StatementError, QString::number(sqlite3_extended_errcode(Db)));
+    }
+};
+
+// A server: the statement goes with its values in one message, the values in the server's own
+// form (bytes as bytes, texts in UTF-8, which Qt sets as the connection's encoding). The answer is
+// read only when the next statement is due, so the server stores one batch while the next is
+// gathered, and a distant server's round trips overlap that work too.
+class TPostgresWriter final : public TRowBatch::TWriter {
+public:
+    explicit TPostgresWriter(PGconn* conn) : Conn(conn) {}
+    ~TPostgresWriter() override {
+        // Only after a failure elsewhere (Finish collects the answers): its transaction is
+        // rolled back, and the connection must be free for that.
+        int64_t ignored = 0;
+        QSqlError unused;
+        Collect(ignored, unused);
+        // A transaction that failed refuses every statement until it ends; the prepared one then
+        // stays until the connection closes.
+        if (!Kept.isEmpty() && PQtransactionStatus(Conn) != PQTRANS_INERROR)
+            PQclear(PQexec(Conn, "DEALLOCATE " + Kept));
+    }
+
+    bool Run(const QString& sql, bool full, const std::vector<QVariant>& values, int64_t& affected,
+             QSqlError& error) override {
+        // Another batch on the same connection (keys claimed between appends) may still have a
+        // statement running; the connection takes one at a time.
+        if (TPostgresWriter* other = Running()[Conn]; other && other != this)
+            other->Drain();
+        if (!Collect(affected, error))
+            return false;
+        const size_t n = values.size();
+        // Types the server is told; 0 leaves it to take the column's.
+        constexpr Oid Bytea = 17;
+        std::vector<Oid> types(n, 0);
+        std::vector<const char*> data(n, nullptr);
+        std::vector<int> lengths(n, 0), formats(n, 0);
+        std::vector<QByteArray> texts;
+        texts.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant& v = values[i];
+            if (IsNullValue(v))
+                continue;
+            if (v.typeId() == QMetaType::QByteArray) {
+                const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+                types[i] = Bytea;
+                formats[i] = 1;
+                data[i] = b.constData();
+                lengths[i] = int(b.size());
+                continue;
+            }
+            if (IsWholeNumber(v))
+                texts.push_back(QByteArray::number(v.toLongLong()));
+            else if (IsFraction(v))
+                texts.push_back(QByteArray::number(v.toDouble(), 'g', 17));
+            else
+                texts.push_back(v.toString().toUtf8());
+            data[i] = texts.back().constData();
+        }
+        // The statement of the full batches is parsed and planned once; parsing and planning a
+        // statement of thousands of values costs the server as much as storing its rows.
+        if (full && Kept.isEmpty()) {
+            static int made = 0;
+            const QByteArray name = "kesta_rows_" + QByteArray::number(++made);
+            PGresult* r = PQprepare(Conn, name.constData(), Numbered(sql).constData(), int(n), types.data());
+            const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!ok)
+                error = Error(r);
+            PQclear(r);
+            if (!ok)
+                return false;
+            Kept = name;
+        }
+        // The values are copied into the message before the call returns.
+        const int sent = full ? PQsendQueryPrepared(Conn, Kept.constData(), int(n), data.data(),
+                                                    lengths.data(), formats.data(), 0)
+                              : PQsendQueryParams(Conn, Numbered(sql).constData(), int(n), types.data(),
+                                                  data.data(), lengths.data(), formats.data(), 0);
+        if (!sent) {
+            error = Error(nullptr);
+            return false;
+        }
+        Running()[Conn] = this;
+        return true;
+    }
+
+    bool Settle(int64_t& affected, QSqlError& error) override { return Collect(affected, error); }
+
+private:
+    PGconn* Conn;
+    // The name of the full batches' statement once prepared.
+    QByteArray Kept;
+    // What was collected for this writer while another batch needed the connection.
+    int64_t Held = 0;
+    QSqlError HeldError;
+
+    // The batch whose statement each connection is running (a connection belongs to one thread).
+    static std::unordered_map<PGconn*, TPostgresWriter*>& Running() {
+        thread_local std::unordered_map<PGconn*, TPostgresWriter*> running;
+        return running;
+    }
+
+    // Reads the answer of this batch's statement if it is the one running, and keeps it.
+    void Drain() {
+        auto it = Running().find(Conn);
+        if (it == Running().end() || it->second != this)
+            return;
+        Running().erase(it);
+        while (PGresult* r = PQgetResult(Conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+                Held += std::strtoll(PQcmdTuples(r), nullptr, 10);
+            else if (!HeldError.isValid())
+                HeldError = Error(r);
+            PQclear(r);
+        }
+    }
+
+    // Hands over what the statements that ended did; false when one was refused.
+    bool Collect(int64_t& affected, QSqlError& error) {
+        Drain();
+        affected += Held;
+        Held = 0;
+        if (!HeldError.isValid())
+            return true;
+        error = HeldError;
+        HeldError = QSqlError();
+        return false;
+    }
+
+    QSqlError Error(const PGresult* r) const {
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const char* words = r ? PQresultErrorMessage(r) : PQerrorMessage(Conn);
+        return QSqlError(QStringLiteral("the statement was refused"), QString::fromUtf8(words).trimmed(),
+                         QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
+    }
+
+    // The server numbers its placeholders: each ? outside a quoted text becomes $1, $2, ...
+    static QByteArray Numbered(const QString& sql) {
+        const QByteArray in = sql.toUtf8();
+        QByteArray out;
+        out.reserve(in.size() + in.size() / 2);
+        int next = 0;
+        bool quoted = false;
+        for (char c : in) {
+            if (c == '\'')
+                quoted = !quoted;
+            if (c == '?' && !quoted) {
+                out += '$';
+                out += QByteArray::number(++next);
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+};
+
+// Any other driver: through Qt SQL.
+class TQtWriter final : public TRowBatch::TWriter {
+public:
+    explicit TQtWriter(QSqlDatabase db) : Db(std::move(db)) {}
+
+    bool Run(const QString& sql, bool full, const std::vector<QVariant>& values, int64_t& affected,
+             QSqlError& error) override {
+        std::unique_ptr<QSqlQuery> once;
+        QSqlQuery* q = full ? Kept.get() : nullptr;
+        if (!q) {
+            auto prepared = std::make_unique<QSqlQuery>(Db);
+            prepared->setForwardOnly(true);
+            if (!prepared->prepare(sql)) {
+                error = prepared->lastError();
+                return false;
+            }
+            q = prepared.get();
+            (full ? Kept : once) = std::move(prepared);
+        }
+        for (size_t i = 0; i < values.size(); ++i)
+            q->bindValue(int(i), values[i]);
+        if (!q->exec()) {
+            error = q->lastError();
+            return false;
+        }
+        affected = std::max(0, q->numRowsAffected());
+        return true;
+    }
+
+private:
+    QSqlDatabase Db;
+    std::unique_ptr<QSqlQuery> Kept;
+};
+
+std::unique_ptr<TRowBatch::TWriter> WriterFor(const QSqlDatabase& db) {
+    if (auto* file = HandleOf<sqlite3>(db, "sqlite3*"))
+        return std::make_unique<TSqliteWriter>(file);
+    // The driver names libpq's connection by the structure the type stands for.
+    if (auto* server = HandleOf<PGconn>(db, "pg_conn*"))
+        return std::make_unique<TPostgresWriter>(server);
+    return std::make_unique<TQtWriter>(db);
+}
+
 } // namespace
 
 TRowBatch::TRowBatch(QSqlDatabase db, QString subject, QString head, QString row, QString tail,
                      int valuesPerRow, int maxRows)
     : Db(std::move(db)), Subject(std::move(subject)), Head(std::move(head)), Row(std::move(row)),
-      Tail(std::move(tail)), ValuesPerRow(std::max(1, valuesPerRow)) {
+      Tail(std::move(tail)), ValuesPerRow(std::max(1, valuesPerRow)), Writer(WriterFor(Db)) {
     const int wanted = maxRows > 0 ? maxRows : DefaultRows;
     int values = BoundValueLimit(Db);
     if (EngineOf(Db) == TResultsEngine::Sqlite)
@@ -64,6 +379,11 @@ void TRowBatch::Add(std::vector<QVariant> values) {
 
 int64_t TRowBatch::Finish() {
     Write();
+    int64_t affected = 0;
+    QSqlError error;
+    if (!Writer->Settle(affected, error))
+        ThrowResultsError(Db, Subject, QString(), error);
+    Affected += std::max<int64_t>(0, affected);
     int64_t n = Affected;
     Affected = 0;
     return n;
@@ -78,21 +398,9 @@ void TRowBatch::Write() {
     const int rows = int(values.size() / size_t(ValuesPerRow));
     if (rows == 0)
         return;
-    std::unique_ptr<QSqlQuery> once;
-    QSqlQuery* q = nullptr;
-    if (rows == Rows && Full) {
-        q = Full.get();
-    } else {
-        auto prepared = std::make_unique<QSqlQuery>(Db);
-        prepared->setForwardOnly(true);
-        if (!prepared->prepare(Sql(rows)))
-            ThrowResultsError(Db, Subject, QString(), prepared->lastError());
-        q = prepared.get();
-        (rows == Rows ? Full : once) = std::move(prepared);
-    }
-    for (size_t i = 0; i < values.size(); ++i)
-        q->bindValue(int(i), values[i]);
-    if (!q->exec())
-        ThrowResultsError(Db, Subject, QString(), q->lastError());
-    Affected += std::max(0, q->numRowsAffected());
+    int64_t affected = 0;
+    QSqlError error;
+    if (!Writer->Run(Sql(rows), rows == Rows, values, affected, error))
+        ThrowResultsError(Db, Subject, QString(), error);
+    Affected += std::max<int64_t>(0, affected);
 }

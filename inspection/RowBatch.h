@@ -7,6 +7,12 @@
 // The statement is head + the row part repeated with commas between + tail; the row part holds
 // the placeholders of one row. Nothing here knows a column: callers name theirs in head and give
 // each row's values in the same order, so adding a column changes only the caller's list.
+//
+// The values are bound through the engine's own client library (SQLite's, libpq) on the handle
+// of the Qt connection: Qt SQL keeps a named placeholder for every value it binds and sends a
+// server the values written out as text, which costs more than the rows themselves. A server
+// works on one batch while the next is gathered; between Add and Finish the connection runs
+// nothing but the batches written to it.
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -15,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-class QSqlQuery;
+class QSqlError;
 
 class TRowBatch {
 public:
@@ -34,10 +40,29 @@ public:
     // Queues one row (valuesPerRow values, in the order of the row part); writes the batch when it is
     // full. Throws TKestaError when the engine refuses a statement; the rows queued are then dropped.
     void Add(std::vector<QVariant> values);
-    // Writes what is still queued; how many rows the engine inserted or changed since the last
-    // Finish, as it counts them (an insert that skips a conflict does not count the row).
+    // Writes what is still queued and waits until the engine has taken every statement; how many
+    // rows it inserted or changed since the last Finish, as it counts them (an insert that skips a
+    // conflict does not count the row). A statement the engine refused may only be told here: a
+    // transaction must not be committed before Finish has returned.
     int64_t Finish();
     int RowsPerStatement() const { return Rows; }
+
+    // Runs the statements of a batch on one engine.
+    class TWriter {
+    public:
+        virtual ~TWriter() = default;
+        // Runs sql with values bound in order; full: the statement is the one of every full batch,
+        // worth keeping prepared. Adds to affected the rows inserted or changed by the statements
+        // that have ended; false and the engine's error when one was refused. A writer may leave
+        // the last statement running while the next batch is gathered: Settle waits for it.
+        virtual bool Run(const QString& sql, bool full, const std::vector<QVariant>& values,
+                         int64_t& affected, QSqlError& error) = 0;
+        virtual bool Settle(int64_t& affected, QSqlError& error) {
+            (void)affected;
+            (void)error;
+            return true;
+        }
+    };
 
 private:
     QSqlDatabase Db;
@@ -47,7 +72,7 @@ private:
     std::vector<QVariant> Pending;
     qsizetype PendingBytes = 0;
     int64_t Affected = 0;
-    std::unique_ptr<QSqlQuery> Full; // prepared once for the full batches
+    std::unique_ptr<TWriter> Writer;
 
     QString Sql(int rows) const;
     void Write();

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkgconf git
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+    libsqlite3-dev libpq-dev
     libgl-dev libxkbcommon-dev
     libusb-dev libusb-0.1-4 libudev-dev zlib1g-dev pxlib-dev
     libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev

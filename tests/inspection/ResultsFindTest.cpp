@@ -4,6 +4,7 @@
 // CSV export of what was found.
 #include "Error.h"
 #include "ResultsCsv.h"
+#include "ResultsFilter.h"
 #include "ResultsFixture.h"
 
 #include <QDir>
@@ -397,4 +398,47 @@ TEST(ResultsCsvFields, QuotedOnlyWhereTheTextNeedsIt) {
                                              {"cr\r", "\"cr\r\""},
                                              {"Годен", "Годен"}})
         EXPECT_EQ(CsvField(c.Text), c.Field) << c.Text.toStdString();
+}
+
+// The inspection time a row is found by: the detector's "dd.MM.yyyy hh:mm:ss" is read field by
+// field, and every other text as Qt's date parser reads it, so both give the same answer.
+TEST(InspectedAt, TheDetectorsFormAndAnyOtherTextAreReadAlike) {
+    struct TCase {
+        QString Text, At;
+    } cases[] = {
+        {"15.03.2010 10:20:00", "2010-03-15 10:20:00"},
+        {"  31.12.1999 23:59:59 ", "1999-12-31 23:59:59"},
+        {"29.02.2012 00:00:00", "2012-02-29 00:00:00"},
+        {"29.02.2011 10:00:00", ""},              // a day that does not exist
+        {"31.04.2010", ""},                       // nor this one
+        {"01.13.2010 10:00:00", ""},              // a month that does not exist
+        {"00.01.2010 10:00:00", ""},              // a day 0
+        {"01.01.0000 10:00:00", ""},              // a year 0
+        {"15.03.2010", "2010-03-15"},             // a date alone
+        {"15.03.2010 25:61:00", "2010-03-15"},    // a time that does not exist keeps the date
+        {"15.03.2010 10:20:60", "2010-03-15"},    // a second 60
+        {"15.03.2010T10:20:00", "2010-03-15"},    // not a space before the time
+        {"15.03.2010 10:20", "2010-03-15"},       // a short time
+        {"15.03.2010 10:20:00:00", "2010-03-15"}, // a long one
+        {"15.03.2010 10-20-00", "2010-03-15"},
+        {"15-03-2010 10:20:00", ""},
+        {"1.03.2010 10:20:00", ""},
+        {"15.3.2010 10:20:00", ""},
+        {"١٥.03.2010 10:20:00", ""}, // digits, but not ASCII ones
+        {"", ""},
+        {"15.03.201", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        EXPECT_EQ(InspectedAtOf(c.Text), c.At);
+        // What Qt's parser alone makes of it.
+        QString text = c.Text.trimmed();
+        QDate date = QDate::fromString(text.left(10), "dd.MM.yyyy");
+        QTime time = QTime::fromString(text.mid(11, 8), "hh:mm:ss");
+        QString qt = !date.isValid() ? QString()
+                     : time.isValid() && text.size() == 19 && text[10] == ' '
+                         ? date.toString("yyyy-MM-dd") + " " + time.toString("hh:mm:ss")
+                         : date.toString("yyyy-MM-dd");
+        EXPECT_EQ(qt, c.At) << "Qt's parser reads it otherwise";
+    }
 }

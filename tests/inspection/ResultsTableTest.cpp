@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <limits>
 #include <set>
 
 namespace {
@@ -247,6 +251,110 @@ TEST_P(ResultsTables, BatchedAppendsStoreEachRowOnceAndCountWhatWasStored) {
         EXPECT_EQ(names, expected);
         EXPECT_EQ(keys.size(), rows.size()) << "a key stored twice";
     }
+}
+
+// Values go to the engine as they are: a NULL stays apart from an empty text or byte array,
+// texts keep every letter and quote, bytes every byte, numbers their whole range.
+TEST_P(ResultsTables, BatchedValuesComeBackAsTheyWereGiven) {
+    f.Exec({"CREATE TABLE Kinds (K INTEGER, T TEXT, B " + f.Blob() + ", N BIGINT)"});
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += char(b);
+    const QVariant noText(QMetaType(QMetaType::QString)), noNumber(QMetaType(QMetaType::LongLong));
+    const std::vector<std::vector<QVariant>> rows = {
+        {1, QString(), QByteArray(), noNumber},
+        {2, QString(""), QByteArray(""), 0},
+        {3, QStringLiteral("Заключение: ёЁ «годен» ?'\\"), QByteArray("\0\xff'?", 4),
+         QVariant::fromValue<qlonglong>(std::numeric_limits<qlonglong>::max())},
+        {4, QStringLiteral("a'b ? c, (d)"), everyByte, -1},
+        {5, noText, QByteArray(3, '\0'),
+         QVariant::fromValue<qlonglong>(std::numeric_limits<qlonglong>::min())},
+    };
+    auto db = f.Open();
+    {
+        TResultsTransaction tx(db->Connection());
+        TRowBatch batch(db->Connection(), "Kinds", "INSERT INTO Kinds (K, T, B, N) VALUES ", "(?, ?, ?, ?)",
+                        QString(), 4, 2);
+        for (const auto& r : rows)
+            batch.Add(r);
+        EXPECT_EQ(batch.Finish(), int64_t(rows.size()));
+        tx.Commit();
+    }
+    QSqlQuery q(db->Connection());
+    ASSERT_TRUE(q.exec("SELECT K, T, B, N FROM Kinds ORDER BY K")) << q.lastError().text().toStdString();
+    for (const auto& r : rows) {
+        ASSERT_TRUE(q.next());
+        SCOPED_TRACE(q.value(0).toInt());
+        for (int i = 1; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const QVariant& given = r[size_t(i)];
+            const QVariant got = q.value(i);
+            const bool null = given.isNull() ||
+                              (given.typeId() == QMetaType::QString && given.toString().isNull()) ||
+                              (given.typeId() == QMetaType::QByteArray && given.toByteArray().isNull());
+            EXPECT_EQ(got.isNull(), null);
+            if (null) {
+                continue;
+            } else if (i == 1) {
+                EXPECT_EQ(got.toString(), given.toString());
+            } else if (i == 2) {
+                EXPECT_EQ(got.toByteArray(), given.toByteArray());
+            } else {
+                EXPECT_EQ(got.toLongLong(), given.toLongLong());
+            }
+        }
+    }
+    EXPECT_FALSE(q.next());
+}
+
+// A statement the engine refuses is told by the next Add or by Finish at the latest, before the
+// transaction could be committed, and the connection is free again afterwards. Two batches on one
+// connection (keys claimed between appends) each count their own rows.
+TEST_P(ResultsTables, ARefusedBatchIsToldBeforeTheCommitAndBatchesShareAConnection) {
+    f.Exec({"CREATE TABLE Once (K INTEGER PRIMARY KEY, T TEXT)"});
+    auto db = f.Open();
+    auto once = [&] {
+        return TRowBatch(db->Connection(), "Once", "INSERT INTO Once (K, T) VALUES ", "(?, ?)", QString(), 2,
+                         2);
+    };
+    auto count = [&] {
+        QSqlQuery q(db->Connection());
+        return q.exec("SELECT COUNT(*) FROM Once") && q.next() ? q.value(0).toInt() : -1;
+    };
+    {
+        SCOPED_TRACE("a key twice in the first batch of three");
+        TResultsTransaction tx(db->Connection());
+        TRowBatch batch = once();
+        EXPECT_THROW(
+            {
+                for (int k : {1, 1, 2, 3, 4})
+                    batch.Add({k, "row"});
+                batch.Finish();
+            },
+            TKestaError);
+    }
+    EXPECT_EQ(count(), 0) << "rolled back";
+    {
+        SCOPED_TRACE("a key twice in the last, short batch");
+        TResultsTransaction tx(db->Connection());
+        TRowBatch batch = once();
+        for (int k : {1, 2, 3, 4})
+            batch.Add({k, "row"});
+        batch.Add({4, "again"});
+        EXPECT_THROW(batch.Finish(), TKestaError);
+    }
+    EXPECT_EQ(count(), 0) << "rolled back";
+    {
+        SCOPED_TRACE("two batches taking turns");
+        TResultsTransaction tx(db->Connection());
+        TRowBatch odd = once(), even = once();
+        for (int k = 1; k <= 9; ++k)
+            (k % 2 ? odd : even).Add({k, "row"});
+        EXPECT_EQ(odd.Finish(), 5);
+        EXPECT_EQ(even.Finish(), 4);
+        tx.Commit();
+    }
+    EXPECT_EQ(count(), 9);
 }
 
 // Older tables are brought up to date a batch at a time: every row is copied, in its order, and
