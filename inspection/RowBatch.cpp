@@ -66,12 +66,15 @@ bool IsFraction(const QVariant& v) {
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-// The library handle behind a Qt connection, when the driver gives one of that type.
-template <class T> T* HandleOf(const QSqlDatabase& db, const char* typeName) {
+// The library handle behind a Qt connection, when the driver gives one by one of these type names.
+template <class T> T* HandleOf(const QSqlDatabase& db, std::initializer_list<const char*> typeNames) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
+    if (!handle.isValid())
         return nullptr;
-    return *static_cast<T* const*>(handle.constData());
+    for (const char* name : typeNames)
+        if (qstrcmp(handle.typeName(), name) == 0)
+            return *static_cast<T* const*>(handle.constData());
+    return nullptr;
 }
 
 // SQLite: the full batch's statement is prepared once and bound value by value in place.
@@ -297,7 +300,7 @@ private:
     }
 };
 
-// Any other driver: through Qt SQL.
+// A driver whose handle is not known: through Qt SQL, slower but the same rows.
 class TQtWriter final : public TRowBatch::TWriter {
 public:
     explicit TQtWriter(QSqlDatabase db) : Db(std::move(db)) {}
@@ -332,10 +335,10 @@ private:
 };
 
 std::unique_ptr<TRowBatch::TWriter> WriterFor(const QSqlDatabase& db) {
-    if (auto* file = HandleOf<sqlite3>(db, "sqlite3*"))
+    if (auto* file = HandleOf<sqlite3>(db, {"sqlite3*"}))
         return std::make_unique<TSqliteWriter>(file);
-    // The driver names libpq's connection by the structure the type stands for.
-    if (auto* server = HandleOf<PGconn>(db, "pg_conn*"))
+    // Qt 6.4's driver names libpq's connection by the structure the type stands for.
+    if (auto* server = HandleOf<PGconn>(db, {"pg_conn*", "PGconn*"}))
         return std::make_unique<TPostgresWriter>(server);
     return std::make_unique<TQtWriter>(db);
 }
