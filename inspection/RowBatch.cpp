@@ -154,11 +154,10 @@ class TPostgresWriter final : public TRowBatch::TWriter {
 public:
     explicit TPostgresWriter(PGconn* conn) : Conn(conn) {}
     ~TPostgresWriter() override {
-        // Only after a failure elsewhere (Finish collects the answers): its transaction is
-        // rolled back, and the connection must be free for that.
-        int64_t ignored = 0;
-        QSqlError unused;
-        Collect(ignored, unused);
+        // A statement still running (only after a failure elsewhere: Finish reads every answer)
+        // is read, so that the connection is free for the rollback.
+        Drain();
+        TakeConnection();
         // A transaction that failed refuses every statement until it ends; the prepared one then
         // stays until the connection closes.
         if (!Kept.isEmpty() && PQtransactionStatus(Conn) != PQTRANS_INERROR)
@@ -167,10 +166,7 @@ public:
 
     bool Run(const QString& sql, bool full, const std::vector<QVariant>& values, int64_t& affected,
              QSqlError& error) override {
-        // Another batch on the same connection (keys claimed between appends) may still have a
-        // statement running; the connection takes one at a time.
-        if (TPostgresWriter* other = Running()[Conn]; other && other != this)
-            other->Drain();
+        TakeConnection();
         if (!Collect(affected, error))
             return false;
         const size_t n = values.size();
@@ -242,6 +238,13 @@ private:
     static std::unordered_map<PGconn*, TPostgresWriter*>& Running() {
         thread_local std::unordered_map<PGconn*, TPostgresWriter*> running;
         return running;
+    }
+
+    // The connection takes one statement at a time: another batch's on it (keys claimed between
+    // appends) is read first, and its answer kept for that batch to tell.
+    void TakeConnection() {
+        if (auto it = Running().find(Conn); it != Running().end() && it->second != this)
+            it->second->Drain();
     }
 
     // Reads the answer of this batch's statement if it is the one running, and keeps it.
