@@ -11,6 +11,7 @@
 #include "PackageLayout.h"
 #include "StreamFiles.h"
 #include "TerminalPrompter.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <algorithm>
@@ -57,20 +58,18 @@ bool EndsWithNoCase(const std::string& s, const std::string& tail) {
 
 } // namespace
 
-int CheckPkgVerb(TCliContext& ctx, const TArgs& args) {
+int CheckPkgVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "check-pkg FILE [--page N]";
-    std::string path;
+    TArgs args = input;
+    std::string pageText, why;
     int64_t page = 256;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--page" && i + 1 < args.size()) {
-            if (!ParseNumber(args[++i], page) || page < 1 || page > 0xFFFF)
-                return ctx.Usage("--page is a page size of 1..65535 bytes", usage);
-        } else if (path.empty()) {
-            path = args[i];
-        } else {
-            return ctx.Usage("check-pkg takes one file", usage);
-        }
-    }
+    if (!TakeVerbArgs(args, {{"--page", "N", &pageText, nullptr}}, why))
+        return ctx.Usage(why, usage);
+    if (!pageText.empty() && (!ParseNumber(pageText, page) || page < 1 || page > 0xFFFF))
+        return ctx.Usage("--page is a page size of 1..65535 bytes", usage);
+    if (args.size() > 1)
+        return ctx.Usage("check-pkg takes one file", usage);
+    const std::string path = args.empty() ? std::string() : args[0];
     if (path.empty())
         return ctx.Usage("check-pkg needs a file", usage);
     TArcStream file;
@@ -82,7 +81,7 @@ int CheckPkgVerb(TCliContext& ctx, const TArgs& args) {
     TPackItems pack;
     TPackageLayout layout;
     bool image = IsImageRecord(file);
-    std::string why;
+    why.clear();
     if (image) {
         if (!CheckImageRecord(file, why)) {
             prompter.ShowError(TMessage("IDS_InvalidPackage", {}, why));

@@ -10,6 +10,7 @@
 #include "ProductionLog.h"
 #include "ProgramImageWrite.h"
 #include "TerminalPrompter.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <iostream>
@@ -21,25 +22,24 @@ const char* FactoryRefusal =
 
 } // namespace
 
-int FlashFpgaVerb(TCliContext& ctx, const TArgs& args) {
+int FlashFpgaVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "flash-fpga FILE.rbf|FILE.arc [--version N] [--yes] --factory";
-    std::string file;
+    TArgs args = input;
+    std::string versionText, why;
     int64_t version = 100; // the developer panel's default
     bool factory = false;
     TTerminalPrompter prompter;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--factory")
-            factory = true;
-        else if (args[i] == "--yes" || args[i] == "-y")
-            prompter.AssumeYes = true;
-        else if (args[i] == "--version" && i + 1 < args.size()) {
-            if (!ParseNumber(args[++i], version) || version < 0 || version > 0xFFFF)
-                return ctx.Usage("the version is a number from 0 to 65535", usage);
-        } else if (file.empty() && args[i].rfind("--", 0) != 0)
-            file = args[i];
-        else
-            return ctx.Usage("flash-fpga takes one FPGA file", usage);
-    }
+    if (!TakeVerbArgs(args,
+                      {{"--factory", nullptr, nullptr, &factory},
+                       {"--yes", nullptr, nullptr, &prompter.AssumeYes, "-y"},
+                       {"--version", "N", &versionText, nullptr}},
+                      why))
+        return ctx.Usage(why, usage);
+    if (!versionText.empty() && (!ParseNumber(versionText, version) || version < 0 || version > 0xFFFF))
+        return ctx.Usage("the version is a number from 0 to 65535", usage);
+    if (args.size() > 1)
+        return ctx.Usage("flash-fpga takes one FPGA file", usage);
+    const std::string file = args.empty() ? std::string() : args[0];
     if (file.empty())
         return ctx.Usage("flash-fpga needs a bitstream or an FPGA image record", usage);
     if (!factory)
@@ -77,25 +77,24 @@ int FlashFpgaVerb(TCliContext& ctx, const TArgs& args) {
     return ExitDone;
 }
 
-int FlashProgramVerb(TCliContext& ctx, const TArgs& args) {
+int FlashProgramVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "flash-program --id N FILE.ldr [--yes] --factory";
-    std::string file;
+    TArgs args = input;
+    std::string idText, why;
     int64_t id = -1;
     bool factory = false;
     TTerminalPrompter prompter;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--factory")
-            factory = true;
-        else if (args[i] == "--yes" || args[i] == "-y")
-            prompter.AssumeYes = true;
-        else if (args[i] == "--id" && i + 1 < args.size()) {
-            if (!ParseNumber(args[++i], id) || id < 0 || id > 0xFFFF)
-                return ctx.Usage("the program id is a number from 0 to 65535", usage);
-        } else if (file.empty() && args[i].rfind("--", 0) != 0)
-            file = args[i];
-        else
-            return ctx.Usage("flash-program takes one image file", usage);
-    }
+    if (!TakeVerbArgs(args,
+                      {{"--factory", nullptr, nullptr, &factory},
+                       {"--yes", nullptr, nullptr, &prompter.AssumeYes, "-y"},
+                       {"--id", "N", &idText, nullptr}},
+                      why))
+        return ctx.Usage(why, usage);
+    if (!idText.empty() && (!ParseNumber(idText, id) || id < 0 || id > 0xFFFF))
+        return ctx.Usage("the program id is a number from 0 to 65535", usage);
+    if (args.size() > 1)
+        return ctx.Usage("flash-program takes one image file", usage);
+    const std::string file = args.empty() ? std::string() : args[0];
     if (file.empty() || id < 0)
         return ctx.Usage("flash-program needs --id and an image file", usage);
     if (!factory)

@@ -8,6 +8,7 @@
 #include "ProductionLog.h"
 #include "TerminalPrompter.h"
 #include "Texts.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <functional>
@@ -131,28 +132,19 @@ int SetHwVerb(TCliContext& ctx, const TArgs& args) {
         ctx, [&](TDeviceInfo& i) { SetHardwareVersion(i, uint32_t(version)); }, "Hardware version");
 }
 
-int FlashSystemVerb(TCliContext& ctx, const TArgs& args) {
+int FlashSystemVerb(TCliContext& ctx, const TArgs& input) {
     const std::string usage = "flash-system PKG.spg --serial N --date D M Y --hw V --factory";
     bool factory = false;
-    TArgs positional;
-    std::string serialText, hwText;
+    TArgs positional = input;
+    std::string serialText, hwText, why;
     TArgs dateText;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--factory")
-            factory = true;
-        else if (a == "--serial" && i + 1 < args.size())
-            serialText = args[++i];
-        else if (a == "--hw" && i + 1 < args.size())
-            hwText = args[++i];
-        else if (a == "--date" && i + 3 < args.size()) {
-            dateText.assign(args.begin() + ptrdiff_t(i) + 1, args.begin() + ptrdiff_t(i) + 4);
-            i += 3;
-        } else if (a.rfind("--", 0) == 0)
-            return ctx.Usage("unknown or incomplete option " + a, usage);
-        else
-            positional.push_back(a);
-    }
+    if (!TakeVerbArgs(positional,
+                      {{"--factory", nullptr, nullptr, &factory},
+                       {"--serial", "N", &serialText, nullptr},
+                       {"--hw", "V", &hwText, nullptr},
+                       {"--date", "D M Y", nullptr, nullptr, nullptr, &dateText, 3}},
+                      why))
+        return ctx.Usage(why, usage);
     if (positional.size() != 1 || serialText.empty() || hwText.empty() || dateText.size() != 3)
         return ctx.Usage("flash-system takes one package, --serial, --date and --hw", usage);
     if (!factory)

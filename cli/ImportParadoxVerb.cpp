@@ -8,8 +8,10 @@
 int ImportParadoxVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "import-paradox FILE.DB --program impedance|eddy";
     TArgs args = input;
-    std::string program;
-    if (!TakeOption(args, "--program", program) || program.empty() || args.size() != 1)
+    std::string program, why;
+    if (!TakeVerbArgs(args, {{"--program", "NAME", &program, nullptr}}, why))
+        return ctx.Usage(why, usage);
+    if (program.empty() || args.size() != 1)
         return ctx.Usage("import-paradox takes a .DB file and --program", usage);
     TResultsSession results;
     int code;

@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "PackageManifest.h"
 #include "StreamFiles.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <filesystem>
@@ -11,17 +12,15 @@
 #include <iostream>
 #include <sstream>
 
-int PackVerb(TCliContext& ctx, const TArgs& args) {
+int PackVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "pack MANIFEST -o FILE";
-    std::string manifestPath, outPath;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
-            outPath = args[++i];
-        else if (manifestPath.empty())
-            manifestPath = args[i];
-        else
-            return ctx.Usage("pack takes one manifest", usage);
-    }
+    TArgs args = input;
+    std::string outPath, why;
+    if (!TakeVerbArgs(args, {{"-o", "FILE", &outPath, nullptr}}, why))
+        return ctx.Usage(why, usage);
+    if (args.size() > 1)
+        return ctx.Usage("pack takes one manifest", usage);
+    const std::string manifestPath = args.empty() ? std::string() : args[0];
     if (manifestPath.empty() || outPath.empty())
         return ctx.Usage("pack needs a manifest and an output file", usage);
     std::ifstream in(manifestPath, std::ios::binary);

@@ -12,6 +12,7 @@
 #include "SystemUpdate.h"
 #include "TerminalPrompter.h"
 #include "Texts.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <QCoreApplication>
@@ -80,22 +81,23 @@ struct TSession {
     }
 };
 
-// Pulls --yes, --keep-data and --no-keep-data out of args.
-bool TakeAnswers(TArgs& args, TTerminalPrompter& prompter) {
-    TArgs rest;
-    for (const std::string& a : args) {
-        if (a == "--yes" || a == "-y")
-            prompter.AssumeYes = true;
-        else if (a == "--keep-data")
-            prompter.KeepData = true;
-        else if (a == "--no-keep-data")
-            prompter.KeepData = false;
-        else if (a.rfind("--", 0) == 0)
-            return false;
-        else
-            rest.push_back(a);
+// Takes the answers given beforehand (--yes, --keep-data or --no-keep-data) and the verb's own
+// options out of args, leaving its words; false with why for anything else that looks like an
+// option.
+bool TakeAnswers(TArgs& args, TTerminalPrompter& prompter, std::string& why,
+                 std::vector<TVerbOption> own = {}) {
+    bool keep = false, noKeep = false;
+    own.push_back({"--yes", nullptr, nullptr, &prompter.AssumeYes, "-y"});
+    own.push_back({"--keep-data", nullptr, nullptr, &keep});
+    own.push_back({"--no-keep-data", nullptr, nullptr, &noKeep});
+    if (!TakeVerbArgs(args, own, why))
+        return false;
+    if (keep && noKeep) {
+        why = "--keep-data and --no-keep-data exclude each other";
+        return false;
     }
-    args = rest;
+    if (keep || noKeep)
+        prompter.KeepData = keep;
     return true;
 }
 
@@ -105,7 +107,10 @@ int InstallVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "install PKG [--keep-data|--no-keep-data] [--yes]";
     TSession s(ctx);
     TArgs args = input;
-    if (!TakeAnswers(args, s.Prompter) || args.size() != 1)
+    std::string why;
+    if (!TakeAnswers(args, s.Prompter, why))
+        return ctx.Usage(why, usage);
+    if (args.size() != 1)
         return ctx.Usage("install takes one package file", usage);
     std::string path = args[0];
     int opened = s.Open();
@@ -123,15 +128,11 @@ int InstallVerb(TCliContext& ctx, const TArgs& input) {
 int RemoveVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "remove NAME|--index N [--yes]";
     TSession s(ctx);
-    TArgs args;
-    std::string indexText;
-    for (size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == "--index" && i + 1 < input.size())
-            indexText = input[++i];
-        else
-            args.push_back(input[i]);
-    }
-    if (!TakeAnswers(args, s.Prompter) || args.size() + (indexText.empty() ? 0 : 1) != 1)
+    TArgs args = input;
+    std::string indexText, why;
+    if (!TakeAnswers(args, s.Prompter, why, {{"--index", "N", &indexText, nullptr}}))
+        return ctx.Usage(why, usage);
+    if (args.size() + (indexText.empty() ? 0 : 1) != 1)
         return ctx.Usage("remove takes a program name or --index N", usage);
     int64_t number = 0;
     if (!indexText.empty() && (!ParseNumber(indexText, number) || number < 1))
@@ -179,7 +180,10 @@ int RestoreVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "restore FILE [--yes]";
     TSession s(ctx);
     TArgs args = input;
-    if (!TakeAnswers(args, s.Prompter) || args.size() != 1)
+    std::string why;
+    if (!TakeAnswers(args, s.Prompter, why))
+        return ctx.Usage(why, usage);
+    if (args.size() != 1)
         return ctx.Usage("restore takes one backup file", usage);
     std::vector<TArcStream> records = LoadRecordBackup(args[0]);
     int opened = s.Open();
@@ -196,7 +200,10 @@ int UpdateSystemVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "update-system PKG.spg [--keep-data|--no-keep-data] [--yes]";
     TSession s(ctx);
     TArgs args = input;
-    if (!TakeAnswers(args, s.Prompter) || args.size() != 1)
+    std::string why;
+    if (!TakeAnswers(args, s.Prompter, why))
+        return ctx.Usage(why, usage);
+    if (args.size() != 1)
         return ctx.Usage("update-system takes one system package file", usage);
     std::string path = args[0];
     int opened = s.Open();

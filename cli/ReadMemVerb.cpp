@@ -1,4 +1,5 @@
 // kestactl read-mem: a raw look at device memory.
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <cstdio>
@@ -27,16 +28,12 @@ void HexDump(const TByteVec& bytes, uint32_t base) {
 
 } // namespace
 
-int ReadMemVerb(TCliContext& ctx, const TArgs& args) {
+int ReadMemVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "read-mem MEM ADDR LEN [-o FILE]";
-    TArgs pos;
-    std::string outFile;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
-            outFile = args[++i];
-        else
-            pos.push_back(args[i]);
-    }
+    TArgs pos = input;
+    std::string outFile, why;
+    if (!TakeVerbArgs(pos, {{"-o", "FILE", &outFile, nullptr}}, why))
+        return ctx.Usage(why, usage);
     int64_t mem, addr, len;
     if (pos.size() != 3 || !ParseNumber(pos[0], mem) || !ParseNumber(pos[1], addr) ||
         !ParseNumber(pos[2], len))

@@ -20,9 +20,16 @@ const TResultRow* FindRow(TCliContext& ctx, TResultsSession& results, const TArg
                           const char* usage, std::vector<TResultRow>& rows, std::string& output,
                           TProtocolProgram& program, int& code) {
     TArgs args = input;
-    std::string name, row;
-    if (!TakeOption(args, "--program", name) || !TakeOption(args, "--row", row) ||
-        !TakeOption(args, "-o", output) || name.empty() || row.empty() || output.empty() || !args.empty()) {
+    std::string name, row, why;
+    if (!TakeVerbArgs(args,
+                      {{"--program", "NAME", &name, nullptr},
+                       {"--row", "N", &row, nullptr},
+                       {"-o", "FILE", &output, nullptr}},
+                      why)) {
+        code = ctx.Usage(why, usage);
+        return nullptr;
+    }
+    if (name.empty() || row.empty() || output.empty() || !args.empty()) {
         code = ctx.Usage(std::string(verb) + " takes --program, --row and -o", usage);
         return nullptr;
     }

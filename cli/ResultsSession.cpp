@@ -104,16 +104,3 @@ TResultsTable* TResultsSession::OpenTable(TCliContext& ctx, const std::string& p
     }
     return table;
 }
-
-bool TakeOption(TArgs& args, const std::string& name, std::string& value) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != name)
-            continue;
-        if (i + 1 >= args.size())
-            return false;
-        value = args[i + 1];
-        args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-        return true;
-    }
-    return true;
-}

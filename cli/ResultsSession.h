@@ -3,6 +3,7 @@
 // the table of every detector program opened (created or brought up to date).
 #include "AppPaths.h"
 #include "ResultsDatabase.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <memory>
@@ -26,6 +27,3 @@ struct TResultsSession {
 
 // The database the global options (--bases, --db-*) and the window's settings name.
 bool CliResultsOptions(const TCliContext& ctx, TResultsOptions& options, std::string& why);
-
-// Pulls "--name VALUE" out of args; false when the option has no value.
-bool TakeOption(TArgs& args, const std::string& name, std::string& value);

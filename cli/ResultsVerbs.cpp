@@ -17,19 +17,6 @@
 
 namespace {
 
-bool TakeYes(TArgs& args) {
-    bool yes = false;
-    TArgs rest;
-    for (const std::string& a : args) {
-        if (a == "--yes" || a == "-y")
-            yes = true;
-        else
-            rest.push_back(a);
-    }
-    args = rest;
-    return yes;
-}
-
 // A row is one line with its fields split by tabs, so a field's own backslash, tab or line break
 // is written escaped (\\, \t, \n, \r) and a conclusion typed on two lines stays on its row.
 std::string Field(const QString& text) {
@@ -83,7 +70,9 @@ int SyncVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "sync [--yes]";
     TArgs args = input;
     TTerminalPrompter prompter;
-    prompter.AssumeYes = TakeYes(args);
+    std::string why;
+    if (!TakeVerbArgs(args, {{"--yes", nullptr, nullptr, &prompter.AssumeYes, "-y"}}, why))
+        return ctx.Usage(why, usage);
     if (!args.empty())
         return ctx.Usage("sync takes no arguments but --yes", usage);
     TResultsSession results;
@@ -245,9 +234,11 @@ int ExportCsvVerb(TCliContext& ctx, const TArgs& input) {
 int ConcludeVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "conclude --program impedance|eddy --row N TEXT";
     TArgs args = input;
-    std::string program, row;
-    if (!TakeOption(args, "--program", program) || !TakeOption(args, "--row", row) || program.empty() ||
-        row.empty() || args.size() != 1)
+    std::string program, row, why;
+    // The text may begin with a dash after "--".
+    if (!TakeVerbArgs(args, {{"--program", "NAME", &program, nullptr}, {"--row", "N", &row, nullptr}}, why))
+        return ctx.Usage(why, usage);
+    if (program.empty() || row.empty() || args.size() != 1)
         return ctx.Usage("conclude takes --program, --row and the text", usage);
     TResultsSession results;
     int code;
@@ -287,10 +278,14 @@ int DeleteRowVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "delete-row --program impedance|eddy --row N [--yes]";
     TArgs args = input;
     TTerminalPrompter prompter;
-    prompter.AssumeYes = TakeYes(args);
-    std::string program, row;
-    if (!TakeOption(args, "--program", program) || !TakeOption(args, "--row", row) || program.empty() ||
-        row.empty() || !args.empty())
+    std::string program, row, why;
+    if (!TakeVerbArgs(args,
+                      {{"--program", "NAME", &program, nullptr},
+                       {"--row", "N", &row, nullptr},
+                       {"--yes", nullptr, nullptr, &prompter.AssumeYes, "-y"}},
+                      why))
+        return ctx.Usage(why, usage);
+    if (program.empty() || row.empty() || !args.empty())
         return ctx.Usage("delete-row takes --program and --row", usage);
     TResultsSession results;
     int code;

@@ -1,6 +1,7 @@
 // kestactl build-fpga and extract-ldr: the system software's file work, no detector needed.
 #include "Json.h"
 #include "SystemFiles.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <iostream>
@@ -17,38 +18,33 @@ int Report(TCliContext& ctx, const std::string& path, size_t bytes) {
 
 } // namespace
 
-int BuildFpgaVerb(TCliContext& ctx, const TArgs& args) {
+int BuildFpgaVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "build-fpga FILE.rbf --version N -o FILE.arc";
-    std::string in, out;
+    TArgs args = input;
+    std::string out, versionText, why;
     int64_t version = -1;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
-            out = args[++i];
-        else if (args[i] == "--version" && i + 1 < args.size()) {
-            if (!ParseNumber(args[++i], version) || version < 0 || version > 0xFFFF)
-                return ctx.Usage("the version is a number from 0 to 65535", usage);
-        } else if (in.empty())
-            in = args[i];
-        else
-            return ctx.Usage("build-fpga takes one bitstream", usage);
-    }
+    if (!TakeVerbArgs(args, {{"-o", "FILE", &out, nullptr}, {"--version", "N", &versionText, nullptr}}, why))
+        return ctx.Usage(why, usage);
+    if (!versionText.empty() && (!ParseNumber(versionText, version) || version < 0 || version > 0xFFFF))
+        return ctx.Usage("the version is a number from 0 to 65535", usage);
+    if (args.size() > 1)
+        return ctx.Usage("build-fpga takes one bitstream", usage);
+    const std::string in = args.empty() ? std::string() : args[0];
     if (in.empty() || out.empty() || version < 0)
         return ctx.Usage("build-fpga needs a bitstream, a version and an output file", usage);
     TByteVec record = BuildFpgaRecord(in, uint16_t(version), out);
     return Report(ctx, out, record.size());
 }
 
-int ExtractLdrVerb(TCliContext& ctx, const TArgs& args) {
+int ExtractLdrVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "extract-ldr PKG.spg -o FILE.ldr";
-    std::string in, out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
-            out = args[++i];
-        else if (in.empty())
-            in = args[i];
-        else
-            return ctx.Usage("extract-ldr takes one package", usage);
-    }
+    TArgs args = input;
+    std::string out, why;
+    if (!TakeVerbArgs(args, {{"-o", "FILE", &out, nullptr}}, why))
+        return ctx.Usage(why, usage);
+    if (args.size() > 1)
+        return ctx.Usage("extract-ldr takes one package", usage);
+    const std::string in = args.empty() ? std::string() : args[0];
     if (in.empty() || out.empty())
         return ctx.Usage("extract-ldr needs a package and an output file", usage);
     TByteVec loader = ExtractLoader(in);

@@ -15,12 +15,13 @@ bool TakeVerbOptions(TArgs& args, const std::vector<TVerbOption>& table, std::st
         std::string name = a.substr(0, a.rfind("--", 0) == 0 ? eq : std::string::npos);
         const TVerbOption* option = nullptr;
         for (const TVerbOption& o : table)
-            if (name == o.Name)
+            if (name == o.Name || (o.Alias && a == o.Alias))
                 option = &o;
         if (!option) {
             rest.push_back(a);
             continue;
         }
+        name = option->Name;
         if (!seen.insert(name).second) {
             why = name + " is given twice";
             return false;
@@ -31,6 +32,19 @@ bool TakeVerbOptions(TArgs& args, const std::vector<TVerbOption>& table, std::st
                 return false;
             }
             *option->Flag = true;
+            continue;
+        }
+        if (option->Values) {
+            // Several values go as separate words only, and an option's name is none of them.
+            bool whole = eq == std::string::npos && i + size_t(option->Count) < args.size();
+            for (size_t k = i + 1; whole && k <= i + size_t(option->Count); ++k)
+                whole = args[k].rfind("--", 0) != 0;
+            if (!whole) {
+                why = name + " needs " + std::to_string(option->Count) + " values (" + option->Value + ")";
+                return false;
+            }
+            option->Values->assign(args.begin() + long(i) + 1, args.begin() + long(i) + 1 + option->Count);
+            i += size_t(option->Count);
             continue;
         }
         if (eq != std::string::npos) {
@@ -47,5 +61,24 @@ bool TakeVerbOptions(TArgs& args, const std::vector<TVerbOption>& table, std::st
         }
     }
     args = rest;
+    return true;
+}
+
+bool TakeVerbArgs(TArgs& args, const std::vector<TVerbOption>& table, std::string& why) {
+    if (!TakeVerbOptions(args, table, why))
+        return false;
+    TArgs words;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            words.insert(words.end(), args.begin() + long(i) + 1, args.end());
+            break;
+        }
+        if (args[i].size() > 1 && args[i][0] == '-') {
+            why = "unknown option " + args[i];
+            return false;
+        }
+        words.push_back(args[i]);
+    }
+    args = words;
     return true;
 }

@@ -155,6 +155,54 @@ TEST_F(CliVerbs, IdentityWritesNeedFactoryWorkAndValidNumbers) {
     EXPECT_EQ(Stored(0x0E), 0x21500000u);
 }
 
+// Every verb reads its options from its own table: a missing value, an option given twice or one
+// the verb does not know is a usage error that names it, before the detector is touched; values
+// may follow "=", and "-y" stands for --yes.
+TEST_F(CliVerbs, AVerbsOptionsAreReadOneWayAndAMistakeIsNamed) {
+    struct TCase {
+        std::string Args;
+        const char* Said;
+    } refused[] = {
+        {"flash-fpga f.rbf --factory --version", "--version needs a value (N)"},
+        {"flash-fpga f.rbf --version 1 --version=2 --factory", "--version is given twice"},
+        {"flash-fpga f.rbf --verison 5 --factory", "unknown option --verison"},
+        {"flash-fpga f.rbf -y --yes --factory", "--yes is given twice"},
+        {"flash-program --id=70000 f.ldr --factory", "the program id is a number from 0 to 65535"},
+        {"flash-system p.spg --serial 1 --date 1 2 --hw 3 --factory", "--date needs 3 values (D M Y)"},
+        {"flash-system p.spg --serial 1 --date=1.2.2010 --hw 3 --factory", "--date needs 3 values (D M Y)"},
+        {"check-pkg --page", "--page needs a value (N)"},
+        {"check-pkg a.pkg b.pkg", "check-pkg takes one file"},
+        {"pack m.txt -o", "-o needs a value (FILE)"},
+        {"build-fpga f.rbf --version 1 -o a.arc --factory", "unknown option --factory"},
+        {"read-mem 1 0 16 -x", "unknown option -x"},
+        {"extract-ldr p.spg -o a -o b", "-o is given twice"},
+        {"install a.pkg --keep-data --no-keep-data", "--keep-data and --no-keep-data exclude each other"},
+        {"install a.pkg --keep", "unknown option --keep"},
+        {"remove --index", "--index needs a value (N)"},
+        {"restore a.kbak --yes=no", "--yes takes no value"},
+        {"conclude --program impedance --row 1 --yes Fit", "unknown option --yes"},
+        {"delete-row --program impedance --row=1 --colour red", "unknown option --colour"},
+        {"import-paradox A.DB --program", "--program needs a value (NAME)"},
+        {"report --program impedance --row 1 -o a.pdf -o b.pdf", "-o is given twice"},
+        {"sync -y --yes", "--yes is given twice"},
+    };
+    auto programs = [&] {
+        std::string error;
+        return LoadSimDevice(Dir, error)->Memory[1];
+    };
+    const auto before = programs();
+    for (const TCase& c : refused) {
+        TCommandRun r = Run(c.Args);
+        EXPECT_EQ(r.Exit, 2) << c.Args << ": " << r.Output;
+        EXPECT_NE(r.Output.find(c.Said), std::string::npos) << c.Args << ": " << r.Output;
+    }
+    EXPECT_TRUE(programs() == before) << "memory 1 changed";
+    TCommandRun page = Run("check-pkg --page=512 " KESTA_TEST_DATA "/impedance-100.pkg");
+    EXPECT_EQ(page.Exit, 0) << page.Output;
+    TCommandRun yes = Run("install " KESTA_TEST_DATA "/impedance-106.pkg -y --keep-data");
+    EXPECT_EQ(yes.Exit, 0) << yes.Output;
+}
+
 TEST_F(CliVerbs, IdentityWritesReachTheDetector) {
     EXPECT_EQ(Run("set-serial 123 --factory").Exit, 0);
     EXPECT_EQ(Run("--factory set-serial 7").Exit, 2) << "the confirmation belongs to the verb";
