@@ -33,8 +33,10 @@ std::string NumberProblem(const std::string& text, int64_t min, int64_t max, int
 // Splits --factory from the values; refuses without it.
 int FactoryArgs(TCliContext& ctx, const TArgs& args, size_t count, const std::string& usage, TArgs& values) {
     bool factory = false;
-    for (const std::string& a : args)
-        (a == "--factory" ? factory = true : (values.push_back(a), false));
+    std::string why;
+    values = args;
+    if (!TakeVerbArgs(values, {{"--factory", nullptr, nullptr, &factory}}, why))
+        return ctx.Usage(why, usage);
     if (values.size() != count)
         return ctx.Usage("wrong number of arguments", usage);
     if (!factory)

@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "Language.h"
 #include "Texts.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <cstdio>
@@ -39,14 +40,18 @@ TJsonObject& AddSpaceFigures(TJsonObject& o, const TProgramList& list) {
         .Add("percentOccupied", space.Percent());
 }
 
-int ListVerb(TCliContext& ctx, const TArgs& args) {
-    for (const std::string& a : args) {
-        // Kept from the first version of the verb: the same as --lang en before it.
-        if (a == "--english")
-            ctx.Language = TLanguageId::English;
-        else
-            return ctx.Usage("unknown argument '" + a + "'", "list [--english]");
-    }
+int ListVerb(TCliContext& ctx, const TArgs& input) {
+    const char* usage = "list [--english]";
+    TArgs args = input;
+    // Kept from the first version of the verb: the same as --lang en before it.
+    bool english = false;
+    std::string why;
+    if (!TakeVerbArgs(args, {{"--english", nullptr, nullptr, &english}}, why))
+        return ctx.Usage(why, usage);
+    if (!args.empty())
+        return ctx.Usage("unknown argument '" + args[0] + "'", usage);
+    if (english)
+        ctx.Language = TLanguageId::English;
     TLanguage language;
     language.Apply(int(ctx.Language));
     if (int attached = ctx.AttachPrograms(); attached != ExitDone)

@@ -4,6 +4,7 @@
 #include "Screen.h"
 #include "ScreenBmp.h"
 #include "TerminalPrompter.h"
+#include "VerbOptions.h"
 #include "Verbs.h"
 
 #include <QFile>
@@ -29,11 +30,14 @@ bool SavePng(const TScreenImage& image, const std::string& path, std::string& er
 
 } // namespace
 
-int ScreenshotVerb(TCliContext& ctx, const TArgs& args) {
+int ScreenshotVerb(TCliContext& ctx, const TArgs& input) {
     const char* usage = "screenshot -o FILE.bmp|FILE.png";
-    if (args.size() != 2 || args[0] != "-o" || args[1].empty())
+    TArgs args = input;
+    std::string path, why;
+    if (!TakeVerbArgs(args, {{"-o", "FILE", &path, nullptr}}, why))
+        return ctx.Usage(why, usage);
+    if (path.empty() || !args.empty())
         return ctx.Usage("screenshot needs an output file", usage);
-    std::string path = args[1];
     std::string ext = std::filesystem::path(path).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });

@@ -185,6 +185,9 @@ TEST_F(CliVerbs, AVerbsOptionsAreReadOneWayAndAMistakeIsNamed) {
         {"import-paradox A.DB --program", "--program needs a value (NAME)"},
         {"report --program impedance --row 1 -o a.pdf -o b.pdf", "-o is given twice"},
         {"sync -y --yes", "--yes is given twice"},
+        {"set-serial 5 --factory --factory", "--factory is given twice"},
+        {"screenshot -o", "-o needs a value (FILE)"},
+        {"list --englsh", "unknown option --englsh"},
     };
     auto programs = [&] {
         std::string error;
