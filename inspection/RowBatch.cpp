@@ -107,7 +107,7 @@ public:
         if (!ok)
             error = Error();
         else
-            affected = sqlite3_changes(Db);
+            affected += sqlite3_changes(Db);
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         sqlite3_finalize(once);
@@ -328,7 +328,7 @@ public:
             error = q->lastError();
             return false;
         }
-        affected = std::max(0, q->numRowsAffected());
+        affected += std::max(0, q->numRowsAffected());
         return true;
     }
 
