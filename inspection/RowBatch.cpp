@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unordered_map>
 
 namespace {
@@ -77,11 +78,73 @@ template <class T> T* HandleOf(const QSqlDatabase& db, std::initializer_list<con
     return nullptr;
 }
 
+// The engines' client libraries as Qt's drivers loaded them. They are looked up among the libraries
+// the process has loaded, never loaded anew: the handle a driver gives and the functions called on
+// it come from one copy, and a program that never opens a server never loads the server's client
+// (with the security libraries it brings). Missing: the batches go through Qt SQL.
+#define KESTA_SQLITE_CALLS(X)                                                                                \
+    X(sqlite3_prepare_v3)                                                                                    \
+    X(sqlite3_finalize)                                                                                      \
+    X(sqlite3_bind_null)                                                                                     \
+    X(sqlite3_bind_blob64)                                                                                   \
+    X(sqlite3_bind_int64)                                                                                    \
+    X(sqlite3_bind_double)                                                                                   \
+    X(sqlite3_bind_text16)                                                                                   \
+    X(sqlite3_step)                                                                                          \
+    X(sqlite3_reset)                                                                                         \
+    X(sqlite3_clear_bindings)                                                                                \
+    X(sqlite3_changes)                                                                                       \
+    X(sqlite3_errmsg)                                                                                        \
+    X(sqlite3_extended_errcode)
+#define KESTA_PQ_CALLS(X)                                                                                    \
+    X(PQprepare)                                                                                             \
+    X(PQsendQueryPrepared)                                                                                   \
+    X(PQsendQueryParams)                                                                                     \
+    X(PQgetResult)                                                                                           \
+    X(PQresultStatus)                                                                                        \
+    X(PQcmdTuples)                                                                                           \
+    X(PQclear)                                                                                               \
+    X(PQexec)                                                                                                \
+    X(PQtransactionStatus)                                                                                   \
+    X(PQresultErrorField)                                                                                    \
+    X(PQresultErrorMessage)                                                                                  \
+    X(PQerrorMessage)
+#define KESTA_DECLARE(f) decltype(&::f) f = nullptr;
+#define KESTA_FIND(f) &&FindCall(library, #f, f)
+
+template <class F> bool FindCall(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+struct TSqliteCalls {
+    KESTA_SQLITE_CALLS(KESTA_DECLARE)
+    bool Find(void* library) { return library KESTA_SQLITE_CALLS(KESTA_FIND); }
+};
+
+struct TPqCalls {
+    KESTA_PQ_CALLS(KESTA_DECLARE)
+    bool Find(void* library) { return library KESTA_PQ_CALLS(KESTA_FIND); }
+};
+
+#undef KESTA_FIND
+#undef KESTA_DECLARE
+
+// The calls of a library already loaded under soname; null when it is not, or lacks one of them.
+template <class TCalls> const TCalls* LoadedCalls(const char* soname) {
+    static const std::unique_ptr<TCalls> calls = [&] {
+        auto found = std::make_unique<TCalls>();
+        // Kept open for the life of the process, as the driver keeps it.
+        return found->Find(dlopen(soname, RTLD_NOW | RTLD_NOLOAD)) ? std::move(found) : nullptr;
+    }();
+    return calls.get();
+}
+
 // SQLite: the full batch's statement is prepared once and bound value by value in place.
 class TSqliteWriter final : public TRowBatch::TWriter {
 public:
-    explicit TSqliteWriter(sqlite3* db) : Db(db) {}
-    ~TSqliteWriter() override { sqlite3_finalize(Kept); }
+    TSqliteWriter(const TSqliteCalls& lib, sqlite3* db) : Lib(lib), Db(db) {}
+    ~TSqliteWriter() override { Lib.sqlite3_finalize(Kept); }
 
     bool Run(const QString& sql, bool full, const std::vector<QVariant>& values, int64_t& affected,
              QSqlError& error) override {
@@ -89,10 +152,10 @@ public:
         sqlite3_stmt* s = full ? Kept : nullptr;
         if (!s) {
             const QByteArray text = sql.toUtf8();
-            if (sqlite3_prepare_v3(Db, text.constData(), int(text.size()),
-                                   full ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr) != SQLITE_OK) {
+            if (Lib.sqlite3_prepare_v3(Db, text.constData(), int(text.size()),
+                                       full ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr) != SQLITE_OK) {
                 error = Error();
-                sqlite3_finalize(s);
+                Lib.sqlite3_finalize(s);
                 return false;
             }
             (full ? Kept : once) = s;
@@ -103,46 +166,48 @@ public:
         for (size_t i = 0; ok && i < values.size(); ++i)
             ok = Bind(s, int(i) + 1, values[i], converted) == SQLITE_OK;
         if (ok)
-            ok = sqlite3_step(s) == SQLITE_DONE;
+            ok = Lib.sqlite3_step(s) == SQLITE_DONE;
         if (!ok)
             error = Error();
         else
-            affected += sqlite3_changes(Db);
-        sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
-        sqlite3_finalize(once);
+            affected += Lib.sqlite3_changes(Db);
+        Lib.sqlite3_reset(s);
+        Lib.sqlite3_clear_bindings(s);
+        Lib.sqlite3_finalize(once);
         return ok;
     }
 
 private:
+    const TSqliteCalls& Lib;
     sqlite3* Db;
     sqlite3_stmt* Kept = nullptr;
 
     // Bound as Qt's SQLite driver binds them: texts as UTF-16, bytes as a blob, numbers as such.
-    static int Bind(sqlite3_stmt* s, int at, const QVariant& v, std::vector<QString>& converted) {
+    int Bind(sqlite3_stmt* s, int at, const QVariant& v, std::vector<QString>& converted) const {
         if (IsNullValue(v))
-            return sqlite3_bind_null(s, at);
+            return Lib.sqlite3_bind_null(s, at);
         if (v.typeId() == QMetaType::QByteArray) {
             const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
-            return sqlite3_bind_blob64(s, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
+            return Lib.sqlite3_bind_blob64(s, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
         }
         if (IsWholeNumber(v))
-            return sqlite3_bind_int64(s, at, v.toLongLong());
+            return Lib.sqlite3_bind_int64(s, at, v.toLongLong());
         if (IsFraction(v))
-            return sqlite3_bind_double(s, at, v.toDouble());
+            return Lib.sqlite3_bind_double(s, at, v.toDouble());
         const QString* text = static_cast<const QString*>(v.constData());
         if (v.typeId() != QMetaType::QString) {
             converted.push_back(v.toString());
             text = &converted.back();
         }
-        return sqlite3_bind_text16(s, at, text->utf16(), int(text->size() * 2),
-                                   v.typeId() == QMetaType::QString ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        return Lib.sqlite3_bind_text16(s, at, text->utf16(), int(text->size() * 2),
+                                       v.typeId() == QMetaType::QString ? SQLITE_STATIC : SQLITE_TRANSIENT);
     }
 
     // The engine's words and its code, which tells a lock held elsewhere from other refusals.
     QSqlError Error() const {
-        return QSqlError(QStringLiteral("the statement was refused"), QString::fromUtf8(sqlite3_errmsg(Db)),
-                         QSqlError::StatementError, QString::number(sqlite3_extended_errcode(Db)));
+        return QSqlError(QStringLiteral("the statement was refused"),
+                         QString::fromUtf8(Lib.sqlite3_errmsg(Db)), QSqlError::StatementError,
+                         QString::number(Lib.sqlite3_extended_errcode(Db)));
     }
 };
 
@@ -152,7 +217,7 @@ private:
 // gathered, and a distant server's round trips overlap that work too.
 class TPostgresWriter final : public TRowBatch::TWriter {
 public:
-    explicit TPostgresWriter(PGconn* conn) : Conn(conn) {}
+    TPostgresWriter(const TPqCalls& lib, PGconn* conn) : Lib(lib), Conn(conn) {}
     ~TPostgresWriter() override {
         // A statement still running (only after a failure elsewhere: Finish reads every answer)
         // is read, so that the connection is free for the rollback.
@@ -160,8 +225,8 @@ public:
         TakeConnection();
         // A transaction that failed refuses every statement until it ends; the prepared one then
         // stays until the connection closes.
-        if (!Kept.isEmpty() && PQtransactionStatus(Conn) != PQTRANS_INERROR)
-            PQclear(PQexec(Conn, "DEALLOCATE " + Kept));
+        if (!Kept.isEmpty() && Lib.PQtransactionStatus(Conn) != PQTRANS_INERROR)
+            Lib.PQclear(Lib.PQexec(Conn, "DEALLOCATE " + Kept));
     }
 
     bool Run(const QString& sql, bool full, const std::vector<QVariant>& values, int64_t& affected,
@@ -202,20 +267,21 @@ public:
         if (full && Kept.isEmpty()) {
             static int made = 0;
             const QByteArray name = "kesta_rows_" + QByteArray::number(++made);
-            PGresult* r = PQprepare(Conn, name.constData(), Numbered(sql).constData(), int(n), types.data());
-            const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PGresult* r =
+                Lib.PQprepare(Conn, name.constData(), Numbered(sql).constData(), int(n), types.data());
+            const bool ok = r && Lib.PQresultStatus(r) == PGRES_COMMAND_OK;
             if (!ok)
                 error = Error(r);
-            PQclear(r);
+            Lib.PQclear(r);
             if (!ok)
                 return false;
             Kept = name;
         }
         // The values are copied into the message before the call returns.
-        const int sent = full ? PQsendQueryPrepared(Conn, Kept.constData(), int(n), data.data(),
-                                                    lengths.data(), formats.data(), 0)
-                              : PQsendQueryParams(Conn, Numbered(sql).constData(), int(n), types.data(),
-                                                  data.data(), lengths.data(), formats.data(), 0);
+        const int sent = full ? Lib.PQsendQueryPrepared(Conn, Kept.constData(), int(n), data.data(),
+                                                        lengths.data(), formats.data(), 0)
+                              : Lib.PQsendQueryParams(Conn, Numbered(sql).constData(), int(n), types.data(),
+                                                      data.data(), lengths.data(), formats.data(), 0);
         if (!sent) {
             error = Error(nullptr);
             return false;
@@ -227,6 +293,7 @@ public:
     bool Settle(int64_t& affected, QSqlError& error) override { return Collect(affected, error); }
 
 private:
+    const TPqCalls& Lib;
     PGconn* Conn;
     // The name of the full batches' statement once prepared.
     QByteArray Kept;
@@ -253,13 +320,13 @@ private:
         if (it == Running().end() || it->second != this)
             return;
         Running().erase(it);
-        while (PGresult* r = PQgetResult(Conn)) {
-            const ExecStatusType status = PQresultStatus(r);
+        while (PGresult* r = Lib.PQgetResult(Conn)) {
+            const ExecStatusType status = Lib.PQresultStatus(r);
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
-                Held += std::strtoll(PQcmdTuples(r), nullptr, 10);
+                Held += std::strtoll(Lib.PQcmdTuples(r), nullptr, 10);
             else if (!HeldError.isValid())
                 HeldError = Error(r);
-            PQclear(r);
+            Lib.PQclear(r);
         }
     }
 
@@ -276,8 +343,8 @@ private:
     }
 
     QSqlError Error(const PGresult* r) const {
-        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        const char* words = r ? PQresultErrorMessage(r) : PQerrorMessage(Conn);
+        const char* state = r ? Lib.PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const char* words = r ? Lib.PQresultErrorMessage(r) : Lib.PQerrorMessage(Conn);
         return QSqlError(QStringLiteral("the statement was refused"), QString::fromUtf8(words).trimmed(),
                          QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
     }
@@ -339,10 +406,12 @@ private:
 
 std::unique_ptr<TRowBatch::TWriter> WriterFor(const QSqlDatabase& db) {
     if (auto* file = HandleOf<sqlite3>(db, {"sqlite3*"}))
-        return std::make_unique<TSqliteWriter>(file);
+        if (const TSqliteCalls* lib = LoadedCalls<TSqliteCalls>("libsqlite3.so.0"))
+            return std::make_unique<TSqliteWriter>(*lib, file);
     // Qt 6.4's driver names libpq's connection by the structure the type stands for.
     if (auto* server = HandleOf<PGconn>(db, {"pg_conn*", "PGconn*"}))
-        return std::make_unique<TPostgresWriter>(server);
+        if (const TPqCalls* lib = LoadedCalls<TPqCalls>("libpq.so.5"))
+            return std::make_unique<TPostgresWriter>(*lib, server);
     return std::make_unique<TQtWriter>(db);
 }
 

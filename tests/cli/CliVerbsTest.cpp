@@ -28,13 +28,18 @@ protected:
     void TearDown() override {
         std::filesystem::remove_all(Dir);
         std::filesystem::remove_all(Bases());
+        std::filesystem::remove_all(Home());
     }
 
     // Each test keeps its register apart: tests running at once must not lock one database.
     std::string Bases() const { return Dir + "-bases"; }
+    // And its backups and operation journal, which go beside the backups folder.
+    std::string Home() const { return Dir + "-home"; }
+    std::string Places() const {
+        return " --simulator " + Dir + " --bases " + Bases() + " --backup-dir " + Home() + "/backups";
+    }
     TCommandRun Run(const std::string& args) {
-        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Dir + " --bases " + Bases() + " " +
-                          args);
+        return RunCommand(std::string(KESTACTL_PATH) + Places() + " " + args);
     }
 
     uint32_t Stored(size_t offset) {
@@ -108,8 +113,8 @@ TEST_F(CliVerbs, UnderJsonStandardOutputHoldsOnlyTheAnswer) {
                              "remove --index 1 --yes", "defrag"}) {
         SCOPED_TRACE(verb);
         // The group's own redirection keeps only kestactl's standard output in the pipe.
-        TCommandRun out = RunCommand("{ " + std::string(KESTACTL_PATH) + " --simulator " + Dir + " --bases " +
-                                     Bases() + " --json " + verb + " 2>" + errors + "; }");
+        TCommandRun out = RunCommand("{ " + std::string(KESTACTL_PATH) + Places() + " --json " + verb +
+                                     " 2>" + errors + "; }");
         ASSERT_EQ(out.Exit, 0) << out.Output;
         ASSERT_FALSE(out.Output.empty());
         std::istringstream lines(out.Output);

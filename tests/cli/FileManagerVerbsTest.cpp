@@ -27,12 +27,14 @@ protected:
     void TearDown() override {
         std::filesystem::remove_all(Dir);
         std::filesystem::remove_all(Dir + "-bases");
+        std::filesystem::remove_all(Dir + "-home");
     }
 
     TCommandRun Run(const std::string& args) {
-        // The register in a folder of this test alone: tests running at once share no database.
+        // The register, backups and operation journal in folders of this test alone: tests running
+        // at once share no database and no journal.
         return RunCommand(std::string(KESTACTL_PATH) + " --lang en --simulator " + Dir + " --bases " + Dir +
-                          "-bases " + args);
+                          "-bases --backup-dir " + Dir + "-home/backups " + args);
     }
     std::unique_ptr<TSimDevice> Device() {
         std::string error;

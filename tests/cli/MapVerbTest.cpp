@@ -34,7 +34,10 @@ protected:
     void TearDown() override { fs::remove_all(Root); }
 
     TCommandRun Run(const std::string& args) {
-        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Sim + " " + args);
+        // The register, backups and operation journal of this test alone: tests run at once.
+        return RunCommand(std::string(KESTACTL_PATH) + " --simulator " + Sim + " --bases " +
+                          (Root / "bases").string() + " --backup-dir " +
+                          (Root / "home" / "backups").string() + " " + args);
     }
     // The JSON line of the output (warnings of the toolkit may come on stderr).
     QJsonObject Json(const TCommandRun& run) {
@@ -91,7 +94,7 @@ TEST_F(MapVerb, DemoAndAfterARemovalListEveryRecordWithItsState) {
         EXPECT_EQ(records[i].toObject()["kind"].toString(), kinds[i]) << i;
 
     // The eddy-current program goes with its two archives: three more removed records.
-    TCommandRun removed = Run("--backup-dir " + (Root / "backups").string() + " remove --index 1 --yes");
+    TCommandRun removed = Run("remove --index 1 --yes");
     ASSERT_EQ(removed.Exit, 0) << removed.Output;
     QJsonObject after = Json(Run("--json map"));
     ExpectSameAsWalk(after);
