@@ -65,11 +65,11 @@ int CheckPkgVerb(TCliContext& ctx, const TArgs& input) {
     int64_t page = 256;
     if (!TakeVerbArgs(args, {{"--page", "N", &pageText, nullptr}}, why))
         return ctx.Usage(why, usage);
-    if (!pageText.empty() && (!ParseNumber(pageText, page) || page < 1 || page > 0xFFFF))
+    if (!NumberOption(pageText, 1, 0xFFFF, page))
         return ctx.Usage("--page is a page size of 1..65535 bytes", usage);
-    if (args.size() > 1)
+    std::string path;
+    if (!OneWord(args, path))
         return ctx.Usage("check-pkg takes one file", usage);
-    const std::string path = args.empty() ? std::string() : args[0];
     if (path.empty())
         return ctx.Usage("check-pkg needs a file", usage);
     TArcStream file;

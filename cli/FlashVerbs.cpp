@@ -35,11 +35,11 @@ int FlashFpgaVerb(TCliContext& ctx, const TArgs& input) {
                        {"--version", "N", &versionText, nullptr}},
                       why))
         return ctx.Usage(why, usage);
-    if (!versionText.empty() && (!ParseNumber(versionText, version) || version < 0 || version > 0xFFFF))
+    if (!NumberOption(versionText, 0, 0xFFFF, version))
         return ctx.Usage("the version is a number from 0 to 65535", usage);
-    if (args.size() > 1)
+    std::string file;
+    if (!OneWord(args, file))
         return ctx.Usage("flash-fpga takes one FPGA file", usage);
-    const std::string file = args.empty() ? std::string() : args[0];
     if (file.empty())
         return ctx.Usage("flash-fpga needs a bitstream or an FPGA image record", usage);
     if (!factory)
@@ -90,11 +90,11 @@ int FlashProgramVerb(TCliContext& ctx, const TArgs& input) {
                        {"--id", "N", &idText, nullptr}},
                       why))
         return ctx.Usage(why, usage);
-    if (!idText.empty() && (!ParseNumber(idText, id) || id < 0 || id > 0xFFFF))
+    if (!NumberOption(idText, 0, 0xFFFF, id))
         return ctx.Usage("the program id is a number from 0 to 65535", usage);
-    if (args.size() > 1)
+    std::string file;
+    if (!OneWord(args, file))
         return ctx.Usage("flash-program takes one image file", usage);
-    const std::string file = args.empty() ? std::string() : args[0];
     if (file.empty() || id < 0)
         return ctx.Usage("flash-program needs --id and an image file", usage);
     if (!factory)

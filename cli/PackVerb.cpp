@@ -18,9 +18,9 @@ int PackVerb(TCliContext& ctx, const TArgs& input) {
     std::string outPath, why;
     if (!TakeVerbArgs(args, {{"-o", "FILE", &outPath, nullptr}}, why))
         return ctx.Usage(why, usage);
-    if (args.size() > 1)
+    std::string manifestPath;
+    if (!OneWord(args, manifestPath))
         return ctx.Usage("pack takes one manifest", usage);
-    const std::string manifestPath = args.empty() ? std::string() : args[0];
     if (manifestPath.empty() || outPath.empty())
         return ctx.Usage("pack needs a manifest and an output file", usage);
     std::ifstream in(manifestPath, std::ios::binary);

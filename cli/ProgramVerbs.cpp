@@ -135,7 +135,7 @@ int RemoveVerb(TCliContext& ctx, const TArgs& input) {
     if (args.size() + (indexText.empty() ? 0 : 1) != 1)
         return ctx.Usage("remove takes a program name or --index N", usage);
     int64_t number = 0;
-    if (!indexText.empty() && (!ParseNumber(indexText, number) || number < 1))
+    if (!NumberOption(indexText, 1, INT32_MAX, number))
         return ctx.Usage("--index counts from 1, as kestactl list shows", usage);
     int opened = s.Open();
     if (opened != ExitDone)

@@ -25,11 +25,11 @@ int BuildFpgaVerb(TCliContext& ctx, const TArgs& input) {
     int64_t version = -1;
     if (!TakeVerbArgs(args, {{"-o", "FILE", &out, nullptr}, {"--version", "N", &versionText, nullptr}}, why))
         return ctx.Usage(why, usage);
-    if (!versionText.empty() && (!ParseNumber(versionText, version) || version < 0 || version > 0xFFFF))
+    if (!NumberOption(versionText, 0, 0xFFFF, version))
         return ctx.Usage("the version is a number from 0 to 65535", usage);
-    if (args.size() > 1)
+    std::string in;
+    if (!OneWord(args, in))
         return ctx.Usage("build-fpga takes one bitstream", usage);
-    const std::string in = args.empty() ? std::string() : args[0];
     if (in.empty() || out.empty() || version < 0)
         return ctx.Usage("build-fpga needs a bitstream, a version and an output file", usage);
     TByteVec record = BuildFpgaRecord(in, uint16_t(version), out);
@@ -42,9 +42,9 @@ int ExtractLdrVerb(TCliContext& ctx, const TArgs& input) {
     std::string out, why;
     if (!TakeVerbArgs(args, {{"-o", "FILE", &out, nullptr}}, why))
         return ctx.Usage(why, usage);
-    if (args.size() > 1)
+    std::string in;
+    if (!OneWord(args, in))
         return ctx.Usage("extract-ldr takes one package", usage);
-    const std::string in = args.empty() ? std::string() : args[0];
     if (in.empty() || out.empty())
         return ctx.Usage("extract-ldr needs a package and an output file", usage);
     TByteVec loader = ExtractLoader(in);

@@ -1,5 +1,7 @@
 #include "VerbOptions.h"
 
+#include "CliContext.h"
+
 #include <set>
 
 bool TakeVerbOptions(TArgs& args, const std::vector<TVerbOption>& table, std::string& why) {
@@ -80,5 +82,22 @@ bool TakeVerbArgs(TArgs& args, const std::vector<TVerbOption>& table, std::strin
         words.push_back(args[i]);
     }
     args = words;
+    return true;
+}
+
+bool NumberOption(const std::string& text, int64_t min, int64_t max, int64_t& value) {
+    if (text.empty())
+        return true;
+    int64_t n = 0;
+    if (!ParseNumber(text, n) || n < min || n > max)
+        return false;
+    value = n;
+    return true;
+}
+
+bool OneWord(const TArgs& args, std::string& word) {
+    if (args.size() > 1)
+        return false;
+    word = args.empty() ? std::string() : args[0];
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A verb's options as one table: each names the option, whether it takes a value, and where the
 // value goes, so the parsing, the checks and the usage line cannot drift apart.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,10 @@ bool TakeVerbOptions(TArgs& args, const std::vector<TVerbOption>& table, std::st
 // word that begins with "-" is an option the verb does not know, unless it comes after "--",
 // which ends the options and is taken out.
 bool TakeVerbArgs(TArgs& args, const std::vector<TVerbOption>& table, std::string& why);
+
+// A number option's value, left as it was when the option was not given (text empty); false
+// when it was given and is not a whole number from min to max.
+bool NumberOption(const std::string& text, int64_t min, int64_t max, int64_t& value);
+
+// The one word a verb takes, or "" when none is given; false when more are.
+bool OneWord(const TArgs& args, std::string& word);
