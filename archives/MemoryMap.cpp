@@ -117,9 +117,7 @@ TMemoryMap ReadMemoryMap(TUDataSource& memory1, const TInspectionArchiveTest& in
                 int64_t behind =
                     RecordBehindItems(memory1, int32_t(last.Address), last.Length, int32_t(map.Size));
                 if (behind >= 0) {
-                    damaged(at, "the Length of the record @" + FormatHex(last.Address) +
-                                    " is damaged (its items end @" + FormatHex(uint32_t(behind)) +
-                                    "), so the end mark found lies inside a record");
+                    damaged(at, FalseEndMark(int32_t(last.Address), behind));
                     break;
                 }
             }

@@ -68,12 +68,12 @@ struct TSession {
 
     // The figures after the operation; under --json with list's names for them.
     void PrintSpace() {
-        TSpaceFigures s = Detector.Programs.Space();
         if (Ctx.Json) {
             TJsonObject o;
             std::cout << AddSpaceFigures(o, Detector.Programs).Text() << "\n";
             return;
         }
+        TSpaceFigures s = Detector.Programs.Space();
         std::cout << TerminalText(TMessage("IDS_ProgramSpace",
                                            {std::to_string(Detector.Programs.Count()), FormatKB(s.Capacity),
                                             FormatKB(s.Occupied), FormatKB(s.Free)}))

@@ -121,8 +121,7 @@ bool TResultsDatabase::Open() {
         // is 2 MB) serves the second from memory. It only grows as pages are read.
         QSqlQuery cache(db);
         cache.exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    }
-    if (Options.IsServer()) {
+    } else {
         // Past it the server answers lock_not_available, which is told as a locked database. A
         // server that does not know the setting only waits as before.
         QSqlQuery limit(db);

@@ -473,9 +473,12 @@ void TRowBatch::Write() {
     const int rows = int(values.size() / size_t(ValuesPerRow));
     if (rows == 0)
         return;
+    const bool full = rows == Rows;
+    if (full && FullSql.isEmpty())
+        FullSql = Sql(Rows);
     int64_t affected = 0;
     QSqlError error;
-    if (!Writer->Run(Sql(rows), rows == Rows, values, affected, error))
+    if (!Writer->Run(full ? FullSql : Sql(rows), full, values, affected, error))
         ThrowResultsError(Db, Subject, QString(), error);
     Affected += std::max<int64_t>(0, affected);
 }

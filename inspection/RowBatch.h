@@ -73,6 +73,7 @@ private:
     qsizetype PendingBytes = 0;
     int64_t Affected = 0;
     std::unique_ptr<TWriter> Writer;
+    QString FullSql; // the statement of a full batch, made at the first one
 
     QString Sql(int rows) const;
     void Write();

@@ -52,6 +52,11 @@ int64_t RecordBehindItems(TUDataSource& source, int32_t address, uint32_t length
     return -1;
 }
 
+std::string FalseEndMark(int32_t address, int64_t itemsEnd) {
+    return "the Length of the record @" + FormatHex(uint32_t(address)) + " is damaged (its items end @" +
+           FormatHex(uint32_t(itemsEnd)) + "), so the end mark found lies inside a record";
+}
+
 TArchive::TArchive(int32_t start, int32_t end, TUDataSource& source, TArcDecoder decoder, TArcFilter filter)
     : Start(start), End(end), Source(source), Decoder(std::move(decoder)), Filter(std::move(filter)) {}
 
@@ -74,9 +79,7 @@ void TArchive::Load() {
                                      ? RecordBehindItems(Source, last, uint32_t(Position - last), End)
                                      : -1;
                 if (behind >= 0)
-                    Corrupt(Position, "the Length of the record @" + FormatHex(uint32_t(last)) +
-                                          " is damaged (its items end @" + FormatHex(uint32_t(behind)) +
-                                          "), so the end mark found lies inside a record");
+                    Corrupt(Position, FalseEndMark(last, behind));
                 // An unlinked append writes its Id and Flags in the same piece as its Length.
                 DirtyTail = room >= TRecHeader::ByteSize && GetU32(b + 4) != EndMark;
                 break;

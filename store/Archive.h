@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class TArchive;
 
@@ -21,6 +22,9 @@ using TArcFilter = std::function<bool(TArchive& store, int32_t address)>;
 // the record's items, followed on, lead to the record that truly comes next. The items of a
 // record cut short or written wrongly end in erased bytes or garbage, never at a record.
 int64_t RecordBehindItems(TUDataSource& source, int32_t address, uint32_t length, int32_t end);
+// What a broken chain's message says of it: the record whose Length is damaged and where its
+// items end (RecordBehindItems).
+std::string FalseEndMark(int32_t address, int64_t itemsEnd);
 
 class TArchive {
 public:
